@@ -1,0 +1,109 @@
+#include "CDocument.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "CArchive.h"
+#include "CView.h"
+
+bool CArchive::ReadString(std::string& line) {
+    line.clear();
+    if (!std::getline(*in, line)) {
+        return !line.empty();
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+CView::~CView() {
+    if (document != nullptr)
+        document->RemoveView(this);
+}
+
+CDocument::~CDocument() {
+    for (CView* view : views)
+        view->document = nullptr;
+}
+
+bool CDocument::OnNewDocument() {
+    DeleteContents();
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CDocument::Serialize(CArchive& archive) { (void)archive; }
+
+bool CDocument::OnOpenDocument(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        lastFileError = std::strerror(errno);
+        return false;
+    }
+    DeleteContents();
+    CArchive archive(file);
+    Serialize(archive);
+    if (file.bad()) {
+        lastFileError = std::strerror(errno);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const std::string& path) {
+    std::ostringstream bytes;
+    CArchive archive(bytes);
+    Serialize(archive);
+    const std::string data = std::move(bytes).str();
+
+    const std::string temporary = path + ".kavro-save";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        lastFileError = std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size() &&
+                         std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    const int writeError = errno;
+    if (std::fclose(file) != 0 || !written) {
+        lastFileError = std::strerror(written ? errno : writeError);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        lastFileError = std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CDocument::AddView(CView* view) {
+    if (view->document == this)
+        return;
+    if (view->document != nullptr)
+        view->document->RemoveView(view);
+    views.push_back(view);
+    view->document = this;
+}
+
+void CDocument::RemoveView(CView* view) {
+    std::erase(views, view);
+    if (view->document == this)
+        view->document = nullptr;
+}
+
+void CDocument::UpdateAllViews(CView* sender, long hint) {
+    // A copy: a view may close itself or open another while it updates.
+    const std::vector<CView*> current = views;
+    for (CView* view : current)
+        if (view != sender && std::find(views.begin(), views.end(), view) != views.end())
+            view->OnUpdate(sender, hint);
+}

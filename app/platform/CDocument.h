@@ -1,0 +1,57 @@
+// A document: data shown by one or more views. This side holds no Qt; the platform's templates
+// and frames create documents and their views and close them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CCmdTarget.h"
+
+class CArchive;
+class CView;
+
+class CDocument : public CCmdTarget {
+public:
+    CDocument() = default;
+    ~CDocument() override;
+
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    // Overridables, called by the platform.
+    virtual bool OnNewDocument();
+    // Reads the file through Serialize; false (with GetLastFileError) when it cannot be read.
+    virtual bool OnOpenDocument(const std::string& path);
+    // Writes beside the file and renames over it, so a failed save leaves the old file whole.
+    virtual bool OnSaveDocument(const std::string& path);
+    virtual void OnCloseDocument() {}
+    virtual void DeleteContents() {}
+    virtual void Serialize(CArchive& archive);
+    // Called for every document whenever the application becomes idle.
+    virtual void OnIdle() {}
+
+    void AddView(CView* view);
+    void RemoveView(CView* view);
+    const std::vector<CView*>& GetViews() const { return views; }
+    // Tells every view but `sender` through its OnUpdate; returns after all were told.
+    void UpdateAllViews(CView* sender, long hint = 0);
+
+    void SetModifiedFlag(bool modified = true) { this->modified = modified; }
+    bool IsModified() const { return modified; }
+    // The title is Windows-1251 text; the path is a file-system path.
+    void SetTitle(const std::string& title) { this->title = title; }
+    const std::string& GetTitle() const { return title; }
+    void SetPathName(const std::string& path) { pathName = path; }
+    const std::string& GetPathName() const { return pathName; }
+    // Why the last open or save failed, for the message the platform shows.
+    const std::string& GetLastFileError() const { return lastFileError; }
+
+protected:
+    std::string lastFileError;
+
+private:
+    std::vector<CView*> views;
+    std::string title;
+    std::string pathName;
+    bool modified = false;
+};

@@ -1,0 +1,79 @@
+// Terminal input and output: печать, печатьмс, печатькс, ввод, вводмс.
+#include "Arguments.h"
+#include "vm/CVMArray.h"
+#include "vm/CVirtualMachine.h"
+
+namespace {
+
+// Leading blanks, an optional sign, then decimal digits up to the first other character; digits
+// beyond 32 bits wrap like integer constants. Text without digits gives 0.
+int32_t ParseInteger(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+} // namespace
+
+void CVirtualMachine::SysPrint() {
+    ExpectArgumentCount(stack, 1, msg::kOneParameterExpected);
+    std::string text;
+    stack.Pop().Format(text);
+    text += ' ';
+    terminal.AppendOutput(text);
+    stack.Push(CValue());
+}
+
+void CVirtualMachine::SysPrintChars() {
+    ExpectArgumentCount(stack, 1, msg::kOneParameterExpected);
+    const CValue value = stack.Pop();
+    const CVMArray* array = value.AsArray();
+    if (array->GetDimCount() != 1)
+        ThrowRunTime(msg::kOneDimensionalArrayExpected);
+    // The whole text is built before anything is printed, so a bad element prints nothing.
+    std::string text;
+    text.reserve(static_cast<size_t>(array->GetElementCount()) + 1);
+    for (int64_t i = 0; i < array->GetElementCount(); ++i) {
+        const CValue& element = array->Element(i);
+        if (element.GetType() != ValueType::Empty32)
+            text += static_cast<char>(element.AsInteger() & 0xFF);
+    }
+    text += ' ';
+    terminal.AppendOutput(text);
+    stack.Push(CValue());
+}
+
+void CVirtualMachine::SysNewLine() {
+    ExpectArgumentCount(stack, 0, msg::kNoParametersExpected);
+    terminal.NewOutputLine();
+    stack.Push(CValue());
+}
+
+void CVirtualMachine::SysInput() {
+    ExpectArgumentCount(stack, 0, msg::kNoParametersExpected);
+    stack.Push(CValue::Integer(ParseInteger(WaitForInputLine())));
+}
+
+void CVirtualMachine::SysInputChars() {
+    ExpectArgumentCount(stack, 0, msg::kNoParametersExpected);
+    const std::string line = WaitForInputLine();
+    if (line.empty()) {
+        stack.Push(CValue());
+        return;
+    }
+    if (static_cast<int64_t>(line.size()) > CVMArray::kElementCap)
+        ThrowRunTime(msg::kNotEnoughMemory);
+    stack.Push(CValue::Integer(static_cast<int32_t>(line.size())));
+    stack.Push(CValue::Integer(1));
+    new CVMArray(stack); // pushes itself
+    CVMArray* array = stack.Peek(0).ArrayPointer();
+    for (size_t i = 0; i < line.size(); ++i)
+        array->Element(static_cast<int64_t>(i)) = CValue::Integer(static_cast<signed char>(line[i]));
+}

@@ -1,0 +1,82 @@
+#include "CVMArray.h"
+
+#include <new>
+#include <vector>
+
+#include "CVMStack.h"
+
+std::atomic<int64_t> CVMArray::elementsAlive{0};
+
+CVMArray::CVMArray(CVMStack& stack) {
+    const int32_t n = stack.Pop().AsInteger();
+    if (n < 1)
+        ThrowRunTime(msg::kDimensionExpected);
+    // Sizes come off the stack last dimension first; the stack bounds how many there can be.
+    std::vector<int32_t> sizes;
+    int64_t product = 1;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const int32_t size = stack.Pop().AsInteger();
+        if (size < 1)
+            ThrowRunTime(msg::kDimensionExpected);
+        product *= size;
+        if (product > kElementCap)
+            ThrowRunTime(msg::kNotEnoughMemory);
+        sizes.push_back(size);
+    }
+    dimCount = n;
+    dims = std::make_unique<int32_t[]>(n);
+    for (int32_t i = 0; i < n; ++i)
+        dims[i] = sizes[n - 1 - i];
+    Allocate(product);
+    stack.Push(CValue(this));
+}
+
+CVMArray::~CVMArray() { elementsAlive.fetch_sub(elementCount, std::memory_order_relaxed); }
+
+void CVMArray::Allocate(int64_t count) {
+    if (elementsAlive.fetch_add(count, std::memory_order_relaxed) + count > kElementCap) {
+        elementsAlive.fetch_sub(count, std::memory_order_relaxed);
+        ThrowRunTime(msg::kNotEnoughMemory);
+    }
+    try {
+        elements = std::make_unique<CValue[]>(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        elementsAlive.fetch_sub(count, std::memory_order_relaxed);
+        ThrowRunTime(msg::kNotEnoughMemory);
+    }
+    elementCount = count;
+}
+
+CValue& CVMArray::ElementAt(CVMStack& stack) {
+    if (stack.Pop().AsInteger() != dimCount)
+        ThrowRunTime(msg::kWrongIndexCount);
+    int64_t offset = 0, stride = 1;
+    for (int32_t i = dimCount - 1; i >= 0; --i) {
+        const int32_t index = stack.Pop().AsInteger();
+        if (index < 0 || index >= dims[i])
+            ThrowRunTime(msg::kIndexOutOfBounds);
+        offset += stride * index;
+        stride *= dims[i];
+    }
+    return elements[offset];
+}
+
+void CVMArray::Destroy(CVMArray* array) noexcept {
+    // Arrays whose last reference went while another one is being taken apart wait in this list,
+    // so that a chain of arrays is freed in a loop rather than by nested destructors.
+    thread_local CVMArray* pending = nullptr;
+    thread_local bool draining = false;
+    array->nextToDestroy = pending;
+    pending = array;
+    if (draining)
+        return;
+    draining = true;
+    while (pending != nullptr) {
+        CVMArray* next = pending;
+        pending = next->nextToDestroy;
+        for (int64_t i = 0; i < next->elementCount; ++i)
+            CValue dropped = std::move(next->elements[i]);
+        delete next;
+    }
+    draining = false;
+}

@@ -1,0 +1,66 @@
+// Arrays of values with one or more fixed dimensions, shared by every value that refers to them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "CValue.h"
+
+class CVMStack;
+
+class CVMArray {
+public:
+    // Makes an array from the stack and pushes it: pops the number of dimensions n, then n sizes
+    // (the last dimension's first), allocates the elements (all Empty32) and pushes an Array value.
+    explicit CVMArray(CVMStack& stack);
+    // A one-dimensional array of Integer elements of `width` bits from an element-wise
+    // representation; a compile-time construction, defined with the element-wise constants
+    // (compiler/Elementwise.cpp), where its refusals are compile errors.
+    CVMArray(std::string_view representation, int width);
+    ~CVMArray();
+
+    CVMArray(const CVMArray&) = delete;
+    CVMArray& operator=(const CVMArray&) = delete;
+
+    // Locates an element from the indices on the stack: pops their number, then the indices
+    // (the last dimension's first).
+    CValue& ElementAt(CVMStack& stack);
+
+    int32_t GetDimCount() const noexcept { return dimCount; }
+    int32_t GetDim(int32_t i) const noexcept { return dims[i]; }
+    int64_t GetElementCount() const noexcept { return elementCount; }
+    CValue& Element(int64_t i) noexcept { return elements[i]; }
+    const CValue& Element(int64_t i) const noexcept { return elements[i]; }
+
+    // Runaway allocation stops with "Недостаточно памяти" at this many elements alive at once.
+    static constexpr int64_t kElementCap = int64_t{64} << 20;
+    static int64_t ElementsAlive() noexcept { return elementsAlive.load(std::memory_order_relaxed); }
+
+private:
+    friend void RetainArray(CVMArray*) noexcept;
+    friend void ReleaseArray(CVMArray*) noexcept;
+
+    // Reserves room for `count` elements under the cap and allocates them.
+    void Allocate(int64_t count);
+    // Frees an array whose last reference went; arrays it alone kept alive follow, without
+    // recursion, however long a chain of arrays is.
+    static void Destroy(CVMArray* array) noexcept;
+
+    std::unique_ptr<CValue[]> elements;
+    std::unique_ptr<int32_t[]> dims;
+    int32_t dimCount = 0;
+    int64_t elementCount = 0;
+    int64_t references = 0;
+    CVMArray* nextToDestroy = nullptr;
+
+    static std::atomic<int64_t> elementsAlive;
+};
+
+inline void RetainArray(CVMArray* array) noexcept { ++array->references; }
+
+inline void ReleaseArray(CVMArray* array) noexcept {
+    if (--array->references == 0)
+        CVMArray::Destroy(array);
+}

@@ -1,0 +1,13 @@
+#include "CVMCommand.h"
+
+namespace {
+const char* const kListingNames[kOpcodeCount] = {
+#define KAVRO_OPCODE(name, listing) listing,
+#include "Opcodes.def"
+#undef KAVRO_OPCODE
+};
+} // namespace
+
+const char* OpcodeName(int32_t opcode) noexcept {
+    return opcode >= 0 && opcode < kOpcodeCount ? kListingNames[opcode] : "UNKNOWN";
+}

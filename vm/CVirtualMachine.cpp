@@ -1,0 +1,238 @@
+#include "CVirtualMachine.h"
+
+#include <new>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "ESituation.h"
+
+namespace {
+// The machine whose worker this thread is; lets a step know whether it holds the lock.
+thread_local const CVirtualMachine* workerOf = nullptr;
+
+// Below the user interface, so that it stays responsive while a program computes.
+constexpr int kWorkerNice = 5;
+} // namespace
+
+CVirtualMachine::CVirtualMachine(CTerminalInterface& terminal) : terminal(terminal) {
+    worker = std::thread(&CVirtualMachine::WorkerProc, this);
+}
+
+CVirtualMachine::~CVirtualMachine() {
+    ReleaseInput();
+    SetState(VMState::Shutdown);
+    worker.join();
+}
+
+bool CVirtualMachine::OnWorker() const noexcept { return workerOf == this; }
+
+CVirtualMachine::CViewLock::CViewLock(const CVirtualMachine& machine) : machine(machine) {
+    machine.readersWaiting.fetch_add(1, std::memory_order_relaxed);
+    machine.lock.lock();
+    machine.readersWaiting.fetch_sub(1, std::memory_order_relaxed);
+}
+
+CVirtualMachine::CViewLock::~CViewLock() { machine.lock.unlock(); }
+
+void CVirtualMachine::SetState(VMState s) {
+    state.store(static_cast<int32_t>(s));
+    Announce();
+}
+
+void CVirtualMachine::Announce() {
+    changed.store(true);
+    event.Signal();
+    {
+        std::lock_guard guard(changeMutex); // orders the change before a waiter's check
+    }
+    changeCondition.notify_all();
+}
+
+void CVirtualMachine::SetStateFromStep(VMState s) {
+    int32_t now = state.load();
+    for (;;) {
+        const auto current = static_cast<VMState>(now);
+        if (current != VMState::Running && current != VMState::Paused)
+            return; // a stop (or shutdown) from the user wins
+        if (s == VMState::Paused && current != VMState::Running)
+            return;
+        if (state.compare_exchange_weak(now, static_cast<int32_t>(s)))
+            break;
+    }
+    Announce();
+}
+
+void CVirtualMachine::Reset() {
+    CViewLock guard(*this);
+    ResetLocked();
+}
+
+void CVirtualMachine::ResetLocked() {
+    if (GetState() != VMState::Stopped)
+        ThrowRunTime(msg::kMustBeStopped);
+    memory.Reset();
+    stack.Reset();
+    pc = 0;
+    ++epoch;
+    inputRelease = std::stop_source();
+}
+
+void CVirtualMachine::Start(StepMode mode, int32_t line) {
+    CViewLock guard(*this);
+    // Holding the lock, the worker is between two steps (or waits for input): only this thread
+    // changes the state now, apart from Pause and Stop, which this thread calls too.
+    switch (GetState()) {
+    case VMState::Stopped:
+        targetLine = line;
+        stepMode.store(static_cast<int32_t>(mode));
+        ResetLocked();
+        // The two step modes stand before the first command without executing anything.
+        SetState(mode == StepMode::StepInto || mode == StepMode::StepCommand ? VMState::Paused
+                                                                             : VMState::Running);
+        return;
+    case VMState::Paused:
+        targetLine = mode == StepMode::StepInto ? LineAt(pc) : line;
+        stepMode.store(static_cast<int32_t>(mode));
+        SetState(VMState::Running);
+        return;
+    default: ThrowRunTime(msg::kMustBeStoppedOrPaused);
+    }
+}
+
+void CVirtualMachine::Pause() {
+    int32_t expected = static_cast<int32_t>(VMState::Running);
+    if (!state.compare_exchange_strong(expected, static_cast<int32_t>(VMState::Paused)))
+        ThrowRunTime(msg::kMustBeRunning);
+    Announce();
+}
+
+void CVirtualMachine::Stop() {
+    ReleaseInput();
+    SetState(VMState::Stopped);
+}
+
+bool CVirtualMachine::Poll() {
+    const bool wasChanged = changed.exchange(false);
+    if (GetState() == VMState::Error) {
+        SetState(VMState::Stopped);
+        throw ERunTime(lastError.message);
+    }
+    return wasChanged;
+}
+
+void CVirtualMachine::InstallCode(std::vector<CVMCommand> commands) {
+    // Stopped first, so that the worker leaves off at the end of its step and cannot go on into
+    // the new code with the old pc.
+    Stop();
+    auto fresh = std::make_unique<CVMCommand[]>(commands.size());
+    for (size_t i = 0; i < commands.size(); ++i)
+        fresh[i] = std::move(commands[i]);
+    std::unique_ptr<CVMCommand[]> old;
+    {
+        CViewLock guard(*this);
+        old = std::move(code);
+        code = std::move(fresh);
+        codeCount = static_cast<int32_t>(commands.size());
+        pc = 0;
+        ++epoch; // a step waiting for input ends without touching the new run
+    }
+}
+
+void CVirtualMachine::WaitWhileRunning(std::chrono::milliseconds timeout) {
+    std::unique_lock guard(changeMutex);
+    changeCondition.wait_for(guard, timeout, [this] { return GetState() != VMState::Running; });
+}
+
+void CVirtualMachine::Step() {
+    if (static_cast<uint32_t>(pc) >= static_cast<uint32_t>(codeCount))
+        ThrowRunTime(msg::kOutsideProgram);
+    current = code[pc];
+    ++pc;
+    try {
+        if (!current.Execute(*this, stack, memory)) {
+            SetStateFromStep(VMState::Stopped);
+            return;
+        }
+    } catch (const ESituation& raised) {
+        SearchSituation(raised.situation);
+        return; // a caught situation skips the pause checks of this step
+    }
+    switch (GetStepMode()) {
+    case StepMode::RunToLine:
+        if (LineAt(pc) == targetLine)
+            SetStateFromStep(VMState::Paused);
+        break;
+    case StepMode::StepInto:
+        if (LineAt(pc) != targetLine)
+            SetStateFromStep(VMState::Paused);
+        break;
+    case StepMode::StepCommand: SetStateFromStep(VMState::Paused); break;
+    case StepMode::Run: break;
+    }
+}
+
+void CVirtualMachine::YieldToReaders() {
+    lock.unlock();
+    while (readersWaiting.load(std::memory_order_relaxed) != 0)
+        std::this_thread::yield();
+    lock.lock();
+}
+
+void CVirtualMachine::RunWhileRunning() {
+    try {
+        while (state.load(std::memory_order_relaxed) == static_cast<int32_t>(VMState::Running)) {
+            if (readersWaiting.load(std::memory_order_relaxed) != 0)
+                YieldToReaders();
+            else
+                Step();
+        }
+    } catch (const ERunTime& error) {
+        lastError.message = error.message;
+        SetStateFromStep(VMState::Error);
+    } catch (const ECancelledStep&) {
+    } catch (const std::bad_alloc&) {
+        lastError.message = msg::kNotEnoughMemory;
+        SetStateFromStep(VMState::Error);
+    }
+}
+
+void CVirtualMachine::WorkerProc(CVirtualMachine* machine) {
+    workerOf = machine;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
+    machine->lock.lock();
+    for (;;) {
+        const VMState s = machine->GetState();
+        if (s == VMState::Shutdown)
+            break;
+        if (s == VMState::Running) {
+            machine->RunWhileRunning();
+            continue;
+        }
+        machine->lock.unlock();
+        machine->event.Wait();
+        machine->lock.lock();
+    }
+    machine->lock.unlock();
+}
+
+std::string CVirtualMachine::WaitForInputLine() {
+    const uint64_t startEpoch = epoch;
+    const std::stop_token release = inputRelease.get_token();
+    // Views and the user's commands need the lock while the program waits for its user.
+    const bool holdsLock = OnWorker();
+    if (holdsLock)
+        lock.unlock();
+    std::string line;
+    try {
+        line = terminal.WaitForInputLine(release);
+    } catch (...) {
+        if (holdsLock)
+            lock.lock();
+        throw;
+    }
+    if (holdsLock)
+        lock.lock();
+    if (epoch != startEpoch)
+        throw ECancelledStep{};
+    return line;
+}

@@ -1,0 +1,74 @@
+#include "Cp1251.h"
+
+namespace cp1251 {
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char ch : text)
+        AppendUtf8(out, ToUnicode(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+std::string FromUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const long c = DecodeUtf8(utf8, i);
+        const int b = c < 0 ? -1 : FromUnicode(static_cast<char32_t>(c));
+        if (b >= 0)
+            out += static_cast<char>(b);
+    }
+    return out;
+}
+
+std::u16string ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char ch : text)
+        out += static_cast<char16_t>(ToUnicode(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+std::string FromUtf16(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    for (const char16_t c : utf16) {
+        const int b = FromUnicode(c); // surrogates have no byte and drop out
+        if (b >= 0)
+            out += static_cast<char>(b);
+    }
+    return out;
+}
+
+bool LooksLikeCyrillicUtf8(std::string_view bytes) {
+    bool cyrillic = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const long c = DecodeUtf8(bytes, i);
+        if (c < 0)
+            return false;
+        if (c >= 0x0400 && c <= 0x04FF)
+            cyrillic = true;
+    }
+    return cyrillic;
+}
+
+} // namespace cp1251

@@ -1,0 +1,3 @@
+#include "ERunTime.h"
+
+void ThrowRunTime(const char* message) { throw ERunTime(message); }
