@@ -10,4 +10,6 @@ const CSystemFunction kTable[] = {
 };
 } // namespace
 
-std::span<const CSystemFunction> SystemFunctions() { return kTable; }
+std::span<const CSystemFunction> SystemFunctions() {
+    return kTable;
+}

@@ -15,9 +15,13 @@ double OneArgument(CVMStack& stack) {
     return stack.Pop().AsNumber();
 }
 
-void PushReal(CVMStack& stack, double x) { stack.Push(CValue::Real64(x)); }
+void PushReal(CVMStack& stack, double x) {
+    stack.Push(CValue::Real64(x));
+}
 
-bool InUnitRange(double x) { return x >= -1.0 && x <= 1.0; } // false for a NaN too
+bool InUnitRange(double x) {
+    return x >= -1.0 && x <= 1.0;
+} // false for a NaN too
 
 // The generator's state x, 0 < x < 2^35, for the whole process; 0 until the first call.
 std::atomic<uint64_t> randomState{0};
@@ -26,10 +30,18 @@ constexpr uint64_t kRandomModulus = uint64_t{1} << 35;
 
 } // namespace
 
-void CVirtualMachine::SysSqrt() { PushReal(stack, std::sqrt(OneArgument(stack))); }
-void CVirtualMachine::SysSin() { PushReal(stack, std::sin(OneArgument(stack))); }
-void CVirtualMachine::SysCos() { PushReal(stack, std::cos(OneArgument(stack))); }
-void CVirtualMachine::SysTan() { PushReal(stack, std::tan(OneArgument(stack))); }
+void CVirtualMachine::SysSqrt() {
+    PushReal(stack, std::sqrt(OneArgument(stack)));
+}
+void CVirtualMachine::SysSin() {
+    PushReal(stack, std::sin(OneArgument(stack)));
+}
+void CVirtualMachine::SysCos() {
+    PushReal(stack, std::cos(OneArgument(stack)));
+}
+void CVirtualMachine::SysTan() {
+    PushReal(stack, std::tan(OneArgument(stack)));
+}
 
 void CVirtualMachine::SysCot() {
     const double t = std::tan(OneArgument(stack));
@@ -63,8 +75,12 @@ void CVirtualMachine::SysArcCos() {
     PushReal(stack, std::acos(x));
 }
 
-void CVirtualMachine::SysArcTan() { PushReal(stack, std::atan2(OneArgument(stack), 1.0)); }
-void CVirtualMachine::SysArcCot() { PushReal(stack, std::atan2(1.0, OneArgument(stack))); }
+void CVirtualMachine::SysArcTan() {
+    PushReal(stack, std::atan2(OneArgument(stack), 1.0));
+}
+void CVirtualMachine::SysArcCot() {
+    PushReal(stack, std::atan2(1.0, OneArgument(stack)));
+}
 
 void CVirtualMachine::SysArcTan2() {
     ExpectArgumentCount(stack, 2, msg::kTwoParametersExpected);

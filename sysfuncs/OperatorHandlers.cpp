@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsReal(ValueType t) { return t == ValueType::Real64 || t == ValueType::Real32; }
+bool IsReal(ValueType t) {
+    return t == ValueType::Real64 || t == ValueType::Real32;
+}
 
 // A real's integer part as an Integer; outside 32 bits (or NaN) it does not fit.
 int32_t ToInteger(double truncated) {

@@ -31,7 +31,9 @@ CVMArray::CVMArray(CVMStack& stack) {
     stack.Push(CValue(this));
 }
 
-CVMArray::~CVMArray() { elementsAlive.fetch_sub(elementCount, std::memory_order_relaxed); }
+CVMArray::~CVMArray() {
+    elementsAlive.fetch_sub(elementCount, std::memory_order_relaxed);
+}
 
 void CVMArray::Allocate(int64_t count) {
     if (elementsAlive.fetch_add(count, std::memory_order_relaxed) + count > kElementCap) {

@@ -36,7 +36,9 @@ public:
 
     // Runaway allocation stops with "Недостаточно памяти" at this many elements alive at once.
     static constexpr int64_t kElementCap = int64_t{64} << 20;
-    static int64_t ElementsAlive() noexcept { return elementsAlive.load(std::memory_order_relaxed); }
+    static int64_t ElementsAlive() noexcept {
+        return elementsAlive.load(std::memory_order_relaxed);
+    }
 
 private:
     friend void RetainArray(CVMArray*) noexcept;
@@ -58,7 +60,9 @@ private:
     static std::atomic<int64_t> elementsAlive;
 };
 
-inline void RetainArray(CVMArray* array) noexcept { ++array->references; }
+inline void RetainArray(CVMArray* array) noexcept {
+    ++array->references;
+}
 
 inline void ReleaseArray(CVMArray* array) noexcept {
     if (--array->references == 0)

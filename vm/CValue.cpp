@@ -19,7 +19,9 @@ bool IsNumeric(ValueType t) {
 }
 
 // Wrapping 32-bit arithmetic without signed overflow.
-int32_t Wrap(uint32_t n) { return static_cast<int32_t>(n); }
+int32_t Wrap(uint32_t n) {
+    return static_cast<int32_t>(n);
+}
 
 void AppendReal(std::string& text, double x) {
     if (std::isnan(x)) {
@@ -96,18 +98,18 @@ void CValue::Arithmetic(const CValue& right, IntOp intOp, RealOp realOp) {
 }
 
 void CValue::Add(const CValue& right) {
-    Arithmetic(right, [](uint32_t a, uint32_t b) { return a + b; },
-               [](auto a, auto b) { return a + b; });
+    Arithmetic(
+        right, [](uint32_t a, uint32_t b) { return a + b; }, [](auto a, auto b) { return a + b; });
 }
 
 void CValue::Sub(const CValue& right) {
-    Arithmetic(right, [](uint32_t a, uint32_t b) { return a - b; },
-               [](auto a, auto b) { return a - b; });
+    Arithmetic(
+        right, [](uint32_t a, uint32_t b) { return a - b; }, [](auto a, auto b) { return a - b; });
 }
 
 void CValue::Mul(const CValue& right) {
-    Arithmetic(right, [](uint32_t a, uint32_t b) { return a * b; },
-               [](auto a, auto b) { return a * b; });
+    Arithmetic(
+        right, [](uint32_t a, uint32_t b) { return a * b; }, [](auto a, auto b) { return a * b; });
 }
 
 void CValue::Div(const CValue& right) {
@@ -137,7 +139,9 @@ void CValue::Div(const CValue& right) {
 
 void CValue::Neg() {
     switch (type) {
-    case ValueType::Integer: payload.integer = Wrap(0u - static_cast<uint32_t>(payload.integer)); return;
+    case ValueType::Integer:
+        payload.integer = Wrap(0u - static_cast<uint32_t>(payload.integer));
+        return;
     case ValueType::Real64: payload.real64 = -payload.real64; return;
     case ValueType::Real32: payload.real32 = -payload.real32; return;
     default: ThrowRunTime(msg::kWrongType);

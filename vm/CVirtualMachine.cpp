@@ -24,7 +24,9 @@ CVirtualMachine::~CVirtualMachine() {
     worker.join();
 }
 
-bool CVirtualMachine::OnWorker() const noexcept { return workerOf == this; }
+bool CVirtualMachine::OnWorker() const noexcept {
+    return workerOf == this;
+}
 
 CVirtualMachine::CViewLock::CViewLock(const CVirtualMachine& machine) : machine(machine) {
     machine.readersWaiting.fetch_add(1, std::memory_order_relaxed);
@@ -32,7 +34,9 @@ CVirtualMachine::CViewLock::CViewLock(const CVirtualMachine& machine) : machine(
     machine.readersWaiting.fetch_sub(1, std::memory_order_relaxed);
 }
 
-CVirtualMachine::CViewLock::~CViewLock() { machine.lock.unlock(); }
+CVirtualMachine::CViewLock::~CViewLock() {
+    machine.lock.unlock();
+}
 
 void CVirtualMachine::SetState(VMState s) {
     state.store(static_cast<int32_t>(s));

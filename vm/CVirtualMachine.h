@@ -47,7 +47,8 @@ public:
     void Reset();
     // Replaces the code store (waiting for a step in progress to end) and stops the machine.
     void InstallCode(std::vector<CVMCommand> commands);
-    // Blocks while the state is Running, at most for the timeout; for callers without an event loop.
+    // Blocks while the state is Running, at most for the timeout; for callers without an event
+    // loop.
     void WaitWhileRunning(std::chrono::milliseconds timeout);
 
     // Views read code, pc and stack under this lock. The worker holds it while it executes and

@@ -142,7 +142,8 @@ inline constexpr auto kEncoded = [] {
 
 } // namespace cp1251
 
-// "текст"_cp: the Windows-1251 bytes of a literal written in UTF-8, as a static NUL-terminated text.
+// "текст"_cp: the Windows-1251 bytes of a literal written in UTF-8, as a static NUL-terminated
+// text.
 template <cp1251::Utf8Literal S>
 constexpr const char* operator""_cp() {
     return cp1251::kEncoded<S>.data();

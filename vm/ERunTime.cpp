@@ -1,3 +1,5 @@
 #include "ERunTime.h"
 
-void ThrowRunTime(const char* message) { throw ERunTime(message); }
+void ThrowRunTime(const char* message) {
+    throw ERunTime(message);
+}

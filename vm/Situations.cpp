@@ -2,7 +2,9 @@
 #include "CVirtualMachine.h"
 #include "ESituation.h"
 
-void ThrowDivisionByZero() { throw ESituation(CValue(ValueType::Situation, kDivisionByZero)); }
+void ThrowDivisionByZero() {
+    throw ESituation(CValue(ValueType::Situation, kDivisionByZero));
+}
 
 void CVirtualMachine::SearchSituation(const CValue& situation) {
     while (stack.GetCount() > 0) {

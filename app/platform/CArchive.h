@@ -18,7 +18,9 @@ public:
 
     // One line without its line end (LF or CR LF); false at the end of the file.
     bool ReadString(std::string& line);
-    void WriteString(std::string_view text) { out->write(text.data(), std::streamsize(text.size())); }
+    void WriteString(std::string_view text) {
+        out->write(text.data(), std::streamsize(text.size()));
+    }
 
 private:
     std::istream* in = nullptr;

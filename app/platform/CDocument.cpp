@@ -37,7 +37,9 @@ bool CDocument::OnNewDocument() {
     return true;
 }
 
-void CDocument::Serialize(CArchive& archive) { (void)archive; }
+void CDocument::Serialize(CArchive& archive) {
+    (void)archive;
+}
 
 bool CDocument::OnOpenDocument(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

@@ -1,0 +1,59 @@
+// The machine's speed on the summing loop that the compiler makes of
+//   для i от 1 до N цикл s := s + i повторить
+// (commands 7 to 19 are the loop), stepped directly and run on the worker thread.
+#include <benchmark/benchmark.h>
+
+#include <climits>
+
+#include "support/Assembly.h"
+#include "support/CScriptedTerminal.h"
+
+using namespace assembly;
+
+namespace {
+
+std::vector<CVMCommand> SummingLoop(int32_t limit) {
+    return {
+        C(Opcode::Load, I(0), 2),     C(Opcode::Store, Ref(0), 2), C(Opcode::Push, E(), 2),
+        C(Opcode::Store, Ref(1), 2),  C(Opcode::Load, I(1), 3),    C(Opcode::Store, Ref(1), 3),
+        C(Opcode::Jump, Lab(15), 3),  C(Opcode::Load, Ref(1), 3),  C(Opcode::Load, I(1), 3),
+        C(Opcode::Add, E(), 3),       C(Opcode::Store, Ref(1), 3), C(Opcode::Load, Ref(1), 3),
+        C(Opcode::Load, I(limit), 3), C(Opcode::Greater, E(), 3),  C(Opcode::Cond, Lab(20), 3),
+        C(Opcode::Load, Ref(0), 3),   C(Opcode::Load, Ref(1), 3),  C(Opcode::Add, E(), 3),
+        C(Opcode::Store, Ref(0), 3),  C(Opcode::Jump, Lab(7), 3),  C(Opcode::End, E(), 4),
+    };
+}
+
+// One Step() call per command, on the benchmark's thread.
+void StepLoop(benchmark::State& state) {
+    CScriptedTerminal terminal;
+    CVirtualMachine machine(terminal);
+    machine.InstallCode(SummingLoop(INT_MAX));
+    for (auto _ : state)
+        machine.Step();
+    state.counters["ns/command"] = benchmark::Counter(
+        double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(StepLoop);
+
+// A whole run on the worker thread, holding the views' lock, as the IDE and kavro-run run it.
+void WorkerRun(benchmark::State& state) {
+    const int32_t limit = static_cast<int32_t>(state.range(0));
+    CScriptedTerminal terminal;
+    CVirtualMachine machine(terminal);
+    machine.InstallCode(SummingLoop(limit));
+    for (auto _ : state) {
+        machine.Start(StepMode::Run, -1);
+        while (machine.GetState() == VMState::Running)
+            machine.WaitWhileRunning(std::chrono::milliseconds(100));
+    }
+    const double commands = 7.0 + 13.0 * limit;
+    state.counters["ns/command"] =
+        benchmark::Counter(double(state.iterations()) * commands,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(WorkerRun)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

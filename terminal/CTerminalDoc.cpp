@@ -1,0 +1,149 @@
+#include "CTerminalDoc.h"
+
+#include <algorithm>
+
+#include "app/platform/StandardCommands.h"
+#include "vm/Cp1251.h"
+
+namespace {
+constexpr int kBackspace = 8;
+constexpr int kTab = 9;
+constexpr int kEnter = 13;
+} // namespace
+
+bool CTerminalDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument())
+        return false;
+    {
+        std::lock_guard guard(mutex);
+        m_lines = {"Терминал эмулятора Kavro."_cp,
+                   "Окно терминала содержит ввод/вывод программ эмулятора."_cp, std::string()};
+        m_bInputPending = !waiters.empty();
+        m_strTyped.clear();
+        m_strInputLine.clear();
+    }
+    UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CTerminalDoc::OnCommand(int id) {
+    if (id != kClearTerminalCommand)
+        return false;
+    OnClearTerminal();
+    return true;
+}
+
+bool CTerminalDoc::OnUpdateCommand(CCmdUI& ui) {
+    // A second window on the terminal, or closing it, makes no sense: it only hides.
+    if (ui.id == cmd::kWindowNew || ui.id == cmd::kFileClose) {
+        ui.Enable(false);
+        return true;
+    }
+    return ui.id == kClearTerminalCommand;
+}
+
+void CTerminalDoc::OnClearTerminal() {
+    {
+        std::lock_guard guard(mutex);
+        m_lines.assign(1, std::string());
+    }
+    UpdateAllViews(nullptr);
+}
+
+void CTerminalDoc::AppendOutput(std::string_view text) {
+    {
+        std::lock_guard guard(mutex);
+        m_lines.back() += text;
+    }
+    RequestOutputUpdate();
+}
+
+void CTerminalDoc::NewOutputLine() {
+    {
+        std::lock_guard guard(mutex);
+        m_lines.emplace_back();
+    }
+    RequestOutputUpdate();
+}
+
+std::string CTerminalDoc::WaitForInputLine(std::stop_token release) {
+    std::unique_lock guard(mutex);
+    CWaiter waiter;
+    waiters.push_back(&waiter);
+    m_bInputPending = true;
+    // Waiting releases the lock, so keys and releases get through meanwhile.
+    inputHandedOver.wait(guard, release, [&] { return waiter.handed; });
+    if (waiter.handed)
+        return waiter.line;
+    // Released: this machine leaves the queue; another one still waiting keeps its turn.
+    std::erase(waiters, &waiter);
+    m_bInputPending = !waiters.empty();
+    return m_strInputLine;
+}
+
+void CTerminalDoc::InputCharacter(int code) {
+    {
+        std::lock_guard guard(mutex);
+        if (!m_bInputPending)
+            return;
+        switch (code) {
+        case kBackspace:
+            // Also takes back a character the program printed: a prompt on the line can go.
+            if (!m_lines.back().empty())
+                m_lines.back().pop_back();
+            if (!m_strTyped.empty())
+                m_strTyped.pop_back();
+            break;
+        case kTab: break;
+        case kEnter: {
+            m_lines.emplace_back();
+            m_strInputLine = std::move(m_strTyped);
+            m_strTyped.clear();
+            CWaiter* first = waiters.front();
+            waiters.pop_front();
+            first->line = m_strInputLine;
+            first->handed = true;
+            m_bInputPending = !waiters.empty();
+            inputHandedOver.notify_all();
+            break;
+        }
+        default:
+            m_lines.back() += static_cast<char>(code);
+            m_strTyped += static_cast<char>(code);
+            break;
+        }
+    }
+    UpdateAllViews(nullptr);
+}
+
+bool CTerminalDoc::IsInputPending() const {
+    std::lock_guard guard(mutex);
+    return m_bInputPending;
+}
+
+std::string CTerminalDoc::GetTyped() const {
+    std::lock_guard guard(mutex);
+    return m_strTyped;
+}
+
+std::string CTerminalDoc::GetInputLine() const {
+    std::lock_guard guard(mutex);
+    return m_strInputLine;
+}
+
+void CTerminalDoc::SetOutputHook(std::function<void()> hook) {
+    std::lock_guard guard(mutex);
+    outputHook = std::move(hook);
+}
+
+void CTerminalDoc::RequestOutputUpdate() {
+    if (outputPending.exchange(true))
+        return; // an update is on its way already
+    std::function<void()> hook;
+    {
+        std::lock_guard guard(mutex);
+        hook = outputHook;
+    }
+    if (hook)
+        hook();
+}

@@ -1,0 +1,78 @@
+// The application's one terminal: the text that programs print and the input handshake between a
+// machine's worker thread, which waits for a line, and the user-interface thread, which takes keys.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/platform/CDocument.h"
+#include "vm/CTerminalInterface.h"
+
+class CTerminalDoc : public CDocument, public CTerminalInterface {
+public:
+    static constexpr int kClearTerminalCommand = 32803;
+
+    CTerminalDoc() = default;
+    ~CTerminalDoc() override = default;
+
+    // The three greeting lines; nothing typed, no input awaited.
+    bool OnNewDocument() override;
+    // The terminal is never saved or loaded.
+    void Serialize(CArchive& archive) override { (void)archive; }
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+    // A single empty line; what was typed and the input state stay.
+    void OnClearTerminal();
+
+    // --- worker thread ---
+    void AppendOutput(std::string_view text) override;
+    void NewOutputLine() override;
+    std::string WaitForInputLine(std::stop_token release) override;
+
+    // --- user-interface thread ---
+    // A typed character; ignored unless an input is awaited. Backspace (8) takes back a character,
+    // Tab (9) is ignored, Enter (13) hands the typed text to the machine that waits longest.
+    void InputCharacter(int code);
+
+    // Reads the lines under the document's lock (the worker appends to them meanwhile).
+    template <typename Read>
+    auto ReadLines(Read&& read) const {
+        std::lock_guard guard(mutex);
+        return read(std::as_const(m_lines));
+    }
+    bool IsInputPending() const;
+    std::string GetTyped() const;
+    std::string GetInputLine() const;
+
+    // The worker's requests for a view update after output are merged: the hook runs (on the
+    // worker thread) once, and again only after the user-interface side has taken the update.
+    void SetOutputHook(std::function<void()> hook);
+    // User-interface thread: whether output arrived since the last call.
+    bool TakeOutputUpdate() { return outputPending.exchange(false); }
+
+private:
+    // One machine waiting for a line, in the order the machines began to wait.
+    struct CWaiter {
+        bool handed = false;
+        std::string line;
+    };
+
+    void RequestOutputUpdate();
+
+    mutable std::mutex mutex;
+    std::condition_variable_any inputHandedOver;
+    std::string m_strInputLine;
+    std::string m_strTyped;
+    bool m_bInputPending = false;
+    std::vector<std::string> m_lines{std::string()};
+    std::deque<CWaiter*> waiters;
+
+    std::function<void()> outputHook;
+    std::atomic<bool> outputPending{false};
+};

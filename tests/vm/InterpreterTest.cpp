@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "support/Assembly.h"
+#include "support/CScriptedTerminal.h"
+
+using namespace assembly;
+
+namespace {
+
+struct Program {
+    const char* name;
+    std::vector<CVMCommand> code;
+    std::string error;              // "" when the program reaches End
+    std::vector<std::string> stack; // bottom first, display texts
+    std::vector<std::pair<int, std::string>> memory = {};
+};
+
+class Interpreter : public ::testing::TestWithParam<Program> {};
+
+TEST_P(Interpreter, RunsToItsEnd) {
+    const Program& p = GetParam();
+    CScriptedTerminal terminal;
+    CVirtualMachine machine(terminal);
+    machine.InstallCode(p.code);
+    EXPECT_EQ(RunDirect(machine), p.error);
+    EXPECT_EQ(StackTexts(machine), p.stack);
+    for (const auto& [cell, text] : p.memory)
+        EXPECT_EQ(machine.GetMemory().At(cell).ToString(), text) << "cell " << cell;
+}
+
+// The user function at command 4: f(a, b) = a - b.
+std::vector<CVMCommand> CallOfTwoArguments() {
+    return {
+        C(Opcode::Push, I(10)),  C(Opcode::Push, I(3)),   C(Opcode::Push, I(2)),
+        C(Opcode::Call, Fn(5)),  C(Opcode::End),          C(Opcode::Assert, I(2)),
+        C(Opcode::Load, Par(0)), C(Opcode::Load, Par(1)), C(Opcode::Sub),
+        C(Opcode::Ret, I(2)),
+    };
+}
+
+const Program kPrograms[] = {
+    {"LoadAndStore",
+     {C(Opcode::Load, I(5)), C(Opcode::Store, Ref(0)), C(Opcode::Load, Ref(0)),
+      C(Opcode::Load, Ref(0)), C(Opcode::Add), C(Opcode::Store, Ref(255)), C(Opcode::End)},
+     "",
+     {},
+     {{0, "5"}, {255, "10"}}},
+    {"LoadOfAnyOtherOperandPushesIt",
+     {C(Opcode::Load, I(7)), C(Opcode::Load, Lab(3)), C(Opcode::Push, Sit(0)), C(Opcode::End)},
+     "",
+     {"7", "метка(3)"_cp, "ситуация(0)"_cp}},
+    {"StoreOfAnyOtherOperandDrops",
+     {C(Opcode::Push, I(1)), C(Opcode::Push, I(2)), C(Opcode::Store, I(0)), C(Opcode::End)},
+     "",
+     {"1"}},
+    {"StoreBeyondMemory",
+     {C(Opcode::Push, I(1)), C(Opcode::Store, Ref(256)), C(Opcode::End)},
+     msg::kMemoryBounds,
+     {}},
+    {"JumpSkips",
+     {C(Opcode::Jump, Lab(2)), C(Opcode::Push, I(1)), C(Opcode::Push, I(2)), C(Opcode::End)},
+     "",
+     {"2"}},
+    {"CondZeroFallsThrough",
+     {C(Opcode::Push, I(0)), C(Opcode::Cond, Lab(3)), C(Opcode::Push, I(1)), C(Opcode::End)},
+     "",
+     {"1"}},
+    {"CondNonZeroJumps",
+     {C(Opcode::Push, I(5)), C(Opcode::Cond, Lab(3)), C(Opcode::Push, I(1)), C(Opcode::End)},
+     "",
+     {}},
+    {"CondOfARealFails",
+     {C(Opcode::Push, R(1.0)), C(Opcode::Cond, Lab(3)), C(Opcode::End)},
+     msg::kIntegerExpected,
+     {}},
+    {"JumpWithoutLabelFails", {C(Opcode::Jump, I(1)), C(Opcode::End)}, msg::kLabelExpected, {}},
+    {"CallOfTwoArgumentsLeavesTheResult", CallOfTwoArguments(), "", {"7"}},
+    {"CallWithWrongCountFailsAtAssertAfterTheFrame",
+     {C(Opcode::Push, I(1)), C(Opcode::Push, I(1)), C(Opcode::Call, Fn(4)), C(Opcode::End),
+      C(Opcode::Assert, I(2)), C(Opcode::Ret, I(2))},
+     msg::kParameterCountMismatch,
+     {"1", "1", "0", "метка(3)"_cp}},
+    {"CallOfANonFunctionFailsAfterItsPushes",
+     {C(Opcode::Push, I(0)), C(Opcode::Call, Lab(0)), C(Opcode::End)},
+     msg::kFunctionExpected,
+     {"0", "0", "метка(2)"_cp}},
+    {"TypeOfAnIntegerIsType3",
+     {C(Opcode::Push, I(1)), C(Opcode::Type), C(Opcode::End)},
+     "",
+     {"тип(3)"_cp}},
+    {"DoubleCopiesTheTop",
+     {C(Opcode::Push, I(4)), C(Opcode::Double), C(Opcode::End)},
+     "",
+     {"4", "4"}},
+    {"DoubleOnEmptyStack", {C(Opcode::Double), C(Opcode::End)}, msg::kMemoryBounds, {}},
+    {"UnknownOpcode", {C(static_cast<Opcode>(30)), C(Opcode::End)}, msg::kUnsupportedCommand, {}},
+    {"PcOutsideTheProgram", {C(Opcode::Jump, Lab(5))}, msg::kOutsideProgram, {}},
+    {"ParameterStore",
+     {C(Opcode::Push, I(1)), C(Opcode::Push, I(1)), C(Opcode::Call, Fn(4)), C(Opcode::End),
+      C(Opcode::Assert, I(1)), C(Opcode::Push, I(9)), C(Opcode::Store, Par(0)),
+      C(Opcode::Load, Par(0)), C(Opcode::Ret, I(1))},
+     "",
+     {"9"}},
+    {"SystemFunctionCallLeavesNoFrame",
+     {C(Opcode::Push, I(16)), C(Opcode::Push, I(1)),
+      C(Opcode::Call, Sys(&CVirtualMachine::SysSqrt)), C(Opcode::End)},
+     "",
+     {"4.000000"}},
+    {"NotOfInteger",
+     {C(Opcode::Push, I(0)), C(Opcode::Not), C(Opcode::Push, I(5)), C(Opcode::Not), C(Opcode::End)},
+     "",
+     {"1", "0"}},
+    {"ComparisonReplacesTheLeftOperand",
+     {C(Opcode::Push, R(1.5)), C(Opcode::Push, R(2.5)), C(Opcode::Less), C(Opcode::End)},
+     "",
+     {"1"}},
+};
+
+std::string Name(const ::testing::TestParamInfo<Program>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Interpreter, ::testing::ValuesIn(kPrograms), Name);
+
+TEST(InterpreterFrames, RetLeavesTheStackOneHigherThanBeforeTheArguments) {
+    CScriptedTerminal terminal;
+    CVirtualMachine machine(terminal);
+    auto code = CallOfTwoArguments();
+    code.insert(code.begin(), C(Opcode::Push, I(99))); // something below the call
+    for (auto& c : code)
+        if (c.operand.GetType() == ValueType::Function)
+            c.operand = Fn(c.operand.Number() + 1);
+    machine.InstallCode(code);
+    EXPECT_EQ(RunDirect(machine), "");
+    EXPECT_EQ(StackTexts(machine), (std::vector<std::string>{"99", "7"}));
+    EXPECT_EQ(machine.GetStack().GetFrame(), 0);
+}
+
+TEST(InterpreterFrames, NestedCallsRestoreTheirFrames) {
+    // g(x) = f(x, 1) + 100 where f(a, b) = a - b; called with 5 below one value.
+    CScriptedTerminal terminal;
+    CVirtualMachine machine(terminal);
+    machine.InstallCode({
+        C(Opcode::Push, I(-1)),  // 0
+        C(Opcode::Push, I(5)),   // 1
+        C(Opcode::Push, I(1)),   // 2
+        C(Opcode::Call, Fn(5)),  // 3  g
+        C(Opcode::End),          // 4
+        C(Opcode::Assert, I(1)), // 5  g
+        C(Opcode::Load, Par(0)), // 6
+        C(Opcode::Push, I(1)),   // 7
+        C(Opcode::Push, I(2)),   // 8
+        C(Opcode::Call, Fn(14)), // 9  f
+        C(Opcode::Push, I(100)), // 10
+        C(Opcode::Add),          // 11
+        C(Opcode::Ret, I(1)),    // 12
+        C(Opcode::End),          // 13
+        C(Opcode::Assert, I(2)), // 14 f
+        C(Opcode::Load, Par(0)), // 15
+        C(Opcode::Load, Par(1)), // 16
+        C(Opcode::Sub),          // 17
+        C(Opcode::Ret, I(2)),    // 18
+    });
+    EXPECT_EQ(RunDirect(machine), "");
+    EXPECT_EQ(StackTexts(machine), (std::vector<std::string>{"-1", "104"}));
+}
+
+TEST(InterpreterFrames, RecursionEndsAtTheFullStack) {
+    CScriptedTerminal terminal;
+    CVirtualMachine machine(terminal);
+    machine.InstallCode({C(Opcode::Push, I(0)), C(Opcode::Call, Fn(3)), C(Opcode::End),
+                         C(Opcode::Assert, I(0)), C(Opcode::Push, I(0)), C(Opcode::Call, Fn(3)),
+                         C(Opcode::Ret, I(0))});
+    EXPECT_EQ(RunDirect(machine), msg::kStackExhausted);
+    EXPECT_EQ(machine.GetStack().GetCount(), 255);
+}
+
+} // namespace
