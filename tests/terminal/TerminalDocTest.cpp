@@ -1,0 +1,215 @@
+// The terminal document: its text, and the input handshake with real worker threads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/platform/StandardCommands.h"
+#include "support/Assembly.h"
+#include "terminal/CTerminalDoc.h"
+
+using namespace assembly;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kBackspace = 8, kTab = 9, kEnter = 13;
+
+std::vector<std::string> Lines(const CTerminalDoc& doc) {
+    return doc.ReadLines([](const std::vector<std::string>& lines) { return lines; });
+}
+
+std::string LastLine(const CTerminalDoc& doc) { return Lines(doc).back(); }
+
+template <typename Condition>
+bool Await(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(100us);
+    }
+    return true;
+}
+
+void Type(CTerminalDoc& doc, const std::string& text) {
+    for (unsigned char c : text)
+        doc.InputCharacter(c);
+}
+
+// Reads a line with вводмс, prints it with печатьмс and reads again with ввод into cell 0.
+std::vector<CVMCommand> Echo() {
+    return {
+        C(Opcode::Push, I(0)),
+        C(Opcode::Call, Sys(&CVirtualMachine::SysInputChars)),
+        C(Opcode::Push, I(1)),
+        C(Opcode::Call, Sys(&CVirtualMachine::SysPrintChars)),
+        C(Opcode::Store, E()),
+        C(Opcode::Push, I(0)),
+        C(Opcode::Call, Sys(&CVirtualMachine::SysInput)),
+        C(Opcode::Store, Ref(0)),
+        C(Opcode::End),
+    };
+}
+
+class Terminal : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(doc.OnNewDocument()); }
+    CTerminalDoc doc;
+};
+
+TEST_F(Terminal, StartsWithTheGreetingAndIgnoresKeys) {
+    const std::vector<std::string> greeting = {
+        "Терминал эмулятора Kavro."_cp, "Окно терминала содержит ввод/вывод программ эмулятора."_cp,
+        ""};
+    EXPECT_EQ(Lines(doc), greeting);
+    Type(doc, "abc\r");
+    EXPECT_EQ(Lines(doc), greeting);
+    EXPECT_FALSE(doc.IsInputPending());
+}
+
+TEST_F(Terminal, OutputGoesToTheLastLine) {
+    CVirtualMachine machine(doc);
+    machine.InstallCode({C(Opcode::Push, I(1)), C(Opcode::Push, I(1)),
+                         C(Opcode::Call, Sys(&CVirtualMachine::SysPrint)), C(Opcode::Store, E()),
+                         C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysNewLine)),
+                         C(Opcode::Store, E()), C(Opcode::Push, I(2)), C(Opcode::Push, I(1)),
+                         C(Opcode::Call, Sys(&CVirtualMachine::SysPrint)), C(Opcode::Store, E()),
+                         C(Opcode::End)});
+    machine.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return machine.GetState() == VMState::Stopped; }));
+    const auto lines = Lines(doc);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "1 ");
+    EXPECT_EQ(lines[3], "2 ");
+}
+
+TEST_F(Terminal, TypingWithBackspaceHandsOverTheEditedLine) {
+    CVirtualMachine machine(doc);
+    machine.InstallCode(Echo());
+    machine.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    Type(doc, "12\b3\t\r");
+    EXPECT_EQ(doc.GetInputLine(), "13");
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); })); // the second read
+    const auto lines = Lines(doc);
+    EXPECT_EQ(lines[lines.size() - 2], "13");
+    EXPECT_EQ(lines.back(), "13 "); // печатьмс echoed it on the new line
+    Type(doc, "5\r");
+    ASSERT_TRUE(Await([&] { return machine.GetState() == VMState::Stopped; }));
+    EXPECT_EQ(machine.GetMemory().At(0).AsInteger(), 5);
+}
+
+TEST_F(Terminal, BackspaceTakesBackAPrintedPrompt) {
+    CVirtualMachine machine(doc);
+    doc.AppendOutput("?");
+    machine.InstallCode(Echo());
+    machine.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    doc.InputCharacter(kBackspace);
+    doc.InputCharacter(kBackspace); // on an empty line and empty typed text: nothing
+    EXPECT_EQ(LastLine(doc), "");
+    EXPECT_EQ(doc.GetTyped(), "");
+    machine.Stop();
+}
+
+TEST_F(Terminal, ClearingWhileWaitingKeepsWhatWasTyped) {
+    CVirtualMachine machine(doc);
+    machine.InstallCode(Echo());
+    machine.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    Type(doc, "ab");
+    ASSERT_TRUE(doc.OnCommand(CTerminalDoc::kClearTerminalCommand));
+    EXPECT_EQ(Lines(doc), std::vector<std::string>{""});
+    EXPECT_TRUE(doc.IsInputPending());
+    Type(doc, "c\r");
+    EXPECT_EQ(doc.GetInputLine(), "abc");
+    machine.Stop();
+}
+
+TEST_F(Terminal, AStopHandsBackThePreviousLineAndKeepsTheTypedText) {
+    CVirtualMachine machine(doc);
+    machine.InstallCode(Echo());
+    machine.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    Type(doc, "first\r");
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    Type(doc, "xy"); // not completed
+    machine.Stop();
+    ASSERT_TRUE(Await([&] { return !doc.IsInputPending(); }));
+    EXPECT_EQ(doc.GetInputLine(), "first");
+    EXPECT_EQ(doc.GetTyped(), "xy");
+    EXPECT_EQ(LastLine(doc), "first xy");
+
+    // The next input waits normally and gets the earlier characters in front of the new ones.
+    machine.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    Type(doc, "z\r");
+    EXPECT_EQ(doc.GetInputLine(), "xyz");
+    machine.Stop();
+}
+
+TEST_F(Terminal, TwoWaitingMachinesAreServedInTurnAndAStopHandsNothingToTheOther) {
+    CVirtualMachine first(doc), second(doc);
+    first.InstallCode({C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysInput)),
+                       C(Opcode::Store, Ref(0)), C(Opcode::End)});
+    second.InstallCode({C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysInput)),
+                        C(Opcode::Store, Ref(0)), C(Opcode::End)});
+    first.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    second.Start(StepMode::Run, -1);
+    std::this_thread::sleep_for(20ms); // let the second one begin to wait too
+    Type(doc, "11\r");
+    ASSERT_TRUE(Await([&] { return first.GetState() == VMState::Stopped; }));
+    EXPECT_EQ(first.GetMemory().At(0).AsInteger(), 11);
+    EXPECT_EQ(second.GetState(), VMState::Running); // still waiting for its own line
+    EXPECT_TRUE(doc.IsInputPending());
+
+    // Stopping the first program again (it has ended) and restarting it: the second keeps its
+    // place in the queue and gets the next line.
+    first.Start(StepMode::Run, -1);
+    std::this_thread::sleep_for(20ms);
+    first.Stop();
+    EXPECT_EQ(second.GetState(), VMState::Running);
+    Type(doc, "22\r");
+    ASSERT_TRUE(Await([&] { return second.GetState() == VMState::Stopped; }));
+    EXPECT_EQ(second.GetMemory().At(0).AsInteger(), 22);
+}
+
+TEST_F(Terminal, DestroyingAWaitingMachineDoesNotHang) {
+    {
+        CVirtualMachine machine(doc);
+        machine.InstallCode(Echo());
+        machine.Start(StepMode::Run, -1);
+        ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    }
+    EXPECT_FALSE(doc.IsInputPending());
+}
+
+TEST_F(Terminal, OutputUpdateRequestsAreMerged) {
+    int requests = 0;
+    doc.SetOutputHook([&] { ++requests; });
+    for (int i = 0; i < 100; ++i)
+        doc.AppendOutput("x");
+    doc.NewOutputLine();
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(doc.TakeOutputUpdate());
+    EXPECT_FALSE(doc.TakeOutputUpdate());
+    doc.AppendOutput("y");
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(Terminal, CommandsOfTheDocument) {
+    CCmdUI newWindow{cmd::kWindowNew}, close{cmd::kFileClose}, clear{CTerminalDoc::kClearTerminalCommand},
+        other{cmd::kFileSave};
+    EXPECT_TRUE(doc.OnUpdateCommand(newWindow));
+    EXPECT_FALSE(newWindow.enabled);
+    EXPECT_TRUE(doc.OnUpdateCommand(close));
+    EXPECT_FALSE(close.enabled);
+    EXPECT_TRUE(doc.OnUpdateCommand(clear));
+    EXPECT_TRUE(clear.enabled);
+    EXPECT_FALSE(doc.OnUpdateCommand(other));
+    EXPECT_FALSE(doc.OnCommand(cmd::kFileSave));
+}
+
+} // namespace
