@@ -49,20 +49,6 @@ void CVMArray::Allocate(int64_t count) {
     elementCount = count;
 }
 
-CValue& CVMArray::ElementAt(CVMStack& stack) {
-    if (stack.Pop().AsInteger() != dimCount)
-        ThrowRunTime(msg::kWrongIndexCount);
-    int64_t offset = 0, stride = 1;
-    for (int32_t i = dimCount - 1; i >= 0; --i) {
-        const int32_t index = stack.Pop().AsInteger();
-        if (index < 0 || index >= dims[i])
-            ThrowRunTime(msg::kIndexOutOfBounds);
-        offset += stride * index;
-        stride *= dims[i];
-    }
-    return elements[offset];
-}
-
 void CVMArray::Destroy(CVMArray* array) noexcept {
     // Arrays whose last reference went while another one is being taken apart wait in this list,
     // so that a chain of arrays is freed in a loop rather than by nested destructors.

@@ -25,8 +25,21 @@ public:
     CVMArray& operator=(const CVMArray&) = delete;
 
     // Locates an element from the indices on the stack: pops their number, then the indices
-    // (the last dimension's first).
-    CValue& ElementAt(CVMStack& stack);
+    // (the last dimension's first). Works on the machine's stack and on the run loop's registers.
+    template <typename Stack>
+    [[gnu::always_inline]] CValue& ElementAt(Stack& stack) {
+        if (stack.Pop().AsInteger() != dimCount)
+            ThrowRunTime(msg::kWrongIndexCount);
+        int64_t offset = 0, stride = 1;
+        for (int32_t i = dimCount - 1; i >= 0; --i) {
+            const int32_t index = stack.Pop().AsInteger();
+            if (index < 0 || index >= dims[i])
+                ThrowRunTime(msg::kIndexOutOfBounds);
+            offset += stride * index;
+            stride *= dims[i];
+        }
+        return elements[offset];
+    }
 
     int32_t GetDimCount() const noexcept { return dimCount; }
     int32_t GetDim(int32_t i) const noexcept { return dims[i]; }

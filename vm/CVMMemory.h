@@ -26,6 +26,7 @@ public:
     int32_t GetSize() const noexcept { return size; }
 
 protected:
+    friend class CRegisters; // the interpreter works on the cells directly
     int32_t size;
     std::unique_ptr<CValue[]> cells;
 };

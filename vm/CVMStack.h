@@ -44,6 +44,7 @@ public:
     }
 
 private:
+    friend class CRegisters;
     int32_t count = 0;
     int32_t frame = 0;
 };

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 
 #include "ESituation.h"
 
@@ -16,11 +18,6 @@ const char* const kDisplay[kValueTypeCount] = {
 
 bool IsNumeric(ValueType t) {
     return t == ValueType::Real64 || t == ValueType::Real32 || t == ValueType::Integer;
-}
-
-// Wrapping 32-bit arithmetic without signed overflow.
-int32_t Wrap(uint32_t n) {
-    return static_cast<int32_t>(n);
 }
 
 void AppendReal(std::string& text, double x) {
@@ -41,6 +38,21 @@ void AppendNumber(std::string& text, const char* format, int32_t n) {
 }
 
 } // namespace
+
+const SystemFunctionHandler* InternHandler(SystemFunctionHandler handler) noexcept {
+    // The machine has a fixed set of handlers, so the table never grows past it.
+    static SystemFunctionHandler table[64];
+    static int used = 0;
+    static std::mutex mutex;
+    std::lock_guard guard(mutex);
+    for (int i = 0; i < used; ++i)
+        if (table[i] == handler)
+            return &table[i];
+    if (used == 64)
+        std::terminate();
+    table[used] = handler;
+    return &table[used++];
+}
 
 const char* ValueTypeDisplay(int32_t tag) {
     return tag >= 0 && tag < kValueTypeCount ? kDisplay[tag] : "неизвестное"_cp;
@@ -83,33 +95,21 @@ void CValue::CheckSameTag(const CValue& right) const {
         ThrowRunTime(msg::kTypeMismatch);
 }
 
-template <typename IntOp, typename RealOp>
-void CValue::Arithmetic(const CValue& right, IntOp intOp, RealOp realOp) {
+void CValue::Arithmetic(const CValue& right, ArithmeticOp op) {
     CheckSameTag(right);
+    const auto apply = [op](auto a, auto b) {
+        switch (op) {
+        case kAdd: return a + b;
+        case kSub: return a - b;
+        default: return a * b;
+        }
+    };
     switch (type) {
-    case ValueType::Integer:
-        payload.integer = Wrap(intOp(static_cast<uint32_t>(payload.integer),
-                                     static_cast<uint32_t>(right.payload.integer)));
-        return;
-    case ValueType::Real64: payload.real64 = realOp(payload.real64, right.payload.real64); return;
-    case ValueType::Real32: payload.real32 = realOp(payload.real32, right.payload.real32); return;
+    case ValueType::Integer: payload.integer = Wrap(apply(Unsigned(), right.Unsigned())); return;
+    case ValueType::Real64: payload.real64 = apply(payload.real64, right.payload.real64); return;
+    case ValueType::Real32: payload.real32 = apply(payload.real32, right.payload.real32); return;
     default: ThrowRunTime(msg::kWrongType);
     }
-}
-
-void CValue::Add(const CValue& right) {
-    Arithmetic(
-        right, [](uint32_t a, uint32_t b) { return a + b; }, [](auto a, auto b) { return a + b; });
-}
-
-void CValue::Sub(const CValue& right) {
-    Arithmetic(
-        right, [](uint32_t a, uint32_t b) { return a - b; }, [](auto a, auto b) { return a - b; });
-}
-
-void CValue::Mul(const CValue& right) {
-    Arithmetic(
-        right, [](uint32_t a, uint32_t b) { return a * b; }, [](auto a, auto b) { return a * b; });
 }
 
 void CValue::Div(const CValue& right) {
@@ -148,46 +148,31 @@ void CValue::Neg() {
     }
 }
 
-template <typename Compare>
-void CValue::Relation(const CValue& right, Compare compare) {
+void CValue::CompareSlow(const CValue& right, Relation relation) {
     CheckSameTag(right);
+    const auto holds = [relation](auto a, auto b) {
+        switch (relation) {
+        case kLe: return a <= b;
+        case kGe: return a >= b;
+        case kLess: return a < b;
+        case kGreater: return a > b;
+        case kEqual: return a == b;
+        default: return a != b;
+        }
+    };
     switch (type) {
-    case ValueType::Integer: SetTruth(compare(payload.integer, right.payload.integer)); return;
-    case ValueType::Real64: SetTruth(compare(payload.real64, right.payload.real64)); return;
-    case ValueType::Real32: SetTruth(compare(payload.real32, right.payload.real32)); return;
+    case ValueType::Integer:
+    case ValueType::Situation:
+    case ValueType::Type:
+        // situations and types may only be tested for equality
+        if (type != ValueType::Integer && relation != kEqual && relation != kNe)
+            ThrowRunTime(msg::kWrongType);
+        SetTruth(holds(payload.integer, right.payload.integer));
+        return;
+    case ValueType::Real64: SetTruth(holds(payload.real64, right.payload.real64)); return;
+    case ValueType::Real32: SetTruth(holds(payload.real32, right.payload.real32)); return;
     default: ThrowRunTime(msg::kWrongType);
     }
-}
-
-void CValue::Le(const CValue& right) {
-    Relation(right, [](auto a, auto b) { return a <= b; });
-}
-void CValue::Ge(const CValue& right) {
-    Relation(right, [](auto a, auto b) { return a >= b; });
-}
-void CValue::Less(const CValue& right) {
-    Relation(right, [](auto a, auto b) { return a < b; });
-}
-void CValue::Greater(const CValue& right) {
-    Relation(right, [](auto a, auto b) { return a > b; });
-}
-
-void CValue::Equal(const CValue& right) {
-    CheckSameTag(right);
-    if (type == ValueType::Situation || type == ValueType::Type) {
-        SetTruth(payload.integer == right.payload.integer);
-        return;
-    }
-    Relation(right, [](auto a, auto b) { return a == b; });
-}
-
-void CValue::Ne(const CValue& right) {
-    CheckSameTag(right);
-    if (type == ValueType::Situation || type == ValueType::Type) {
-        SetTruth(payload.integer != right.payload.integer);
-        return;
-    }
-    Relation(right, [](auto a, auto b) { return a != b; });
 }
 
 bool CValue::NonZero() const noexcept {

@@ -17,6 +17,10 @@ inline void ReleaseArray(CVMArray* array) noexcept;
 // A built-in function: a member of the machine that works on its stack.
 using SystemFunctionHandler = void (CVirtualMachine::*)();
 
+// A value holds a handler through one static copy of it, so that a value is 16 bytes rather than
+// 24: every copy the machine makes is one move of two words.
+const SystemFunctionHandler* InternHandler(SystemFunctionHandler handler) noexcept;
+
 enum class ValueType : int32_t {
 #define KAVRO_VALUE_TYPE(name, display) name,
 #include "ValueTypes.def"
@@ -39,7 +43,7 @@ public:
     }
     explicit CValue(SystemFunctionHandler handler) noexcept : type(ValueType::SystemFunction) {
         Clear();
-        payload.handler = handler;
+        payload.handler = InternHandler(handler);
     }
     explicit CValue(CVMArray* array) noexcept : type(ValueType::Array) {
         Clear();
@@ -100,7 +104,7 @@ public:
     SystemFunctionHandler AsSystemFunction() const {
         if (type != ValueType::SystemFunction)
             ThrowRunTime(msg::kWrongType);
-        return payload.handler;
+        return Handler();
     }
     double AsNumber() const;
 
@@ -110,7 +114,9 @@ public:
     float Real32Value() const noexcept { return payload.real32; }
     uint64_t Bits() const noexcept { return payload.bits; }
     CVMArray* ArrayPointer() const noexcept { return payload.array; }
-    SystemFunctionHandler Handler() const noexcept { return payload.handler; }
+    SystemFunctionHandler Handler() const noexcept {
+        return payload.handler != nullptr ? *payload.handler : nullptr;
+    }
     // Sets the number of a number-payload value in place; the compiler patches jumps with it.
     void SetNumber(int32_t n) noexcept { payload.integer = n; }
 
@@ -123,35 +129,48 @@ public:
     }
 
     // Arithmetic, comparison and logic: this value is the left operand and is changed in place
-    // (or replaced by Integer 1 or 0).
-    void Add(const CValue& right);
-    void Sub(const CValue& right);
-    void Mul(const CValue& right);
+    // (or replaced by Integer 1 or 0). Two integers take the inline path.
+    void Add(const CValue& right) {
+        if (BothIntegers(right))
+            payload.integer = Wrap(Unsigned() + right.Unsigned());
+        else
+            Arithmetic(right, kAdd);
+    }
+    void Sub(const CValue& right) {
+        if (BothIntegers(right))
+            payload.integer = Wrap(Unsigned() - right.Unsigned());
+        else
+            Arithmetic(right, kSub);
+    }
+    void Mul(const CValue& right) {
+        if (BothIntegers(right))
+            payload.integer = Wrap(Unsigned() * right.Unsigned());
+        else
+            Arithmetic(right, kMul);
+    }
     void Div(const CValue& right); // a zero divisor raises ESituation(situation 0)
     void Neg();
-    void Le(const CValue& right);
-    void Ge(const CValue& right);
-    void Less(const CValue& right);
-    void Greater(const CValue& right);
-    void Equal(const CValue& right);
-    void Ne(const CValue& right);
+    void Le(const CValue& right) { Compare(right, kLe); }
+    void Ge(const CValue& right) { Compare(right, kGe); }
+    void Less(const CValue& right) { Compare(right, kLess); }
+    void Greater(const CValue& right) { Compare(right, kGreater); }
+    void Equal(const CValue& right) { Compare(right, kEqual); }
+    void Ne(const CValue& right) { Compare(right, kNe); }
     void And(const CValue& right);
     void Or(const CValue& right);
     void Not();
 
 private:
     union Payload {
-        uint64_t words[2];
         uint64_t bits;
         double real64;
         float real32;
         int32_t integer;
-        SystemFunctionHandler handler;
+        const SystemFunctionHandler* handler;
         CVMArray* array;
     };
-    static_assert(sizeof(Payload) == sizeof(SystemFunctionHandler));
 
-    void Clear() noexcept { payload.words[0] = payload.words[1] = 0; }
+    void Clear() noexcept { payload.bits = 0; }
     int32_t Expect(ValueType tag, const char* message) const {
         if (type != tag)
             ThrowRunTime(message);
@@ -178,16 +197,40 @@ private:
         Clear();
         payload.integer = truth ? 1 : 0;
     }
-    template <typename IntOp, typename RealOp>
-    void Arithmetic(const CValue& right, IntOp intOp, RealOp realOp);
-    template <typename Compare>
-    void Relation(const CValue& right, Compare compare);
+    enum ArithmeticOp { kAdd, kSub, kMul };
+    enum Relation { kLe, kGe, kLess, kGreater, kEqual, kNe };
+    bool BothIntegers(const CValue& right) const noexcept {
+        return type == ValueType::Integer && right.type == ValueType::Integer;
+    }
+    uint32_t Unsigned() const noexcept { return static_cast<uint32_t>(payload.integer); }
+    static int32_t Wrap(uint32_t n) noexcept { return static_cast<int32_t>(n); }
+    void Compare(const CValue& right, Relation relation) {
+        if (BothIntegers(right)) {
+            const int32_t a = payload.integer, b = right.payload.integer;
+            bool truth = false;
+            switch (relation) {
+            case kLe: truth = a <= b; break;
+            case kGe: truth = a >= b; break;
+            case kLess: truth = a < b; break;
+            case kGreater: truth = a > b; break;
+            case kEqual: truth = a == b; break;
+            case kNe: truth = a != b; break;
+            }
+            payload.integer = truth ? 1 : 0;
+        } else {
+            CompareSlow(right, relation);
+        }
+    }
+    void Arithmetic(const CValue& right, ArithmeticOp op);
+    void CompareSlow(const CValue& right, Relation relation);
     void CheckSameTag(const CValue& right) const;
     bool NonZero() const noexcept; // of a numeric value
 
     ValueType type;
     Payload payload;
 };
+
+static_assert(sizeof(CValue) == 16);
 
 // The display text of a tag number, "неизвестное" outside 0-13 (as the Type command's payload
 // may be shown).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "ESituation.h"
+#include "Interpreter.h"
 
 namespace {
 // The machine whose worker this thread is; lets a step know whether it holds the lock.
@@ -138,6 +139,7 @@ void CVirtualMachine::InstallCode(std::vector<CVMCommand> commands) {
         code = std::move(fresh);
         codeCount = static_cast<int32_t>(commands.size());
         pc = 0;
+        ++codeVersion;
         ++epoch; // a step waiting for input ends without touching the new run
     }
 }
@@ -152,14 +154,21 @@ void CVirtualMachine::Step() {
         ThrowRunTime(msg::kOutsideProgram);
     current = code[pc];
     ++pc;
+    CRegisters r(*this);
     try {
-        if (!current.Execute(*this, stack, memory)) {
+        const bool more = semantics::Execute(r, current); // what CVMCommand::Execute does
+        r.Save();
+        if (!more) {
             SetStateFromStep(VMState::Stopped);
             return;
         }
     } catch (const ESituation& raised) {
+        r.SaveAfterError();
         SearchSituation(raised.situation);
         return; // a caught situation skips the pause checks of this step
+    } catch (...) {
+        r.SaveAfterError();
+        throw;
     }
     switch (GetStepMode()) {
     case StepMode::RunToLine:
@@ -187,6 +196,8 @@ void CVirtualMachine::RunWhileRunning() {
         while (state.load(std::memory_order_relaxed) == static_cast<int32_t>(VMState::Running)) {
             if (readersWaiting.load(std::memory_order_relaxed) != 0)
                 YieldToReaders();
+            else if (GetStepMode() == StepMode::Run)
+                RunFast();
             else
                 Step();
         }

@@ -120,8 +120,23 @@ public:
     void SysRemainder();
 
 private:
+    friend class CRegisters;
+
     // A step whose run was reset while it waited for input ends without effect.
     struct ECancelledStep {};
+
+    // A command prepared for the run loop: its handler there and its operand resolved (a memory
+    // cell, a jump target); one more at the end catches a program that runs off its last command.
+    struct CDecodedCommand {
+        const void* handler;
+        const CVMCommand* command;
+        union {
+            CValue* cell;
+            const CValue* value;
+            const CDecodedCommand* target;
+            int32_t index;
+        } argument;
+    };
 
     void SetState(VMState s);
     // Tells the poll, the worker and WaitWhileRunning that the state changed.
@@ -134,6 +149,9 @@ private:
     // Worker side of an input function: waits for a terminal line without holding the lock.
     std::string WaitForInputLine();
     void RunWhileRunning();
+    // Runs in the Run mode with the registers in locals until End, an error, or a control
+    // transfer at which the state changed or a reader waits.
+    void RunFast();
     // Lets the readers waiting for the lock have it, then takes it back.
     void YieldToReaders();
     bool OnWorker() const noexcept;
@@ -161,6 +179,10 @@ private:
     std::stop_source inputRelease;
     // Counts resets and installs: a step that waited for input checks it before going on.
     uint64_t epoch = 0;
+    // Counts installs; the run loop's decoded commands belong to one of them.
+    uint64_t codeVersion = 0;
+    uint64_t decodedVersion = ~uint64_t{0};
+    std::vector<CDecodedCommand> decoded;
 
     mutable std::mutex lock;
     mutable std::atomic<int32_t> readersWaiting{0};

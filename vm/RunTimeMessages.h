@@ -51,4 +51,7 @@ inline constexpr const char* kArcCosineArgument = "арккосинус: нев�
 inline constexpr const char* kWrongOperandType = "Неверный тип операнда"_cp;
 inline constexpr const char* kIntegerOverflow = "Переполнение целого"_cp;
 
+// the command-line runner
+inline constexpr const char* kInputExhausted = "Ввод исчерпан"_cp;
+
 } // namespace msg

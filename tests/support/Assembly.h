@@ -62,6 +62,20 @@ inline std::string RunDirect(CVirtualMachine& machine, long maxSteps = 10'000'00
     }
 }
 
+// Runs the machine on its worker thread in the Run mode until it stops; returns the message of
+// the run-time error that ended it, or "".
+inline std::string RunOnWorker(CVirtualMachine& machine) {
+    machine.Start(StepMode::Run, -1);
+    while (machine.GetState() == VMState::Running)
+        machine.WaitWhileRunning(std::chrono::milliseconds(100));
+    try {
+        machine.Poll();
+    } catch (const ERunTime& error) {
+        return error.message;
+    }
+    return "";
+}
+
 // The stack from the bottom up, as display texts.
 inline std::vector<std::string> StackTexts(const CVirtualMachine& machine) {
     std::vector<std::string> texts;

@@ -17,15 +17,25 @@ struct Program {
 
 class Interpreter : public ::testing::TestWithParam<Program> {};
 
+// Both engines, one step at a time and the worker's run loop, end alike: message, stack, memory,
+// the current command and pc.
 TEST_P(Interpreter, RunsToItsEnd) {
     const Program& p = GetParam();
     CScriptedTerminal terminal;
-    CVirtualMachine machine(terminal);
-    machine.InstallCode(p.code);
-    EXPECT_EQ(RunDirect(machine), p.error);
-    EXPECT_EQ(StackTexts(machine), p.stack);
-    for (const auto& [cell, text] : p.memory)
-        EXPECT_EQ(machine.GetMemory().At(cell).ToString(), text) << "cell " << cell;
+    CVirtualMachine stepped(terminal), run(terminal);
+    stepped.InstallCode(p.code);
+    run.InstallCode(p.code);
+    EXPECT_EQ(RunDirect(stepped), p.error);
+    EXPECT_EQ(RunOnWorker(run), p.error);
+    for (const CVirtualMachine* machine : {&stepped, &run}) {
+        EXPECT_EQ(StackTexts(*machine), p.stack);
+        for (const auto& [cell, text] : p.memory)
+            EXPECT_EQ(machine->GetMemory().At(cell).ToString(), text) << "cell " << cell;
+    }
+    EXPECT_EQ(run.GetPc(), stepped.GetPc());
+    EXPECT_EQ(run.GetCurrent().opcode, stepped.GetCurrent().opcode);
+    EXPECT_EQ(run.GetCurrent().operand.ToString(), stepped.GetCurrent().operand.ToString());
+    EXPECT_EQ(run.GetStack().GetFrame(), stepped.GetStack().GetFrame());
 }
 
 // The user function at command 4: f(a, b) = a - b.

@@ -19,10 +19,15 @@ class Situations : public ::testing::TestWithParam<Program> {};
 TEST_P(Situations, Unwind) {
     const Program& p = GetParam();
     CScriptedTerminal terminal;
-    CVirtualMachine machine(terminal);
-    machine.InstallCode(p.code);
-    EXPECT_EQ(RunDirect(machine), p.error);
-    EXPECT_EQ(StackTexts(machine), p.stack);
+    CVirtualMachine stepped(terminal), run(terminal);
+    stepped.InstallCode(p.code);
+    run.InstallCode(p.code);
+    EXPECT_EQ(RunDirect(stepped), p.error);
+    EXPECT_EQ(RunOnWorker(run), p.error);
+    EXPECT_EQ(StackTexts(stepped), p.stack);
+    EXPECT_EQ(StackTexts(run), p.stack);
+    EXPECT_EQ(run.GetPc(), stepped.GetPc());
+    EXPECT_EQ(run.GetCurrent().opcode, stepped.GetCurrent().opcode);
 }
 
 const Program kPrograms[] = {

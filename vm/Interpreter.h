@@ -1,0 +1,249 @@
+// The semantics of the commands, over the registers of a running program. CVMCommand::Execute
+// runs one command with them; the run loop runs many with the registers in locals.
+#pragma once
+
+#include "CVMArray.h"
+#include "CVMCommand.h"
+#include "CVirtualMachine.h"
+
+// pc, the top of the stack and its frame base, and the cells of the stack and the memory. They go
+// back to the machine before anything else looks at it: a system function, the situation search.
+class CRegisters {
+public:
+    explicit CRegisters(CVirtualMachine& machine)
+        : machine(machine), stack(machine.stack.cells.get()), memory(machine.memory.cells.get()) {
+        Load();
+    }
+    void Load() {
+        top = stack + machine.stack.count;
+        frame = machine.stack.frame;
+        pc = machine.pc;
+    }
+    void Save() const {
+        machine.stack.count = Count();
+        machine.stack.frame = frame;
+        machine.pc = pc;
+    }
+    int32_t Count() const { return static_cast<int32_t>(top - stack); }
+    // Runs `call`, which works on the machine itself, with the registers handed back to it.
+    template <typename Call>
+    void CallOut(Call&& call) {
+        Save();
+        out = true;
+        call();
+        Load();
+        out = false;
+    }
+    // After an exception: the registers go back unless the machine holds them already.
+    void SaveAfterError() const {
+        if (!out)
+            Save();
+    }
+
+    // The stack and memory accesses with the checks, in the order, of CVMStack and CVMMemory.
+    void Push(const CValue& value) {
+        if (top == stack + (CVirtualMachine::kCells - 1))
+            ThrowRunTime(msg::kStackExhausted);
+        *top = value;
+        ++top;
+    }
+    // The popped cell: free, but holding its value until the next push.
+    CValue& Pop() {
+        if (top == stack)
+            ThrowRunTime(msg::kStackEmpty);
+        return *--top;
+    }
+    // The top itself, which a stack holding nothing does not have.
+    CValue& Top() {
+        if (top == stack)
+            ThrowRunTime(msg::kMemoryBounds);
+        return top[-1];
+    }
+    CValue& Peek(int32_t depth) {
+        const int64_t cell = int64_t{Count()} - depth - 1;
+        if (cell < 0 || cell >= CVirtualMachine::kCells)
+            ThrowRunTime(msg::kMemoryBounds);
+        return stack[cell];
+    }
+    CValue& FrameAt(int32_t index) {
+        const int64_t cell = int64_t{frame} + index;
+        if (cell < 0 || cell >= Count())
+            ThrowRunTime(msg::kOutsideStack);
+        return stack[cell];
+    }
+    CValue& MemoryAt(int32_t index) {
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(CVirtualMachine::kCells))
+            ThrowRunTime(msg::kMemoryBounds);
+        return memory[index];
+    }
+
+    CVirtualMachine& machine;
+    CValue* const stack;
+    CValue* const memory;
+    CValue* top = nullptr;
+    int32_t frame = 0;
+    int32_t pc = 0;
+
+private:
+    bool out = false;
+};
+
+namespace semantics {
+
+inline void Load(CRegisters& r, const CValue& operand) {
+    switch (operand.GetType()) {
+    case ValueType::Reference: r.Push(r.MemoryAt(operand.Number())); break;
+    case ValueType::Parameter: r.Push(r.FrameAt(operand.Number())); break;
+    default: r.Push(operand); break;
+    }
+}
+
+inline void StoreInto(CValue& target, CValue& popped) {
+    target = std::move(popped);
+}
+
+inline void Store(CRegisters& r, const CValue& operand) {
+    switch (operand.GetType()) {
+    case ValueType::Reference: {
+        CValue& value = r.Pop();
+        StoreInto(r.MemoryAt(operand.Number()), value);
+        break;
+    }
+    case ValueType::Parameter: {
+        CValue& value = r.Pop();
+        StoreInto(r.FrameAt(operand.Number()), value); // against the lowered count
+        break;
+    }
+    default: r.Pop(); break;
+    }
+}
+
+// A user function: a frame of the old frame base and the return label above the arguments.
+inline void CallFunction(CRegisters& r, const CValue& operand) {
+    r.Push(CValue::Integer(r.frame));
+    r.Push(CValue(ValueType::Label, r.pc));
+    r.pc = operand.AsFunction();
+    const int32_t n = r.Peek(2).AsInteger();
+    // A nonsensical count wraps like the machine's integers; FrameAt then refuses it.
+    r.frame =
+        static_cast<int32_t>(static_cast<uint32_t>(r.Count()) - static_cast<uint32_t>(n) - 3u);
+}
+
+inline void CallSystem(CRegisters& r, SystemFunctionHandler handler) {
+    if (handler == nullptr) // a system-function value the compiler never makes
+        ThrowRunTime(msg::kFunctionExpected);
+    r.CallOut([&] { (r.machine.*handler)(); });
+}
+
+inline void Ret(CRegisters& r) {
+    CValue result = std::move(r.Pop());
+    r.pc = r.Pop().AsLabel();
+    r.frame = r.Pop().AsInteger();
+    const int32_t n = r.Pop().AsInteger();
+    for (int32_t i = 0; i < n; ++i)
+        r.Pop();
+    r.Push(result);
+}
+
+inline void Cond(CRegisters& r, const CValue& operand) {
+    if (r.Pop().AsInteger() != 0)
+        r.pc = operand.AsLabel();
+}
+
+inline void Throw(CRegisters& r, const CValue& situation) {
+    r.CallOut([&] { r.machine.SearchSituation(situation); });
+}
+
+// A handler record: the frame base, the handler's label, the situation.
+inline void Handle(CRegisters& r, const CValue& label) {
+    CValue situation = std::move(r.Pop());
+    r.Push(CValue::Integer(r.frame));
+    r.Push(label);
+    r.Push(situation);
+}
+
+inline void StopHandle(CRegisters& r) {
+    for (int i = 0; i < 3; ++i)
+        r.Pop();
+}
+
+inline void Double(CRegisters& r) {
+    r.Push(r.Top());
+}
+
+inline void LoadArr(CRegisters& r) {
+    const CValue arrayValue = std::move(r.Pop()); // keeps the array alive meanwhile
+    CVMArray* array = arrayValue.AsArray();
+    r.Push(array->ElementAt(r));
+}
+
+inline void StoreArr(CRegisters& r) {
+    const CValue arrayValue = std::move(r.Pop());
+    CVMArray* array = arrayValue.AsArray();
+    CValue value = std::move(r.Pop());
+    array->ElementAt(r) = std::move(value);
+}
+
+inline void Assert(CRegisters& r, const CValue& operand) {
+    const int32_t n = r.Peek(2).AsInteger();
+    if (n != operand.AsInteger())
+        ThrowRunTime(msg::kParameterCountMismatch);
+}
+
+// Pops the right operand and applies the operation to the left one in place.
+template <void (CValue::*operation)(const CValue&)>
+void Binary(CRegisters& r) {
+    CValue& right = r.Pop();
+    (r.Top().*operation)(right);
+}
+
+inline void Type(CRegisters& r) {
+    const auto tag = static_cast<int32_t>(r.Pop().GetType());
+    r.Push(CValue(ValueType::Type, tag));
+}
+
+// One command; false for End.
+[[gnu::always_inline]] inline bool Execute(CRegisters& r, const CVMCommand& command) {
+    const CValue& operand = command.operand;
+    switch (command.opcode) {
+    case Opcode::End: return false;
+    case Opcode::Push: r.Push(operand); break;
+    case Opcode::Load: Load(r, operand); break;
+    case Opcode::Store: Store(r, operand); break;
+    case Opcode::Call:
+        if (operand.GetType() == ValueType::SystemFunction)
+            CallSystem(r, operand.Handler());
+        else
+            CallFunction(r, operand);
+        break;
+    case Opcode::Jump: r.pc = operand.AsLabel(); break;
+    case Opcode::Cond: Cond(r, operand); break;
+    case Opcode::Ret: Ret(r); break;
+    case Opcode::Throw: Throw(r, operand); break;
+    case Opcode::Handle: Handle(r, operand); break;
+    case Opcode::StopHandle: StopHandle(r); break;
+    case Opcode::Double: Double(r); break;
+    case Opcode::LoadArr: LoadArr(r); break;
+    case Opcode::StoreArr: StoreArr(r); break;
+    case Opcode::Assert: Assert(r, operand); break;
+    case Opcode::Add: Binary<&CValue::Add>(r); break;
+    case Opcode::Sub: Binary<&CValue::Sub>(r); break;
+    case Opcode::Mul: Binary<&CValue::Mul>(r); break;
+    case Opcode::Div: Binary<&CValue::Div>(r); break;
+    case Opcode::Neg: r.Top().Neg(); break;
+    case Opcode::Le: Binary<&CValue::Le>(r); break;
+    case Opcode::Ge: Binary<&CValue::Ge>(r); break;
+    case Opcode::Less: Binary<&CValue::Less>(r); break;
+    case Opcode::Greater: Binary<&CValue::Greater>(r); break;
+    case Opcode::Equal: Binary<&CValue::Equal>(r); break;
+    case Opcode::Ne: Binary<&CValue::Ne>(r); break;
+    case Opcode::And: Binary<&CValue::And>(r); break;
+    case Opcode::Or: Binary<&CValue::Or>(r); break;
+    case Opcode::Not: r.Top().Not(); break;
+    case Opcode::Type: Type(r); break;
+    default: ThrowRunTime(msg::kUnsupportedCommand);
+    }
+    return true;
+}
+
+} // namespace semantics

@@ -1,0 +1,282 @@
+// The run loop of the Run mode: the commands prepared once per install, dispatched through a table
+// of handlers, with pc and the stack's state in locals. The semantics are those of Interpreter.h;
+// what the loop adds is resolving operands in advance and looking at the machine's state only at
+// control transfers, which every loop of a program passes through.
+#include "ESituation.h"
+#include "Interpreter.h"
+
+namespace {
+
+// The handlers of the run loop, in the order of its table.
+enum Handler {
+    kEnd,
+    kPush,
+    kLoadCell,
+    kLoadParameter,
+    kStoreCell,
+    kStoreParameter,
+    kDrop,
+    kCallSystem,
+    kCallFunction,
+    kJump,
+    kCond,
+    kGeneric, // the rest: operands the compiler never makes, and the commands without a fast path
+    kAdd,
+    kSub,
+    kLess,
+    kGreater,
+    kLe,
+    kGe,
+    kEqual,
+    kNe,
+    kLoadArr,
+    kStoreArr,
+    kFellOff,
+};
+
+bool InCode(int32_t index, int32_t count) {
+    return static_cast<uint32_t>(index) < static_cast<uint32_t>(count);
+}
+
+} // namespace
+
+void CVirtualMachine::RunFast() {
+    // GCC's labels as values: one indirect jump per command from the end of the one before.
+    static const void* const kHandlers[] = {
+        &&end,   &&push,       &&loadCell,     &&loadParameter, &&storeCell, &&storeParameter,
+        &&drop,  &&callSystem, &&callFunction, &&jump,          &&cond,      &&generic,
+        &&add,   &&sub,        &&less,         &&greater,       &&le,        &&ge,
+        &&equal, &&ne,         &&loadArr,      &&storeArr,      &&fellOff,
+    };
+
+    if (decodedVersion != codeVersion) {
+        decoded.assign(static_cast<size_t>(codeCount) + 1, CDecodedCommand{});
+        for (int32_t i = 0; i < codeCount; ++i) {
+            const CVMCommand& c = code[i];
+            const ValueType tag = c.operand.GetType();
+            CDecodedCommand& d = decoded[i];
+            d.command = &c;
+            Handler h = kGeneric;
+            switch (c.opcode) {
+            case Opcode::End: h = kEnd; break;
+            case Opcode::Push: h = kPush, d.argument.value = &c.operand; break;
+            case Opcode::Load:
+                if (tag == ValueType::Reference && InCode(c.operand.Number(), kCells))
+                    h = kLoadCell, d.argument.cell = &memory.At(c.operand.Number());
+                else if (tag == ValueType::Parameter)
+                    h = kLoadParameter, d.argument.index = c.operand.Number();
+                else if (tag != ValueType::Reference)
+                    h = kPush, d.argument.value = &c.operand;
+                break;
+            case Opcode::Store:
+                if (tag == ValueType::Reference && InCode(c.operand.Number(), kCells))
+                    h = kStoreCell, d.argument.cell = &memory.At(c.operand.Number());
+                else if (tag == ValueType::Parameter)
+                    h = kStoreParameter, d.argument.index = c.operand.Number();
+                else if (tag != ValueType::Reference)
+                    h = kDrop;
+                break;
+            case Opcode::Call:
+                if (tag == ValueType::SystemFunction)
+                    h = kCallSystem;
+                else if (tag == ValueType::Function)
+                    h = kCallFunction;
+                break;
+            case Opcode::Jump:
+                if (tag == ValueType::Label && InCode(c.operand.Number(), codeCount))
+                    h = kJump, d.argument.target = &decoded[c.operand.Number()];
+                break;
+            case Opcode::Cond:
+                if (tag == ValueType::Label && InCode(c.operand.Number(), codeCount))
+                    h = kCond, d.argument.target = &decoded[c.operand.Number()];
+                break;
+            case Opcode::Add: h = kAdd; break;
+            case Opcode::Sub: h = kSub; break;
+            case Opcode::Less: h = kLess; break;
+            case Opcode::Greater: h = kGreater; break;
+            case Opcode::Le: h = kLe; break;
+            case Opcode::Ge: h = kGe; break;
+            case Opcode::Equal: h = kEqual; break;
+            case Opcode::Ne: h = kNe; break;
+            case Opcode::LoadArr: h = kLoadArr; break;
+            case Opcode::StoreArr: h = kStoreArr; break;
+            default: break;
+            }
+            d.handler = kHandlers[h];
+        }
+        decoded[codeCount].handler = kHandlers[kFellOff];
+        decodedVersion = codeVersion;
+    }
+
+    if (!InCode(pc, codeCount))
+        ThrowRunTime(msg::kOutsideProgram);
+
+    CRegisters r(*this);
+    const CDecodedCommand* const base = decoded.data();
+    const CDecodedCommand* op = base;
+    // Whether r.pc holds the pc already; otherwise it is the one after the executing command.
+    bool pcLive = false;
+    const auto index = [base](const CDecodedCommand* c) { return static_cast<int32_t>(c - base); };
+    const auto attention = [this] {
+        return state.load(std::memory_order_relaxed) != static_cast<int32_t>(VMState::Running) ||
+               readersWaiting.load(std::memory_order_relaxed) != 0;
+    };
+
+#define NEXT()                                                                                     \
+    do {                                                                                           \
+        ++op;                                                                                      \
+        goto * op->handler;                                                                        \
+    } while (0)
+    // A jump to a command known to lie in the code; the state is looked at here.
+#define JUMP(to)                                                                                   \
+    do {                                                                                           \
+        const CDecodedCommand* destination = (to);                                                 \
+        if (attention()) {                                                                         \
+            r.pc = index(destination);                                                             \
+            goto leave;                                                                            \
+        }                                                                                          \
+        op = destination;                                                                          \
+        goto * op->handler;                                                                        \
+    } while (0)
+    // After a command that set r.pc itself (a call, a return, a situation).
+#define TRANSFER()                                                                                 \
+    do {                                                                                           \
+        if (!InCode(r.pc, codeCount))                                                              \
+            ThrowRunTime(msg::kOutsideProgram);                                                    \
+        pcLive = false;                                                                            \
+        if (attention())                                                                           \
+            goto leave;                                                                            \
+        op = base + r.pc;                                                                          \
+        goto * op->handler;                                                                        \
+    } while (0)
+#define SET_PC()                                                                                   \
+    do {                                                                                           \
+        r.pc = index(op) + 1;                                                                      \
+        pcLive = true;                                                                             \
+    } while (0)
+
+    for (;;) {
+        try {
+            op = base + r.pc;
+            goto * op->handler;
+
+        end:
+            current = *op->command;
+            r.pc = index(op) + 1;
+            r.Save();
+            SetStateFromStep(VMState::Stopped);
+            return;
+        leave:
+            current = *op->command;
+            r.Save();
+            return;
+
+        push:
+            r.Push(*op->argument.value);
+            NEXT();
+        loadCell:
+            r.Push(*op->argument.cell);
+            NEXT();
+        loadParameter:
+            r.Push(r.FrameAt(op->argument.index));
+            NEXT();
+        storeCell:
+            semantics::StoreInto(*op->argument.cell, r.Pop());
+            NEXT();
+        storeParameter : {
+            CValue& value = r.Pop();
+            semantics::StoreInto(r.FrameAt(op->argument.index), value);
+            NEXT();
+        }
+        drop:
+            r.Pop();
+            NEXT();
+        callSystem:
+            SET_PC();
+            semantics::CallSystem(r, op->command->operand.Handler());
+            TRANSFER(); // a stop during the call (an input wait) ends the run here
+        callFunction:
+            SET_PC();
+            semantics::CallFunction(r, op->command->operand);
+            TRANSFER();
+        jump:
+            JUMP(op->argument.target);
+        cond:
+            if (r.Pop().AsInteger() != 0)
+                JUMP(op->argument.target);
+            NEXT();
+        add:
+            semantics::Binary<&CValue::Add>(r);
+            NEXT();
+        sub:
+            semantics::Binary<&CValue::Sub>(r);
+            NEXT();
+        less:
+            semantics::Binary<&CValue::Less>(r);
+            NEXT();
+        greater:
+            semantics::Binary<&CValue::Greater>(r);
+            NEXT();
+        le:
+            semantics::Binary<&CValue::Le>(r);
+            NEXT();
+        ge:
+            semantics::Binary<&CValue::Ge>(r);
+            NEXT();
+        equal:
+            semantics::Binary<&CValue::Equal>(r);
+            NEXT();
+        ne:
+            semantics::Binary<&CValue::Ne>(r);
+            NEXT();
+        loadArr:
+            semantics::LoadArr(r);
+            NEXT();
+        storeArr:
+            semantics::StoreArr(r);
+            NEXT();
+        generic : {
+            // Out of line, so that the registers stay in locals for the handlers above.
+            SET_PC();
+            const int32_t after = r.pc;
+            r.CallOut([&] { op->command->Execute(*this, stack, memory); });
+            if (r.pc != after || op->command->opcode == Opcode::Throw)
+                TRANSFER();
+            pcLive = false;
+            NEXT();
+        }
+        fellOff:
+            ThrowRunTime(msg::kOutsideProgram);
+        } catch (const ESituation& raised) {
+            current = *op->command;
+            if (!pcLive)
+                r.pc = index(op) + 1;
+            pcLive = false;
+            r.SaveAfterError();
+            SearchSituation(raised.situation); // none left: the run-time error leaves from here
+            r.Load();
+            if (!InCode(r.pc, codeCount))
+                ThrowRunTime(msg::kOutsideProgram);
+            if (attention())
+                return;
+        } catch (const ECancelledStep&) {
+            throw; // the code may be gone: touch nothing
+        } catch (...) {
+            if (op->command != nullptr) {
+                current = *op->command;
+                if (!pcLive)
+                    r.pc = index(op) + 1;
+            } else { // ran off the end: reported at the last command, like a step would
+                if (codeCount > 0)
+                    current = code[codeCount - 1];
+                r.pc = codeCount;
+            }
+            r.SaveAfterError();
+            throw;
+        }
+    }
+#undef NEXT
+#undef JUMP
+#undef TRANSFER
+#undef SET_PC
+}
