@@ -22,6 +22,11 @@ test: build
 run: build
 	@scripts/run-ide $(BUILD)
 
+# Kavro beside Lua 5.4 and Python 3 on the same programs; not part of the tests.
+bench: build
+	@bench/run-peers $(BUILD)/bin/kavro-run
+	@$(BUILD)/bin/machine_bench
+
 # The threaded tests (machine, terminal) under ThreadSanitizer; the first report fails the run.
 TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= vm_tests terminal_tests

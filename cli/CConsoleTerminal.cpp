@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "vm/Cp1251.h"
+#include "vm/ERunTime.h"
 #include "vm/RunTimeMessages.h"
 
 CConsoleTerminal::CConsoleTerminal(std::FILE* out, int inFd, bool rawBytes)

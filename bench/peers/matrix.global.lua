@@ -1,0 +1,17 @@
+n = 1000
+m = {}
+i = 0
+while i <= n - 1 do
+    m[i] = {}
+    j = 0
+    while j <= n - 1 do m[i][j] = i + j; j = j + 1 end
+    i = i + 1
+end
+s = 0
+i = 0
+while i <= n - 1 do
+    j = 0
+    while j <= n - 1 do s = s + m[i][j]; j = j + 1 end
+    i = i + 1
+end
+print(s)

@@ -1,0 +1,2 @@
+i = 1
+while i <= 200000 do print(i); i = i + 1 end

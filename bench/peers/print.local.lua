@@ -1,0 +1,1 @@
+for i = 1, 200000 do print(i) end

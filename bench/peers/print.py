@@ -1,0 +1,4 @@
+i = 1
+while i <= 200000:
+    print(i)
+    i = i + 1

@@ -1,0 +1,74 @@
+#include "ProgramRun.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+#include "CConsoleTerminal.h"
+#include "vm/CVirtualMachine.h"
+#include "vm/Cp1251.h"
+#include "vm/RunTimeReport.h"
+
+namespace {
+
+constexpr int kExitInterrupted = 130;
+
+// SIGINT and SIGTERM, blocked in every thread so that the watcher below takes them with sigwait.
+sigset_t StopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+} // namespace
+
+int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
+    const sigset_t signals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr); // before any thread starts: they inherit it
+
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    CConsoleTerminal terminal(stdout, STDIN_FILENO, options.cp1251);
+    CVirtualMachine machine(terminal);
+    machine.InstallCode(std::move(commands));
+
+    std::atomic<bool> finished{false}, interrupted{false};
+    std::thread watcher([&] {
+        int signal = 0;
+        while (sigwait(&signals, &signal) == 0 && !finished.load()) {
+            interrupted.store(true);
+            machine.Stop();
+        }
+    });
+
+    machine.Start(StepMode::Run, -1);
+    while (machine.GetState() == VMState::Running)
+        machine.WaitWhileRunning(std::chrono::milliseconds(200));
+
+    int status = kExitOk;
+    std::string report;
+    try {
+        machine.Poll();
+    } catch (const ERunTime& error) {
+        report = RunTimeReport(machine.GetCurrent(), error.message);
+        status = kExitRunTimeError;
+    }
+    terminal.FinishOutput();
+    if (!report.empty()) {
+        const std::string text =
+            options.ToStream("Ошибка исполнения"_cp) + "\n" + options.ToStream(report) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+    if (interrupted.load() && status == kExitOk)
+        status = kExitInterrupted;
+
+    finished.store(true);
+    pthread_kill(watcher.native_handle(), SIGTERM); // wakes the watcher, which sees it is over
+    watcher.join();
+    return status;
+}

@@ -1,0 +1,38 @@
+// kavro-run: compiles a Kavro source file as the IDE does and prints its listing or runs it with
+// standard input and output as the terminal.
+#include <iostream>
+
+#include "CommandLine.h"
+#include "Listing.h"
+#include "ProgramRun.h"
+#include "SourceFile.h"
+#include "compiler/CompileText.h"
+#include "editor/CLineBuffer.h"
+
+int main(int argc, char* argv[]) {
+    CRunOptions options;
+    switch (ParseCommandLine(argc, argv, options)) {
+    case CommandLineVerdict::Help: std::cout << kUsageText; return kExitOk;
+    case CommandLineVerdict::Usage: std::cerr << kUsageText; return kExitUsage;
+    case CommandLineVerdict::Run: break;
+    }
+
+    CLineBuffer buffer;
+    std::string error;
+    if (!ReadSourceFile(options.file, buffer, error)) {
+        std::cerr << "kavro-run: cannot read " << options.file << ": " << error << '\n';
+        return kExitUnreadable;
+    }
+    CCompileOutcome outcome = CompileText(buffer.GetText());
+    if (!outcome.Succeeded()) {
+        std::cerr << options.file << ':' << outcome.line << ':' << outcome.column << ": "
+                  << options.ToStream(outcome.message) << '\n';
+        return kExitCompileError;
+    }
+    if (options.listing) {
+        std::cout << options.ToStream(FormatListing(outcome.commands)) << std::flush;
+        return std::cout ? kExitOk : kExitSoftware;
+    }
+
+    return RunProgram(std::move(outcome.commands), options);
+}

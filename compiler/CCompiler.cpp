@@ -1,0 +1,89 @@
+#include "CCompiler.h"
+
+#include "EGrammar.h"
+#include "GrammarMessages.h"
+#include "sysfuncs/CSystemFunction.h"
+#include "vm/Cp1251.h"
+#include "vm/ESituation.h"
+
+CCompiler::CCompiler(CScanner& scanner) : scanner(scanner) {}
+
+CCompiler::CRuleActivation::CRuleActivation(CCompiler& compiler) : compiler(compiler) {
+    try {
+        compiler.EnterRule();
+    } catch (...) {
+        compiler.LeaveRule(); // the failed entry counted too
+        throw;
+    }
+}
+
+void CCompiler::RegisterPredefined() {
+    for (const CSystemFunction& function : SystemFunctions())
+        globalScope.Bind(function.name, CValue(function.handler));
+    globalScope.Bind("делнаноль"_cp, CValue(ValueType::Situation, kDivisionByZero));
+}
+
+void CCompiler::CompileSource() {
+    buffer = std::make_unique<CVMCommand[]>(kBufferSize);
+    commandCount = 0;
+    nextCell = 0;
+    currentScope = &globalScope;
+    nextSituation = kFirstSituation;
+    depth = 0;
+    CompileProgram();
+    if (Token() != TokenKind::EndOfText)
+        throw EGrammar(grammar::kInvalidElement);
+}
+
+void CCompiler::Emit(Opcode opcode, const CValue& operand) {
+    if (commandCount == kBufferSize)
+        throw EGrammar(grammar::kProgramTooLong);
+    CVMCommand& command = buffer[commandCount];
+    command.opcode = opcode;
+    command.operand = operand;
+    command.line = scanner.GetLine();
+    ++commandCount;
+}
+
+void CCompiler::Patch(int32_t index, int32_t target) noexcept {
+    buffer[index].operand.SetNumber(target);
+}
+
+void CCompiler::EnterRule() {
+    if (++depth > kDepthLimit)
+        throw EGrammar(grammar::kCompilerStackOverflow);
+}
+
+TokenKind CCompiler::PeekNext() {
+    scanner.SaveState();
+    const TokenKind next = scanner.NextToken();
+    scanner.RestoreState();
+    return next;
+}
+
+CValue CCompiler::LookUpCurrent(const char* unknownMessage) const {
+    const CValue* symbol = currentScope->Lookup(scanner.TokenText());
+    if (symbol == nullptr)
+        throw EGrammar(unknownMessage);
+    return *symbol;
+}
+
+void CCompiler::CheckNotDeclaredHere(const char* message) const {
+    if (currentScope->DeclaredHere(scanner.TokenText()))
+        throw EGrammar(message);
+}
+
+void CCompiler::ExpectIdentifier() const {
+    if (Token() != TokenKind::Identifier)
+        throw EGrammar(grammar::kIdentifierExpected);
+}
+
+int32_t CCompiler::CompileExpressionList(TokenKind separator) {
+    int32_t count = 0;
+    do {
+        Next();
+        CompileExpression();
+        ++count;
+    } while (Token() == separator);
+    return count;
+}

@@ -1,0 +1,124 @@
+// The single-pass recursive-descent compiler: one routine per grammar rule, each emitting machine
+// commands as it recognises its text, with forward jumps patched once their target is known.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "CScanner.h"
+#include "CScope.h"
+#include "vm/CVMCommand.h"
+
+class CCompiler {
+public:
+    static constexpr int32_t kBufferSize = 4096;
+    // Grammar rule activations open at once; deeper nesting is "Переполнение стека компилятора".
+    static constexpr int32_t kDepthLimit = 64;
+    static constexpr int32_t kFirstSituation = 100;
+
+    explicit CCompiler(CScanner& scanner);
+
+    CCompiler(const CCompiler&) = delete;
+    CCompiler& operator=(const CCompiler&) = delete;
+
+    // Binds the eighteen system functions in table order, then "делнаноль" as situation 0.
+    void RegisterPredefined();
+    // Compiles the program on the scanner's current token; the text must end after it.
+    void CompileSource();
+
+    // The commands emitted so far.
+    std::span<const CVMCommand> GetCommands() const noexcept {
+        return {buffer.get(), static_cast<std::size_t>(commandCount)};
+    }
+    int32_t GetCommandCount() const noexcept { return commandCount; }
+
+    // Appends a command carrying the scanner's current line; the 4097th is
+    // "Слишком длинная программа".
+    void Emit(Opcode opcode, const CValue& operand = CValue());
+    // Sets the target of the jump (or handler) emitted at `index`.
+    void Patch(int32_t index, int32_t target) noexcept;
+    void EnterRule();
+    void LeaveRule() noexcept { --depth; }
+
+    // An entry of a binary level's operator table (Expressions.cpp).
+    struct CBinaryOperator;
+
+private:
+    friend class CScope;
+
+    // Every grammar routine holds one for its whole activation, errors included.
+    class CRuleActivation {
+    public:
+        explicit CRuleActivation(CCompiler& compiler);
+        ~CRuleActivation() { compiler.LeaveRule(); }
+        CRuleActivation(const CRuleActivation&) = delete;
+        CRuleActivation& operator=(const CRuleActivation&) = delete;
+
+    private:
+        CCompiler& compiler;
+    };
+
+    // --- program, body and declarations (Declarations.cpp) ----------------------------------
+    void CompileProgram();
+    void CompileBody();
+    void CompileVariables();
+    void CompileConstants();
+    void CompileLabels();
+    void CompileProcedure();
+    void CompileRoutine();
+    void CompileSituations();
+
+    // --- expressions (Expressions.cpp) --------------------------------------------------------
+    void CompileExpression();
+    void CompileDisjunction();
+    void CompileConjunction();
+    void CompileRelation();
+    void CompileSum();
+    void CompileProduct();
+    void CompileUnary();
+    void CompilePrimary();
+    void CompileCall();
+    void CompileArrayCreation();
+    void CompileArrayConstant(int width);
+    void CompileIndexedElement(const CValue& array);
+    void CompileBitField(const CValue& value);
+    // One binary level: operands by `operand`, joined by the level's operators, left to right.
+    void CompileOperatorChain(std::span<const CBinaryOperator> operators,
+                              void (CCompiler::*operand)());
+
+    // --- statements (Statements.cpp) ----------------------------------------------------------
+    void CompileStatement();
+    void CompileAssignment();
+    void CompileRaise();
+    void CompileBlock();
+    void CompileJump();
+    void CompileConditional();
+    void CompileLoop();
+    void CompileChoice();
+    void CompileHandler();
+
+    // --- helpers ------------------------------------------------------------------------------
+    TokenKind Token() const noexcept { return scanner.GetToken(); }
+    void Next() { scanner.NextToken(); }
+    // The kind of the token after the current one; the scanner stays where it is.
+    TokenKind PeekNext();
+    // The symbol value of the current token's name, or EGrammar with `unknownMessage`.
+    CValue LookUpCurrent(const char* unknownMessage) const;
+    // Raises `message` when the current token's name is declared in the current scope.
+    void CheckNotDeclaredHere(const char* message) const;
+    // Requires an identifier as the current token.
+    void ExpectIdentifier() const;
+    // Compiles expressions separated by `separator` after the current token; returns how many.
+    int32_t CompileExpressionList(TokenKind separator);
+
+    CScanner& scanner;
+    int32_t depth = 0;
+    CScope globalScope;
+    CScope* currentScope = &globalScope;
+    std::unique_ptr<CVMCommand[]> buffer;
+    int32_t commandCount = 0;
+    int32_t nextSituation = kFirstSituation;
+    int32_t nextCell = 0;
+};

@@ -1,0 +1,99 @@
+// Turns the program text into tokens, one character at a time over its own copy of the text.
+// Used by the compiler and, with comments returned as tokens, by the editor's colouring.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "TokenKind.h"
+
+class CScanner {
+public:
+    // Copies the text; no token is read yet, the owner calls NextToken once before parsing.
+    explicit CScanner(std::string_view source);
+
+    CScanner(const CScanner&) = delete;
+    CScanner& operator=(const CScanner&) = delete;
+
+    // Reads the next token and returns its kind; passes over comments while skipComments is set.
+    // A lexical error raises EGrammar "Синтаксическая ошибка" and leaves the position at the
+    // offending character.
+    TokenKind NextToken();
+    // Reads past the current token when it is `kind`, otherwise raises EGrammar with `message`.
+    void Expect(TokenKind kind, const char* message);
+    // The current token's characters; for a representation, format digit and quotes included.
+    // Valid as long as the scanner.
+    std::string_view TokenText() const {
+        return std::string_view(text).substr(tokenStart, tokenLength);
+    }
+
+    // One token of look-ahead: the reading state is saved and restored as a whole; one state is
+    // kept.
+    void SaveState() { saved = CurrentState(); }
+    void RestoreState();
+
+    TokenKind GetToken() const noexcept { return token; }
+    // Offset of the current token from the beginning of the text.
+    std::size_t GetTokenStart() const noexcept { return tokenStart; }
+    std::size_t GetTokenLength() const noexcept { return tokenLength; }
+    // 1-based line and column of the next unread character.
+    int32_t GetLine() const noexcept { return line; }
+    int32_t GetColumn() const noexcept { return column; }
+    bool GetSkipComments() const noexcept { return skipComments; }
+    void SetSkipComments(bool skip) noexcept { skipComments = skip; }
+
+private:
+    struct CState {
+        std::size_t pos = 0;
+        std::size_t tokenStart = 0;
+        std::size_t tokenLength = 0;
+        int32_t line = 1;
+        int32_t column = 1;
+        TokenKind token = TokenKind::None;
+    };
+
+    CState CurrentState() const { return {pos, tokenStart, tokenLength, line, column, token}; }
+
+    // The byte at `at`; the terminating zero byte at the end. Never read beyond it.
+    unsigned char At(std::size_t at) const noexcept { return static_cast<unsigned char>(text[at]); }
+    unsigned char Current() const noexcept { return At(pos); }
+    bool AtEnd() const noexcept { return pos == text.size(); }
+    // Passes one character, counting it into the token.
+    void Consume() noexcept {
+        Advance();
+        ++tokenLength;
+    }
+    // Passes one character, keeping the line and column of the next one.
+    void Advance() noexcept {
+        if (text[pos++] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    // A zero byte before the end of the text is refused where it stands.
+    void CheckNotInnerZero() const;
+
+    TokenKind ReadToken();
+    TokenKind ReadComment();
+    TokenKind ReadWord();
+    TokenKind ReadRepresentation();
+    TokenKind ReadFormattedRepresentation();
+    TokenKind ReadNumber();
+    TokenKind ReadOperator();
+
+    std::string text; // its end is the zero byte that std::string keeps after the last character
+    std::size_t pos = 0;
+    std::size_t tokenStart = 0;
+    std::size_t tokenLength = 0;
+    int32_t line = 1;
+    int32_t column = 1;
+    TokenKind token = TokenKind::None;
+    bool skipComments = true;
+    CState saved;
+    std::unordered_map<std::string_view, TokenKind> keywords;
+};

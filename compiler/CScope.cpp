@@ -1,0 +1,34 @@
+#include "CScope.h"
+
+#include "CCompiler.h"
+
+CScope::~CScope() {
+    if (open)
+        Close();
+}
+
+void CScope::Open(CCompiler& compiler, bool isTransparent) {
+    owner = &compiler;
+    enclosing = compiler.currentScope;
+    transparent = isTransparent;
+    open = true;
+    compiler.currentScope = this;
+}
+
+void CScope::Close() noexcept {
+    if (owner != nullptr)
+        owner->currentScope = enclosing;
+    names.clear();
+    open = false;
+}
+
+const CValue* CScope::Lookup(std::string_view name) const {
+    if (const auto found = names.find(name); found != names.end())
+        return &found->second;
+    if (owner != nullptr)
+        if (const CValue* global = owner->globalScope.Lookup(name))
+            return global;
+    if (transparent && enclosing != nullptr)
+        return enclosing->Lookup(name);
+    return nullptr;
+}

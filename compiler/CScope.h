@@ -1,0 +1,51 @@
+// One level of the symbol table: names bound to symbol values, whose tag says what kind of name
+// each is (variable, parameter, constant, routine, label, situation, system function).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "vm/CValue.h"
+
+class CCompiler;
+
+class CScope {
+public:
+    // The global scope: no owner, no enclosing scope, opaque.
+    CScope() = default;
+    // A scope still open is closed, so that an error passing through its rule restores the
+    // compiler's current scope.
+    ~CScope();
+
+    CScope(const CScope&) = delete;
+    CScope& operator=(const CScope&) = delete;
+
+    // Opens this scope inside the compiler's current one and makes it current. Blocks open
+    // transparent scopes, routines an opaque one.
+    void Open(CCompiler& compiler, bool transparent);
+    // Makes the enclosing scope current again and drops every symbol of this one.
+    void Close() noexcept;
+
+    bool DeclaredHere(std::string_view name) const { return names.find(name) != names.end(); }
+    // The name must not be declared here yet.
+    void Bind(std::string_view name, const CValue& value) { names.emplace(name, value); }
+    // This scope, then the global scope, then (when transparent) the enclosing scopes; none gives
+    // nullptr.
+    const CValue* Lookup(std::string_view name) const;
+
+private:
+    struct CNameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+
+    CCompiler* owner = nullptr;
+    CScope* enclosing = nullptr;
+    std::unordered_map<std::string, CValue, CNameHash, std::equal_to<>> names;
+    bool transparent = false;
+    bool open = false;
+};

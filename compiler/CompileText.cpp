@@ -1,0 +1,24 @@
+#include "CompileText.h"
+
+#include "CCompiler.h"
+#include "CScanner.h"
+#include "EGrammar.h"
+
+CCompileOutcome CompileText(std::string_view text) {
+    CCompileOutcome outcome;
+    CScanner scanner(text);
+    CCompiler compiler(scanner);
+    try {
+        scanner.NextToken();
+        compiler.RegisterPredefined();
+        compiler.CompileSource();
+    } catch (const EGrammar& error) {
+        outcome.message = error.message;
+        outcome.line = scanner.GetLine();
+        outcome.column = scanner.GetColumn();
+        return outcome;
+    }
+    const auto commands = compiler.GetCommands();
+    outcome.commands.assign(commands.begin(), commands.end());
+    return outcome;
+}

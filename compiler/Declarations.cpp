@@ -1,0 +1,204 @@
+// The program frame, the body shared by every compound construct, and the declarations.
+#include "CCompiler.h"
+#include "ConstantValues.h"
+#include "EGrammar.h"
+#include "GrammarMessages.h"
+
+namespace {
+
+bool IsFormat(TokenKind kind) {
+    return kind == TokenKind::F32 || kind == TokenKind::F64 || kind == TokenKind::F128;
+}
+
+} // namespace
+
+void CCompiler::CompileProgram() {
+    // program = ( "программа" | "начало" ) body "конец" .
+    CRuleActivation rule(*this);
+    if (Token() != TokenKind::Program && Token() != TokenKind::Begin)
+        throw EGrammar(grammar::kProgramOrBeginExpected);
+    Next();
+    CompileBody(); // in the global scope: the program's declarations are global
+    Emit(Opcode::End);
+    scanner.Expect(TokenKind::End, grammar::kEndExpected);
+}
+
+void CCompiler::CompileBody() {
+    // body = { declaration ";" } statement-item { ";" statement-item } .
+    CRuleActivation rule(*this);
+    for (;;) {
+        const TokenKind kind = Token();
+        if (IsFormat(kind))
+            CompileVariables();
+        else if (kind == TokenKind::Const)
+            CompileConstants();
+        else if (kind == TokenKind::Label)
+            CompileLabels();
+        else if (kind == TokenKind::Procedure)
+            CompileProcedure();
+        else if (kind == TokenKind::StaticSituation)
+            CompileSituations();
+        else
+            break;
+        scanner.Expect(TokenKind::Semicolon, grammar::kSemicolonExpected);
+    }
+    for (;;) {
+        // statement-item = [ identifier "^" ":" ] statement .
+        if (Token() == TokenKind::Identifier && PeekNext() == TokenKind::Caret) {
+            // The label designates the next command, where its statement begins.
+            CheckNotDeclaredHere(grammar::kIdentifierInUse);
+            currentScope->Bind(scanner.TokenText(), CValue(ValueType::Label, commandCount));
+            Next();
+            Next();
+            scanner.Expect(TokenKind::Colon, grammar::kColonExpected);
+        }
+        CompileStatement();
+        if (Token() != TokenKind::Semicolon)
+            return;
+        Next();
+    }
+}
+
+void CCompiler::CompileVariables() {
+    // variable-declaration = format variable { "," variable } .
+    CRuleActivation rule(*this);
+    if (Token() == TokenKind::F64 || Token() == TokenKind::F128)
+        throw EGrammar(grammar::kFormatsNotSupported);
+    Next(); // "ф32" attaches no type: a variable holds values of any tag
+    for (;;) {
+        // variable = identifier [ ":=" expression ] .
+        ExpectIdentifier();
+        CheckNotDeclaredHere(grammar::kIdentifierInUse);
+        // Bound before the initialiser, which may name the new cell itself.
+        const CValue cell(ValueType::Reference, nextCell++);
+        currentScope->Bind(scanner.TokenText(), cell);
+        Next();
+        if (Token() == TokenKind::Assign) {
+            Next();
+            CompileExpression();
+        } else {
+            Emit(Opcode::Push);
+        }
+        Emit(Opcode::Store, cell);
+        if (Token() != TokenKind::Comma)
+            return;
+        Next();
+    }
+}
+
+void CCompiler::CompileConstants() {
+    // constant-declaration = "конст" constant { "," constant } .
+    CRuleActivation rule(*this);
+    Next();
+    for (;;) {
+        // constant = identifier "=" ( integer-constant | real-constant ) .
+        ExpectIdentifier();
+        CheckNotDeclaredHere(grammar::kIdentifierInUse);
+        const std::string_view name = scanner.TokenText();
+        Next();
+        scanner.Expect(TokenKind::Equals, grammar::kEqualsSignExpected);
+        if (Token() == TokenKind::IntegerConstant)
+            currentScope->Bind(name, CValue::Integer(IntegerConstantValue(scanner.TokenText())));
+        else if (Token() == TokenKind::RealConstant)
+            currentScope->Bind(name, CValue::Real64(RealConstantValue(scanner.TokenText())));
+        else
+            throw EGrammar(grammar::kConstantExpected); // a sign is no part of a constant
+        Next();
+        if (Token() != TokenKind::Comma)
+            return;
+        Next();
+    }
+}
+
+void CCompiler::CompileLabels() {
+    // label-declaration = "метка" identifier { "," identifier } .
+    CRuleActivation rule(*this);
+    // Binds nothing: a label comes into being where its statement is written.
+    do {
+        Next();
+        ExpectIdentifier();
+        CheckNotDeclaredHere(grammar::kIdentifierInUse);
+        Next();
+    } while (Token() == TokenKind::Comma);
+}
+
+void CCompiler::CompileProcedure() {
+    // procedure-declaration = "процедура" identifier [ "=" routine ] .
+    CRuleActivation rule(*this);
+    Next();
+    ExpectIdentifier();
+    CheckNotDeclaredHere(grammar::kIdentifierInUseLower);
+    const std::string_view name = scanner.TokenText();
+    Next();
+    if (Token() != TokenKind::Equals) {
+        currentScope->Bind(name, CValue(ValueType::Empty32));
+        return;
+    }
+    Next();
+    // The entry follows the jump that the routine begins with; bound first, so that a global
+    // routine can call itself.
+    currentScope->Bind(name, CValue(ValueType::Function, commandCount + 1));
+    CompileRoutine();
+}
+
+void CCompiler::CompileRoutine() {
+    // clang-format off
+    // routine = ( "проц" | "функция" ) "(" parameter-group { ";" parameter-group } ")" routine-body .
+    // clang-format on
+    CRuleActivation rule(*this);
+    CScope parameters;
+    parameters.Open(*this, false);
+    if (Token() != TokenKind::Proc && Token() != TokenKind::Function)
+        throw EGrammar(grammar::kProcOrFunctionExpected);
+    const bool procedure = Token() == TokenKind::Proc;
+    Next();
+    scanner.Expect(TokenKind::LeftParen, grammar::kLeftParenExpected);
+    int32_t count = 0;
+    for (;;) {
+        // parameter-group = "ф32" identifier { "," identifier } .
+        if (Token() == TokenKind::F64 || Token() == TokenKind::F128)
+            throw EGrammar(grammar::kParameterFormatsNotSupported);
+        if (Token() != TokenKind::F32)
+            throw EGrammar(grammar::kSimpleFormatExpected);
+        do {
+            Next();
+            ExpectIdentifier();
+            CheckNotDeclaredHere(grammar::kIdentifierInUse);
+            currentScope->Bind(scanner.TokenText(), CValue(ValueType::Parameter, count++));
+            Next();
+        } while (Token() == TokenKind::Comma);
+        if (Token() != TokenKind::Semicolon)
+            break;
+        Next();
+    }
+    scanner.Expect(TokenKind::RightParen, grammar::kRightParenExpected);
+
+    // Control flowing through the declaration jumps over the routine.
+    const int32_t skip = commandCount;
+    Emit(Opcode::Jump, CValue(ValueType::Label, 0));
+    Emit(Opcode::Assert, CValue::Integer(count));
+    // routine-body = block | "(" expression ")" .
+    if (procedure) {
+        CompileBlock();
+        Emit(Opcode::Load); // a procedure's result is the empty value
+    } else {
+        scanner.Expect(TokenKind::LeftParen, grammar::kLeftParenExpected);
+        CompileExpression();
+        scanner.Expect(TokenKind::RightParen, grammar::kRightParenExpected);
+    }
+    Emit(Opcode::Ret, CValue::Integer(count));
+    Patch(skip, commandCount);
+    parameters.Close();
+}
+
+void CCompiler::CompileSituations() {
+    // situation-declaration = "статсит" identifier { "," identifier } .
+    CRuleActivation rule(*this);
+    do {
+        Next();
+        ExpectIdentifier();
+        CheckNotDeclaredHere(grammar::kIdentifierInUseLower);
+        currentScope->Bind(scanner.TokenText(), CValue(ValueType::Situation, nextSituation++));
+        Next();
+    } while (Token() == TokenKind::Comma);
+}

@@ -1,0 +1,138 @@
+#include "CLineBuffer.h"
+
+#include <istream>
+#include <ostream>
+
+namespace {
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kTabSpaces = "    ";
+} // namespace
+
+CLineBuffer::CLineBuffer() : lines(1) {}
+
+void CLineBuffer::InsertChar(int32_t line, int32_t column, char byte) {
+    lines[line].insert(lines[line].begin() + column, byte);
+}
+
+void CLineBuffer::InsertString(int32_t line, int32_t column, std::string_view text) {
+    lines[line].insert(static_cast<std::size_t>(column), text);
+}
+
+void CLineBuffer::DeleteChars(int32_t line, int32_t column, int32_t count) {
+    lines[line].erase(static_cast<std::size_t>(column), static_cast<std::size_t>(count));
+}
+
+void CLineBuffer::SplitLine(int32_t line, int32_t column) {
+    std::string tail = lines[line].substr(static_cast<std::size_t>(column));
+    lines[line].erase(static_cast<std::size_t>(column));
+    lines.insert(lines.begin() + line + 1, std::move(tail));
+}
+
+void CLineBuffer::JoinWithNext(int32_t line) {
+    lines[line] += lines[line + 1];
+    lines.erase(lines.begin() + line + 1);
+}
+
+void CLineBuffer::InsertText(int32_t& line, int32_t& column, const char* text) {
+    // Built as whole lines, so that pasting a long text costs one pass rather than one insertion
+    // per byte.
+    std::string& first = lines[line];
+    const std::string tail = first.substr(static_cast<std::size_t>(column));
+    std::string current = first.substr(0, static_cast<std::size_t>(column));
+    std::vector<std::string> added;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\t') {
+            current += kTabSpaces;
+        } else if (*p == kCr) {
+            if (p[1] == kLf)
+                ++p;
+            added.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += *p;
+        }
+    }
+    column = static_cast<int32_t>(current.size());
+    current += tail;
+    added.push_back(std::move(current));
+    lines[line] = std::move(added.front());
+    lines.insert(lines.begin() + line + 1, std::make_move_iterator(added.begin() + 1),
+                 std::make_move_iterator(added.end()));
+    line += static_cast<int32_t>(added.size()) - 1;
+}
+
+std::string CLineBuffer::GetRangeText(TextPos start, TextPos end) const {
+    const std::string& first = lines[start.line];
+    if (start.line == end.line)
+        return first.substr(static_cast<std::size_t>(start.column),
+                            static_cast<std::size_t>(end.column - start.column));
+    std::string text = first.substr(static_cast<std::size_t>(start.column));
+    for (int32_t i = start.line + 1; i < end.line; ++i) {
+        text += kLineEnd;
+        text += lines[i];
+    }
+    text += kLineEnd;
+    text.append(lines[end.line], 0, static_cast<std::size_t>(end.column));
+    return text;
+}
+
+void CLineBuffer::RemoveRange(TextPos start, TextPos end) {
+    if (start.line == end.line) {
+        DeleteChars(start.line, start.column, end.column - start.column);
+        return;
+    }
+    std::string& first = lines[start.line];
+    first.erase(static_cast<std::size_t>(start.column));
+    first.append(lines[end.line], static_cast<std::size_t>(end.column));
+    lines.erase(lines.begin() + start.line + 1, lines.begin() + end.line + 1);
+}
+
+std::string CLineBuffer::GetText() const {
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + kLineEnd.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += line;
+        text += kLineEnd;
+    }
+    return text;
+}
+
+void CLineBuffer::ReadFrom(std::istream& in) {
+    std::string bytes;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        return;
+    if (in.eof())
+        in.clear(std::ios::eofbit); // running into the end is how reading ends, not a failure
+
+    std::vector<std::string> read;
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        const std::size_t end = bytes.find_first_of("\r\n", begin);
+        if (end == std::string::npos) {
+            read.emplace_back(bytes, begin);
+            break;
+        }
+        read.emplace_back(bytes, begin, end - begin);
+        begin =
+            end + (bytes[end] == kCr && end + 1 < bytes.size() && bytes[end + 1] == kLf ? 2 : 1);
+    }
+    lines = std::move(read);
+    if (lines.empty())
+        lines.emplace_back(); // an empty file is one empty line
+}
+
+void CLineBuffer::WriteTo(std::ostream& out) const {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out.write(kLineEnd.data(), static_cast<std::streamsize>(kLineEnd.size()));
+        out.write(lines[i].data(), static_cast<std::streamsize>(lines[i].size()));
+    }
+}

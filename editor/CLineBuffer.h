@@ -1,0 +1,54 @@
+// The program text as lines of bytes (Windows-1251, taken as they come), with the editing
+// operations of the editor view and the source-file format. Always at least one line.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TextPos.h"
+
+class CLineBuffer {
+public:
+    // One empty line.
+    CLineBuffer();
+    virtual ~CLineBuffer() = default;
+
+    // Positions and counts come from the editor, which keeps them inside the text; they are not
+    // checked here.
+    int32_t GetLineCount() const noexcept { return static_cast<int32_t>(lines.size()); }
+    const std::string& GetLine(int32_t line) const { return lines[line]; }
+    // Removes every line; only ReadFrom's start uses it.
+    void Clear() noexcept { lines.clear(); }
+    void AddLine(std::string text) { lines.push_back(std::move(text)); }
+    void InsertChar(int32_t line, int32_t column, char byte);
+    void InsertString(int32_t line, int32_t column, std::string_view text);
+    // `count` does not reach past the end of the line.
+    void DeleteChars(int32_t line, int32_t column, int32_t count);
+    // The part from the column on becomes a new line after this one.
+    void SplitLine(int32_t line, int32_t column);
+    // The following line, which must exist, is appended to this one and removed.
+    void JoinWithNext(int32_t line);
+    // Inserts a text up to its terminating NUL: a TAB becomes four spaces, a CR (with the LF
+    // after it) splits the line, any other byte, a lone LF included, is inserted. On return the
+    // position is just after the inserted text.
+    void InsertText(int32_t& line, int32_t& column, const char* text);
+    // The text between two positions, start not after end, lines separated by CR LF.
+    std::string GetRangeText(TextPos start, TextPos end) const;
+    void RemoveRange(TextPos start, TextPos end);
+    // Every line followed by CR LF, the last one too: the text the compiler and the colouring
+    // read, with its lines numbered as the editor's.
+    std::string GetText() const;
+
+    // Source files: CR LF between lines and nothing after the last. Reading, a line ends at LF,
+    // CR LF or a lone CR, and a line end just before the end of the file adds no line; every
+    // other byte, NUL included, is kept. A stream error leaves the text as it was and shows in
+    // the stream's state.
+    void ReadFrom(std::istream& in);
+    void WriteTo(std::ostream& out) const;
+
+private:
+    std::vector<std::string> lines;
+};

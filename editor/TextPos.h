@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// A place in the text: 0-based line and byte column; a column equal to the line's length is the
+// place after its last character.
+struct TextPos {
+    int32_t line = 0;
+    int32_t column = 0;
+
+    friend bool operator==(const TextPos&, const TextPos&) = default;
+};

@@ -1,0 +1,60 @@
+// kavro-run's command line.
+#include <gtest/gtest.h>
+
+#include "cli/CommandLine.h"
+#include "vm/Cp1251.h"
+
+namespace {
+
+struct CCase {
+    std::vector<const char*> arguments; // after the program name
+    CommandLineVerdict verdict;
+    bool listing = false;
+    bool cp1251 = false;
+    const char* file = "";
+};
+
+TEST(CommandLine, Parsing) {
+    const CCase cases[] = {
+        {{"a.kvr"}, CommandLineVerdict::Run, false, false, "a.kvr"},
+        {{"--listing", "a.kvr"}, CommandLineVerdict::Run, true, false, "a.kvr"},
+        {{"a.kvr", "--cp1251"}, CommandLineVerdict::Run, false, true, "a.kvr"},
+        {{"--cp1251", "--listing", "a.kvr"}, CommandLineVerdict::Run, true, true, "a.kvr"},
+        {{"--", "-odd.kvr"}, CommandLineVerdict::Run, false, false, "-odd.kvr"},
+        {{"-"}, CommandLineVerdict::Run, false, false, "-"},
+        {{"--help"}, CommandLineVerdict::Help},
+        {{}, CommandLineVerdict::Usage},
+        {{"--listing"}, CommandLineVerdict::Usage},
+        {{"a.kvr", "b.kvr"}, CommandLineVerdict::Usage},
+        {{"--run", "a.kvr"}, CommandLineVerdict::Usage},
+        {{"--listing", "--listing", "a.kvr"}, CommandLineVerdict::Usage},
+        {{""}, CommandLineVerdict::Usage},
+    };
+    for (const CCase& c : cases) {
+        std::vector<const char*> argv = {"kavro-run"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string trace;
+        for (const char* a : c.arguments)
+            trace += std::string(a) + " ";
+        SCOPED_TRACE(trace);
+        CRunOptions options;
+        EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options), c.verdict);
+        if (c.verdict != CommandLineVerdict::Run)
+            continue;
+        EXPECT_EQ(options.listing, c.listing);
+        EXPECT_EQ(options.cp1251, c.cp1251);
+        EXPECT_EQ(options.file, c.file);
+    }
+}
+
+TEST(CommandLine, StreamsAreUtf8UnlessWindows1251IsAsked) {
+    CRunOptions options;
+    const std::string text = "Ошибка"_cp;
+    EXPECT_EQ(options.ToStream(text), "Ошибка");
+    EXPECT_EQ(options.FromStream("Ошибка"), text);
+    options.cp1251 = true;
+    EXPECT_EQ(options.ToStream(text), text);
+    EXPECT_EQ(options.FromStream(text), text);
+}
+
+} // namespace

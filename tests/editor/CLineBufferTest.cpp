@@ -1,0 +1,212 @@
+// The line buffer: its editing operations and the source-file format.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "editor/CLineBuffer.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines LinesOf(const CLineBuffer& buffer) {
+    Lines lines;
+    for (int32_t i = 0; i < buffer.GetLineCount(); ++i)
+        lines.push_back(buffer.GetLine(i));
+    return lines;
+}
+
+CLineBuffer BufferOf(const Lines& lines) {
+    CLineBuffer buffer;
+    buffer.Clear();
+    for (const std::string& line : lines)
+        buffer.AddLine(line);
+    return buffer;
+}
+
+CLineBuffer Read(const std::string& bytes) {
+    CLineBuffer buffer;
+    std::istringstream in(bytes);
+    buffer.ReadFrom(in);
+    EXPECT_FALSE(in.bad());
+    return buffer;
+}
+
+std::string Written(const CLineBuffer& buffer) {
+    std::ostringstream out;
+    buffer.WriteTo(out);
+    return out.str();
+}
+
+TEST(LineBuffer, ANewBufferHoldsOneEmptyLine) {
+    const CLineBuffer buffer;
+    EXPECT_EQ(LinesOf(buffer), Lines{""});
+    EXPECT_EQ(buffer.GetText(), "\r\n");
+    EXPECT_EQ(Written(buffer), "");
+}
+
+TEST(LineBuffer, LineEdits) {
+    CLineBuffer buffer = BufferOf({"abc", "de"});
+    buffer.InsertChar(0, 1, 'X');
+    EXPECT_EQ(LinesOf(buffer), (Lines{"aXbc", "de"}));
+    buffer.InsertString(1, 2, "fg");
+    EXPECT_EQ(LinesOf(buffer), (Lines{"aXbc", "defg"}));
+    buffer.DeleteChars(0, 1, 2);
+    EXPECT_EQ(LinesOf(buffer), (Lines{"ac", "defg"}));
+    buffer.JoinWithNext(0);
+    EXPECT_EQ(LinesOf(buffer), (Lines{"acdefg"}));
+    buffer.DeleteChars(0, 6, 0);
+    EXPECT_EQ(LinesOf(buffer), (Lines{"acdefg"}));
+    buffer.InsertChar(0, 6, '\0'); // bytes are taken as they come
+    EXPECT_EQ(buffer.GetLine(0), std::string("acdefg\0", 7));
+}
+
+TEST(LineBuffer, SplitLine) {
+    const struct {
+        int32_t column;
+        Lines lines;
+    } cases[] = {
+        {0, {"", "abc", "z"}},
+        {1, {"a", "bc", "z"}},
+        {3, {"abc", "", "z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        CLineBuffer buffer = BufferOf({"abc", "z"});
+        buffer.SplitLine(0, c.column);
+        EXPECT_EQ(LinesOf(buffer), c.lines);
+    }
+}
+
+TEST(LineBuffer, InsertText) {
+    const struct {
+        const char* text;
+        Lines lines;
+        TextPos end;
+    } cases[] = {
+        {"x\ty", {"12x    y34", "z"}, {0, 8}},
+        {"a\rb", {"12a", "b34", "z"}, {1, 1}},
+        {"a\r\nb", {"12a", "b34", "z"}, {1, 1}},
+        {"a\nb", {"12a\nb34", "z"}, {0, 5}},
+        {"\r", {"12", "34", "z"}, {1, 0}},
+        {"\r\n\r\n", {"12", "", "34", "z"}, {2, 0}},
+        {"\r\r\n", {"12", "", "34", "z"}, {2, 0}},
+        {"", {"1234", "z"}, {0, 2}},
+        {"a\r\tb\rc", {"12a", "    b", "c34", "z"}, {2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CLineBuffer buffer = BufferOf({"1234", "z"});
+        int32_t line = 0, column = 2;
+        buffer.InsertText(line, column, c.text);
+        EXPECT_EQ(LinesOf(buffer), c.lines);
+        EXPECT_EQ((TextPos{line, column}), c.end);
+    }
+}
+
+TEST(LineBuffer, Ranges) {
+    const struct {
+        TextPos start, end;
+        const char* text;
+        Lines afterRemoval;
+    } cases[] = {
+        {{0, 2}, {2, 1}, "cd\r\nef\r\ng", {"abh"}}, {{0, 1}, {0, 3}, "bc", {"ad", "ef", "gh"}},
+        {{1, 1}, {1, 1}, "", {"abcd", "ef", "gh"}}, {{0, 4}, {1, 0}, "\r\n", {"abcdef", "gh"}},
+        {{0, 0}, {2, 2}, "abcd\r\nef\r\ngh", {""}}, {{1, 2}, {2, 0}, "\r\n", {"abcd", "efgh"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CLineBuffer buffer = BufferOf({"abcd", "ef", "gh"});
+        EXPECT_EQ(buffer.GetRangeText(c.start, c.end), c.text);
+        buffer.RemoveRange(c.start, c.end);
+        EXPECT_EQ(LinesOf(buffer), c.afterRemoval);
+    }
+}
+
+TEST(LineBuffer, GetTextEndsEveryLine) {
+    EXPECT_EQ(BufferOf({"a", "", "b"}).GetText(), "a\r\n\r\nb\r\n");
+}
+
+TEST(LineBuffer, TheFourRoundTripsOfTheFileFormat) {
+    const struct {
+        std::string file;
+        Lines lines;
+        std::string rewritten;
+    } cases[] = {
+        {"a\r\nb", {"a", "b"}, "a\r\nb"},
+        {"a\r\nb\r\n", {"a", "b"}, "a\r\nb"},
+        {"a\r\n\r\n", {"a", ""}, "a\r\n"},
+        {"\r\n", {""}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CLineBuffer buffer = Read(c.file);
+        EXPECT_EQ(LinesOf(buffer), c.lines);
+        EXPECT_EQ(Written(buffer), c.rewritten);
+    }
+}
+
+TEST(LineBuffer, ReadingLineEndsAndBytes) {
+    const struct {
+        std::string file;
+        Lines lines;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb", {"a", "b"}},
+        {"a\r", {"a"}},
+        {"\r", {""}},
+        {"\n\n", {"", ""}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\n\nb", {"a", "", "b"}},
+        {std::string("a\0b\r\n\0", 6), {std::string("a\0b", 3), std::string(1, '\0')}},
+        {"\xC0\xFF\x98\t  ", {"\xC0\xFF\x98\t  "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(LinesOf(Read(c.file)), c.lines);
+    }
+}
+
+TEST(LineBuffer, WritingPutsCrLfBetweenLinesOnly) {
+    EXPECT_EQ(Written(BufferOf({"a", "", "b"})), "a\r\n\r\nb");
+    EXPECT_EQ(Written(BufferOf({"", ""})), "\r\n");
+    EXPECT_EQ(Written(BufferOf({std::string("\0x", 2)})), std::string("\0x", 2));
+}
+
+TEST(LineBuffer, ReadingReplacesTheWholeText) {
+    CLineBuffer buffer = BufferOf({"old", "text", "here"});
+    std::istringstream in("new");
+    buffer.ReadFrom(in);
+    EXPECT_EQ(LinesOf(buffer), Lines{"new"});
+    EXPECT_TRUE(in.eof());
+    EXPECT_FALSE(in.fail());
+}
+
+TEST(LineBuffer, AStreamErrorLeavesTheTextAsItWas) {
+    struct CFailingBuffer : std::streambuf {
+        int_type underflow() override { throw std::runtime_error("disk gone"); }
+    } failing;
+    std::istream in(&failing);
+    CLineBuffer buffer = BufferOf({"kept"});
+    buffer.ReadFrom(in);
+    EXPECT_TRUE(in.bad());
+    EXPECT_EQ(LinesOf(buffer), Lines{"kept"});
+}
+
+TEST(LineBuffer, ALargeFileIsReadWhole) {
+    std::string file;
+    for (int i = 0; i < 1'000'000; ++i)
+        file += "строка " + std::to_string(i) + (i % 3 == 0 ? "\n" : "\r\n");
+    ASSERT_GT(file.size(), 10'000'000u);
+    const CLineBuffer buffer = Read(file);
+    ASSERT_EQ(buffer.GetLineCount(), 1'000'000);
+    EXPECT_EQ(buffer.GetLine(999'999), "строка 999999");
+    EXPECT_EQ(buffer.GetText().size(), file.size() + 1'000'000 / 3 + 1);
+}
+
+} // namespace
