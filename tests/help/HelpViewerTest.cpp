@@ -1,0 +1,154 @@
+// The help viewer on the offscreen platform: WinHelp opens one window at the contents or at a
+// partial key, links move between topics, and a missing or damaged file gives a message box.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include "app/platform/CHelpViewer.h"
+#include "app/platform/MessageBox.h"
+#include "vm/Cp1251.h"
+
+class HelpViewerTest : public QObject {
+    Q_OBJECT
+
+    struct Box {
+        QString title, text;
+    };
+    QList<Box> boxes;
+
+    static CHelpViewer* Viewer() { return CHelpViewer::Instance(); }
+    template <typename T>
+    static T* Part(const char* name) {
+        return Viewer() ? Viewer()->findChild<T*>(name) : nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        SetMessageBoxHook([this](const CMessageBoxRequest& request) {
+            boxes.push_back({QString::fromStdString(cp1251::ToUtf8(request.caption)),
+                             QString::fromStdString(cp1251::ToUtf8(request.text))});
+            return MsgResult::Ok;
+        });
+    }
+
+    void init() { boxes.clear(); }
+
+    void findsTheFileNextToTheProgram() {
+        const QString path = CHelpViewer::FindHelpFile("kvr.hlp");
+        QCOMPARE(path, QDir::cleanPath(QCoreApplication::applicationDirPath() + "/kvr.hlp"));
+        const QStringList candidates = CHelpViewer::HelpFileCandidates("kvr.hlp");
+        QVERIFY(candidates.size() >= 2);
+        QVERIFY(candidates.at(1).endsWith("/share/kavro/kvr.hlp"));
+    }
+
+    void opensAtTheContents() {
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::Finder, "");
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(Viewer());
+        QVERIFY(Viewer()->isVisible());
+        QVERIFY(Viewer()->windowTitle().startsWith(QStringLiteral("Справка Kavro")));
+        QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("contents"));
+        QCOMPARE(Part<QTabWidget>("tabs")->currentIndex(), 0);
+        QVERIFY(Part<QTreeWidget>("contents")->topLevelItemCount() > 5);
+        QVERIFY(Part<QTextBrowser>("text")->toPlainText().contains(QStringLiteral("Kavro")));
+        QVERIFY(Part<QListWidget>("index")->count() > 200);
+    }
+
+    void reusesOneWindow() {
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::Finder, "");
+        CHelpViewer* first = Viewer();
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::PartialKey, "если"_cp);
+        QCOMPARE(Viewer(), first);
+    }
+
+    void partialKeyWithOneMatchOpensTheTopic() {
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::PartialKey, "печать"_cp);
+        QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("f-pechat"));
+        QCOMPARE(Part<QLineEdit>("search")->text(), QStringLiteral("печать"));
+        QCOMPARE(Part<QListWidget>("index")->currentItem()->text(), QStringLiteral("печать"));
+        QVERIFY(Part<QTextBrowser>("text")->toPlainText().contains(QStringLiteral("пробел")));
+    }
+
+    void partialKeyWithSeveralMatchesShowsTheIndex() {
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::PartialKey, "если"_cp);
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::PartialKey, "печ"_cp);
+        QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("esli")); // the page stays
+        QCOMPARE(Part<QTabWidget>("tabs")->currentIndex(), 1);
+        QCOMPARE(Part<QLineEdit>("search")->text(), QStringLiteral("печ"));
+        QCOMPARE(Part<QListWidget>("index")->currentItem()->text(), QStringLiteral("печать"));
+    }
+
+    void typingInTheSearchFieldMovesTheIndex() {
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::PartialKey, "");
+        auto* search = Part<QLineEdit>("search");
+        search->clear();
+        QTest::keyClicks(search, "kavro-r"); // QTest types ASCII only
+        QCOMPARE(Part<QListWidget>("index")->currentItem()->text(), QStringLiteral("kavro-run"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("kavro-run"));
+    }
+
+    void linksAndHistory() {
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::PartialKey, "для"_cp);
+        QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("loop"));
+        auto* text = Part<QTextBrowser>("text");
+        QVERIFY(text->toHtml().contains("kvr:handler"));
+        emit text->anchorClicked(QUrl("kvr:handler"));
+        QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("handler"));
+        auto buttons = Viewer()->findChildren<QPushButton*>();
+        QPushButton* back = nullptr;
+        for (QPushButton* button : buttons)
+            if (button->text() == QStringLiteral("Назад"))
+                back = button;
+        QVERIFY(back && back->isEnabled());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("loop"));
+    }
+
+    void contentsItemsOpenTopics() {
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::Finder, "");
+        auto* tree = Part<QTreeWidget>("contents");
+        QTreeWidgetItem* group = tree->topLevelItem(1);
+        QVERIFY(group && group->childCount() > 0);
+        emit tree->itemActivated(group->child(0), 0);
+        QCOMPARE(Viewer()->CurrentTopicId(),
+                 QString::fromStdString(
+                     Viewer()->File().Topics()[group->child(0)->data(0, Qt::UserRole).toInt()].id));
+    }
+
+    void missingFileGivesAMessage() {
+        CHelpViewer::WinHelp(nullptr, "нет-такого.hlp", HelpCommand::Finder, "");
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Справка Kavro"));
+        QVERIFY(boxes[0].text.contains(QStringLiteral("нет-такого.hlp")));
+        QVERIFY(boxes[0].text.contains(QCoreApplication::applicationDirPath()));
+    }
+
+    void damagedFileGivesAMessageAndKeepsTheViewer() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kvr.hlp");
+        QFile bad(path);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("@kavro-help 1\n@topic a\n@title A\n@keywords a\nсм. [[нет]]\n");
+        bad.close();
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::Finder, "");
+        CHelpViewer::WinHelp(nullptr, path.toStdString(), HelpCommand::Finder, "");
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].text.contains(QStringLiteral("строка 5")));
+        QVERIFY(boxes[0].text.contains(QStringLiteral("несуществующий раздел")));
+        QVERIFY(Viewer()->File().Topics().size() > 80); // still the good file
+    }
+
+    void cleanupTestCase() {
+        delete Viewer();
+        SetMessageBoxHook({});
+    }
+};
+
+QTEST_MAIN(HelpViewerTest)
+#include "HelpViewerTest.moc"
