@@ -29,7 +29,7 @@ bench: build
 
 # The threaded tests (machine, terminal) under ThreadSanitizer; the first report fails the run.
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= vm_tests terminal_tests
+TSAN_TESTS ?= vm_tests terminal_tests sysfuncs_tests
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=thread \
 		-DKAVRO_GUI=OFF -DKAVRO_BENCH=OFF > /dev/null
