@@ -3,7 +3,9 @@
 // (commands 7 to 19 are the loop), stepped directly and run on the worker thread.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 #include "support/Assembly.h"
 #include "support/CScriptedTerminal.h"
@@ -53,6 +55,40 @@ void WorkerRun(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(WorkerRun)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same run while a view reads the machine every millisecond under the views' lock.
+void WorkerRunWithReader(benchmark::State& state) {
+    const int32_t limit = static_cast<int32_t>(state.range(0));
+    CScriptedTerminal terminal;
+    CVirtualMachine machine(terminal);
+    machine.InstallCode(SummingLoop(limit));
+    std::atomic<bool> done{false};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            {
+                CVirtualMachine::CViewLock lock(machine);
+                benchmark::DoNotOptimize(machine.GetStack().GetCount());
+                benchmark::DoNotOptimize(machine.GetPc());
+            }
+            reads.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (auto _ : state) {
+        machine.Start(StepMode::Run, -1);
+        while (machine.GetState() == VMState::Running)
+            machine.WaitWhileRunning(std::chrono::milliseconds(100));
+    }
+    done.store(true);
+    reader.join();
+    const double commands = 7.0 + 13.0 * limit;
+    state.counters["ns/command"] =
+        benchmark::Counter(double(state.iterations()) * commands,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["reads"] = double(reads.load());
+}
+BENCHMARK(WorkerRunWithReader)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
