@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench tsan clean
+.PHONY: all deps configure build test run bench tsan asan fuzz clean
 
 all: build
 
@@ -38,5 +38,36 @@ tsan: deps
 		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/bin/$$t --gtest_brief=1 || exit 1; \
 	done
 
+# The whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer; the first report
+# fails the run.
+ASAN_BUILD ?= build-asan
+asan: deps
+	@scripts/install-deps scripts/packages-hardening.txt
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKAVRO_SANITIZE=address,undefined -DKAVRO_BENCH=OFF > /dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+		LSAN_OPTIONS="suppressions=$(CURDIR)/scripts/lsan.supp" \
+		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# libFuzzer on each target for FUZZ_SECONDS, from the test programs and the examples; what it finds
+# lands in fuzz-out/ (make a regression case of it in tests/fuzz/regressions/<target>/).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= scanner compiler compiler_tokens run line_buffer
+fuzz: deps
+	@scripts/install-deps scripts/packages-hardening.txt
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKAVRO_FUZZ=ON -DKAVRO_GUI=OFF -DKAVRO_BENCH=OFF -DKAVRO_SANITIZE=address,undefined > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p fuzz-out/corpus/$$t; \
+		echo "fuzz_$$t for $(FUZZ_SECONDS) s"; \
+		$(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=4096 \
+			-print_final_stats=1 -artifact_prefix=fuzz-out/$$t- fuzz-out/corpus/$$t \
+			tests/programs examples 2> fuzz-out/$$t.log || { tail -40 fuzz-out/$$t.log; exit 1; }; \
+		grep -E '^(Done|stat::number_of_executed_units)' fuzz-out/$$t.log; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) fuzz-out

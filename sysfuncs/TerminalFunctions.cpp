@@ -68,7 +68,7 @@ void CVirtualMachine::SysInputChars() {
         stack.Push(CValue());
         return;
     }
-    if (static_cast<int64_t>(line.size()) > CVMArray::kElementCap)
+    if (static_cast<int64_t>(line.size()) > CVMArray::ElementCap())
         ThrowRunTime(msg::kNotEnoughMemory);
     stack.Push(CValue::Integer(static_cast<int32_t>(line.size())));
     stack.Push(CValue::Integer(1));

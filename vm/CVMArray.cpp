@@ -6,6 +6,7 @@
 #include "CVMStack.h"
 
 std::atomic<int64_t> CVMArray::elementsAlive{0};
+std::atomic<int64_t> CVMArray::elementCap{kElementCap};
 
 CVMArray::CVMArray(CVMStack& stack) {
     const int32_t n = stack.Pop().AsInteger();
@@ -19,7 +20,7 @@ CVMArray::CVMArray(CVMStack& stack) {
         if (size < 1)
             ThrowRunTime(msg::kDimensionExpected);
         product *= size;
-        if (product > kElementCap)
+        if (product > ElementCap())
             ThrowRunTime(msg::kNotEnoughMemory);
         sizes.push_back(size);
     }
@@ -36,7 +37,7 @@ CVMArray::~CVMArray() {
 }
 
 void CVMArray::Allocate(int64_t count) {
-    if (elementsAlive.fetch_add(count, std::memory_order_relaxed) + count > kElementCap) {
+    if (elementsAlive.fetch_add(count, std::memory_order_relaxed) + count > ElementCap()) {
         elementsAlive.fetch_sub(count, std::memory_order_relaxed);
         ThrowRunTime(msg::kNotEnoughMemory);
     }

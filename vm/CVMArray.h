@@ -52,6 +52,9 @@ public:
     static int64_t ElementsAlive() noexcept {
         return elementsAlive.load(std::memory_order_relaxed);
     }
+    static int64_t ElementCap() noexcept { return elementCap.load(std::memory_order_relaxed); }
+    // A lower cap, for the fuzzers: they run a program thousands of times a second.
+    static void SetElementCap(int64_t cap) noexcept { elementCap.store(cap); }
 
 private:
     friend void RetainArray(CVMArray*) noexcept;
@@ -71,6 +74,7 @@ private:
     CVMArray* nextToDestroy = nullptr;
 
     static std::atomic<int64_t> elementsAlive;
+    static std::atomic<int64_t> elementCap;
 };
 
 inline void RetainArray(CVMArray* array) noexcept {

@@ -33,8 +33,10 @@ std::vector<CToken> Scan(std::string_view utf8, bool skipComments = true) {
 }
 
 struct CPlace {
-    int32_t line;
-    int32_t column;
+    CPlace() = default;
+    CPlace(int32_t line, int32_t column) : line(line), column(column) {}
+    int32_t line = 0;
+    int32_t column = 0;
     friend bool operator==(const CPlace&, const CPlace&) = default;
     friend std::ostream& operator<<(std::ostream& out, const CPlace& p) {
         return out << p.line << ":" << p.column;
