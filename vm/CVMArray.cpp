@@ -1,5 +1,6 @@
 #include "CVMArray.h"
 
+#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -30,6 +31,14 @@ CVMArray::CVMArray(CVMStack& stack) {
         dims[i] = sizes[n - 1 - i];
     Allocate(product);
     stack.Push(CValue(this));
+}
+
+size_t CVMArray::ReferenceCountOffset() noexcept {
+    // CVMArray has no virtual function and no base, so its members lie where offsetof says.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    return offsetof(CVMArray, references);
+#pragma GCC diagnostic pop
 }
 
 CVMArray::~CVMArray() {

@@ -53,6 +53,8 @@ public:
         return elementsAlive.load(std::memory_order_relaxed);
     }
     static int64_t ElementCap() noexcept { return elementCap.load(std::memory_order_relaxed); }
+    // Where the reference count lies in the object, for the native code of the run loop.
+    static size_t ReferenceCountOffset() noexcept;
     // A lower cap, for the fuzzers: they run a program thousands of times a second.
     static void SetElementCap(int64_t cap) noexcept { elementCap.store(cap); }
 

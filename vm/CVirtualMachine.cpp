@@ -196,8 +196,10 @@ void CVirtualMachine::RunWhileRunning() {
         while (state.load(std::memory_order_relaxed) == static_cast<int32_t>(VMState::Running)) {
             if (readersWaiting.load(std::memory_order_relaxed) != 0)
                 YieldToReaders();
-            else if (GetStepMode() == StepMode::Run)
-                RunFast();
+            else if (GetStepMode() == StepMode::Run) {
+                if (!RunNative())
+                    RunFast();
+            }
             else
                 Step();
         }

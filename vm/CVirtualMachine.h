@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CAutoResetEvent.h"
+#include "CNativeCode.h"
 #include "CTerminalInterface.h"
 #include "CVMCommand.h"
 #include "CVMStack.h"
@@ -90,6 +91,20 @@ public:
     // label; none left is "Непойманное исключение".
     void SearchSituation(const CValue& situation);
 
+    // Whether the Run mode uses native code where the machine has it (by default), or the
+    // interpreter's run loop; for comparing the two.
+    void SetNativeCode(bool use) { useNativeCode = use; }
+
+    // --- called by the native code -----------------------------------------------------------
+
+    // Executes command `index` with the interpreter's semantics; returns a CNativeCode::Exit.
+    static int32_t NativeExecute(CNativeContext* context, int32_t index) noexcept;
+    // The element that the indices below `countCell` select, or null when anything is amiss.
+    static CValue* NativeElement(CVMArray* array, const CValue* countCell,
+                                 const CValue* stack) noexcept;
+    // The stack's last reference to the array goes.
+    static void NativeReleaseArray(CVMArray* array) noexcept;
+
     // --- system functions (defined in sysfuncs/) ---------------------------------------------
 
     void SysPrint();
@@ -152,6 +167,8 @@ private:
     // Runs in the Run mode with the registers in locals until End, an error, or a control
     // transfer at which the state changed or a reader waits.
     void RunFast();
+    // The same with native code; false when there is none for this program.
+    bool RunNative();
     // Lets the readers waiting for the lock have it, then takes it back.
     void YieldToReaders();
     bool OnWorker() const noexcept;
@@ -183,6 +200,10 @@ private:
     uint64_t codeVersion = 0;
     uint64_t decodedVersion = ~uint64_t{0};
     std::vector<CDecodedCommand> decoded;
+    CNativeContext native;
+    std::unique_ptr<CNativeCode> nativeCode;
+    uint64_t nativeVersion = ~uint64_t{0};
+    bool useNativeCode = true;
 
     mutable std::mutex lock;
     mutable std::atomic<int32_t> readersWaiting{0};

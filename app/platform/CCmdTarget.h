@@ -7,8 +7,12 @@ struct CCmdUI {
     int id = 0;
     bool enabled = true;
     bool checked = false;
+    bool checkable = false; // set once a handler gives the item a check mark state
     void Enable(bool on = true) { enabled = on; }
-    void SetCheck(bool on = true) { checked = on; }
+    void SetCheck(bool on = true) {
+        checked = on;
+        checkable = true;
+    }
 };
 
 class CCmdTarget {

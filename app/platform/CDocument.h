@@ -29,6 +29,12 @@ public:
     virtual void Serialize(CArchive& archive);
     // Called for every document whenever the application becomes idle.
     virtual void OnIdle() {}
+    // Whether the document's data lives in `view`, so that closing it while other views stay
+    // open offers to save first.
+    virtual bool HoldsDataIn(const CView* view) const {
+        (void)view;
+        return false;
+    }
 
     void AddView(CView* view);
     void RemoveView(CView* view);

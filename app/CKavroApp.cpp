@@ -1,0 +1,103 @@
+#include "CKavroApp.h"
+
+#include "CAboutDlg.h"
+#include "CChildFrame.h"
+#include "CKavroDoc.h"
+#include "CMainFrame.h"
+#include "CTerminalFrame.h"
+#include "CTerminalView.h"
+#include "CVMCodeView.h"
+#include "CVMStackView.h"
+#include "Resources.h"
+#include "ToolbarIcons.h"
+#include "app/platform/CDocTemplate.h"
+#include "editor/CKavroView.h"
+#include "terminal/CTerminalDoc.h"
+
+CKavroApp::CKavroApp(QStringList files)
+    : files(std::move(files)), pendingTerminal(std::make_unique<CTerminalDoc>()),
+      terminal(pendingTerminal.get()) {}
+
+CKavroApp::~CKavroApp() {
+    // Every program's machine goes before the terminal it prints into.
+    CloseAllDocuments();
+    delete GetMainWnd();
+}
+
+CKavroApp* CKavroApp::Get() {
+    return static_cast<CKavroApp*>(CWinApp::Get());
+}
+
+CMainFrame* CKavroApp::GetMainFrame() const {
+    return static_cast<CMainFrame*>(GetMainWnd());
+}
+
+CDocTemplate* CKavroApp::GetTemplate(size_t index) const {
+    return index < GetTemplates().size() ? GetTemplates()[index].get() : nullptr;
+}
+
+bool CKavroApp::InitInstance() {
+    // The settings, and in them the recent files.
+    SetRegistryKey(res::kSettingsKey);
+    SetAppTitle(res::kAppTitle);
+    LoadStdProfileSettings(4);
+
+    // The templates.
+    const auto program = [this] { return std::make_unique<CKavroDoc>(*terminal); };
+    const auto childFrame = [] { return new CChildFrame; };
+    const auto addProgramTemplate = [&](std::function<CScrollView*()> view) {
+        auto docTemplate = std::make_unique<CDocTemplate>(
+            res::kProgram, res::kProgramDocString,
+            CDocTemplate::Factories{program, childFrame, std::move(view)});
+        docTemplate->SetIcon(WindowIcon(res::kProgram));
+        AddDocTemplate(std::move(docTemplate));
+    };
+    addProgramTemplate([] { return new CKavroView; });
+    addProgramTemplate([] { return new CVMCodeView; });
+    addProgramTemplate([] { return new CVMStackView; });
+    auto terminalTemplate = std::make_unique<CDocTemplate>(
+        res::kTerminal, res::kTerminalDocString,
+        CDocTemplate::Factories{
+            [this]() -> std::unique_ptr<CDocument> { return std::move(pendingTerminal); },
+            [] { return new CTerminalFrame; }, [] { return new CTerminalView; }});
+    terminalTemplate->SetIcon(WindowIcon(res::kTerminal));
+    AddDocTemplate(std::move(terminalTemplate));
+
+    // The main window.
+    auto* mainFrame = new CMainFrame;
+    if (!mainFrame->Create()) {
+        delete mainFrame;
+        return false;
+    }
+    SetMainWnd(mainFrame);
+
+    // The command line: files to open, or a new program.
+    if (!ProcessShellCommand(files))
+        return false;
+    mainFrame->show();
+
+    // The terminal, hidden until asked for.
+    CDocument* terminalDoc = GetTemplate(kTerminalTemplate)->OpenDocumentFile(nullptr, false);
+    if (terminalDoc == nullptr)
+        return false;
+    terminalDoc->SetTitle(res::kTerminalTitle);
+    UpdateFrameTitles(terminalDoc);
+    return true;
+}
+
+bool CKavroApp::OnCommand(int id) {
+    if (id == CTerminalDoc::kClearTerminalCommand)
+        return terminal->OnCommand(id);
+    return CWinApp::OnCommand(id);
+}
+
+bool CKavroApp::OnUpdateCommand(CCmdUI& ui) {
+    if (ui.id == CTerminalDoc::kClearTerminalCommand)
+        return true;
+    return CWinApp::OnUpdateCommand(ui);
+}
+
+void CKavroApp::OnAppAbout() {
+    CAboutDlg dialog(GetMainWnd());
+    dialog.exec();
+}

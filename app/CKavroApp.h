@@ -1,0 +1,45 @@
+// The application: start-up, the four templates, the terminal that every program's machine
+// prints into, and the About box.
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+#include "app/platform/CWinApp.h"
+
+class CDocTemplate;
+class CMainFrame;
+class CTerminalDoc;
+
+class CKavroApp : public CWinApp {
+public:
+    // The templates, in the order they are registered.
+    static constexpr size_t kSourceTemplate = 0;
+    static constexpr size_t kCodeTemplate = 1;
+    static constexpr size_t kStackTemplate = 2;
+    static constexpr size_t kTerminalTemplate = 3;
+
+    // `files` are the command line's file names.
+    explicit CKavroApp(QStringList files = {});
+    ~CKavroApp() override;
+
+    static CKavroApp* Get();
+
+    bool InitInstance() override;
+    void OnAppAbout() override;
+    // Clearing the terminal reaches the terminal from every window, not only from its own.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+
+    // The one terminal. It exists from the start, before its window: the first program's
+    // machine is made before the terminal window is.
+    CTerminalDoc& GetTerminal() const { return *terminal; }
+    CMainFrame* GetMainFrame() const;
+    CDocTemplate* GetTemplate(size_t index) const;
+
+private:
+    QStringList files;
+    // Owned here until the terminal template takes it at start-up.
+    std::unique_ptr<CTerminalDoc> pendingTerminal;
+    CTerminalDoc* terminal;
+};

@@ -1,0 +1,221 @@
+#include "CKavroDoc.h"
+
+#include <algorithm>
+
+#include "CKavroApp.h"
+#include "CommandIds.h"
+#include "Resources.h"
+#include "app/platform/CDocTemplate.h"
+#include "app/platform/CMDIChildWnd.h"
+#include "app/platform/CMDIFrameWnd.h"
+#include "app/platform/MessageBox.h"
+#include "app/platform/StandardCommands.h"
+#include "compiler/CompileText.h"
+#include "editor/CKavroView.h"
+#include "terminal/CTerminalDoc.h"
+#include "vm/RunTimeReport.h"
+
+namespace {
+const char* const kCompileErrorCaption = "Ошибка компиляции"_cp;
+const char* const kRunTimeErrorCaption = "Ошибка исполнения"_cp;
+const char* const kNoTextToSave = "Окно с текстом программы закрыто: сохранять нечего."_cp;
+
+QWidget* MainWindow() {
+    CWinApp* app = CWinApp::Get();
+    return app != nullptr ? app->GetMainWnd() : nullptr;
+}
+} // namespace
+
+CKavroDoc::CKavroDoc(CTerminalDoc& terminal) : machine(terminal) {}
+
+// The machine goes with the document: a waiting input is released and the worker joined.
+CKavroDoc::~CKavroDoc() = default;
+
+CKavroView* CKavroDoc::GetEditorView() const {
+    for (CView* view : GetViews())
+        if (auto* editor = dynamic_cast<CKavroView*>(view))
+            return editor;
+    return nullptr;
+}
+
+bool CKavroDoc::HoldsDataIn(const CView* view) const {
+    return view != nullptr && view == GetEditorView();
+}
+
+// --- compiling -------------------------------------------------------------------------------
+
+bool CKavroDoc::Compile(bool force) {
+    CKavroView* editor = GetEditorView();
+    if (editor == nullptr)
+        return false; // no text left to compile
+    if (!force && !editor->IsModifiedSinceCompile())
+        return true;
+    CCompileOutcome outcome = CompileText(editor->GetBuffer().GetText());
+    if (outcome.Succeeded()) {
+        editor->SetModifiedSinceCompile(false);
+        // Stops the machine, waiting for a step in progress, so the next run starts afresh.
+        machine.InstallCode(std::move(outcome.commands));
+        UpdateAllViews(nullptr);
+        return true;
+    }
+    editor->MoveCaret(outcome.line - 1, outcome.column - 1, false);
+    UpdateAllViews(nullptr);
+    ShowMessageBox(editor, outcome.message, kCompileErrorCaption, MsgIcon::Warning);
+    return false;
+}
+
+// --- files -----------------------------------------------------------------------------------
+
+void CKavroDoc::Serialize(CArchive& archive) {
+    if (CKavroView* editor = GetEditorView())
+        editor->Serialize(archive);
+}
+
+bool CKavroDoc::OnSaveDocument(const std::string& path) {
+    // Without its editor the document has no text: writing would empty the file.
+    if (GetEditorView() == nullptr) {
+        lastFileError = kNoTextToSave;
+        return false;
+    }
+    return CDocument::OnSaveDocument(path);
+}
+
+// --- the poll --------------------------------------------------------------------------------
+
+void CKavroDoc::OnIdle() {
+    try {
+        if (machine.Poll())
+            UpdateAllViews(nullptr);
+    } catch (const ERunTime& error) {
+        UpdateAllViews(nullptr);
+        ReportRunTimeError(error);
+    }
+}
+
+void CKavroDoc::ReportRunTimeError(const ERunTime& error) {
+    CVMCommand failed;
+    {
+        CVirtualMachine::CViewLock lock(machine);
+        failed = machine.GetCurrent();
+    }
+    ShowMessageBox(MainWindow(), RunTimeReport(failed, error.message), kRunTimeErrorCaption,
+                   MsgIcon::Error);
+    machine.Stop();
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+bool CKavroDoc::OnCommand(int id) {
+    switch (id) {
+    case cmd::kCompile: OnCompile(); return true;
+    case cmd::kRun: OnRun(); return true;
+    case cmd::kRestart: OnRestart(); return true;
+    case cmd::kRunToCursor: OnRunToCursor(); return true;
+    case cmd::kStepInto: OnStepInto(); return true;
+    case cmd::kVmStep: OnVmStep(); return true;
+    case cmd::kStop: OnStop(); return true;
+    case cmd::kPause: OnPause(); return true;
+    case cmd::kCodeWindow: OnCodeWindow(); return true;
+    case cmd::kStackWindow: OnStackWindow(); return true;
+    default: return false;
+    }
+}
+
+bool CKavroDoc::OnUpdateCommand(CCmdUI& ui) {
+    const VMState state = machine.GetState();
+    const bool hasText = GetEditorView() != nullptr;
+    switch (ui.id) {
+    case cmd::kCompile: ui.Enable(hasText); return true;
+    case cmd::kRestart:
+    case cmd::kRun:
+    case cmd::kRunToCursor:
+    case cmd::kStepInto:
+    case cmd::kVmStep: ui.Enable(hasText && state != VMState::Running); return true;
+    case cmd::kStop: ui.Enable(state == VMState::Running || state == VMState::Paused); return true;
+    case cmd::kPause: ui.Enable(state == VMState::Running); return true;
+    case cmd::kCodeWindow:
+    case cmd::kStackWindow: return true;
+    case cmd::kFileSave:
+    case cmd::kFileSaveAs:
+        if (hasText)
+            return false; // the frame saves
+        ui.Enable(false);
+        return true;
+    default: return false;
+    }
+}
+
+void CKavroDoc::StartMachine(StepMode mode, int32_t line) {
+    try {
+        machine.Start(mode, line);
+    } catch (const ERunTime& refusal) {
+        ShowMessageBox(MainWindow(), refusal.message, res::kAppTitle, MsgIcon::Warning);
+    }
+}
+
+void CKavroDoc::OnCompile() {
+    Compile(true);
+}
+
+void CKavroDoc::OnRun() {
+    if (!Compile(false))
+        return;
+    StartMachine(StepMode::Run, -1);
+    UpdateAllViews(nullptr);
+}
+
+void CKavroDoc::OnRestart() {
+    if (!Compile(false))
+        return;
+    machine.Stop();
+    StartMachine(StepMode::Run, -1);
+}
+
+void CKavroDoc::OnRunToCursor() {
+    if (!Compile(false))
+        return;
+    // Compiling never closes the editor: it is still there.
+    StartMachine(StepMode::RunToLine, GetEditorView()->GetCaretLine() + 1);
+}
+
+void CKavroDoc::OnStepInto() {
+    if (Compile(false))
+        StartMachine(StepMode::StepInto, -1);
+}
+
+void CKavroDoc::OnVmStep() {
+    if (Compile(false))
+        StartMachine(StepMode::StepCommand, -1);
+}
+
+void CKavroDoc::OnStop() {
+    machine.Stop();
+}
+
+void CKavroDoc::OnPause() {
+    try {
+        machine.Pause();
+    } catch (const ERunTime& refusal) {
+        ShowMessageBox(MainWindow(), refusal.message, res::kAppTitle, MsgIcon::Warning);
+    }
+}
+
+void CKavroDoc::OnCodeWindow() {
+    // Without its editor there is nothing to compile: the window shows the installed code.
+    if (GetEditorView() != nullptr && !Compile(false))
+        return;
+    OpenWindow(CKavroApp::kCodeTemplate);
+}
+
+void CKavroDoc::OnStackWindow() {
+    OpenWindow(CKavroApp::kStackTemplate);
+}
+
+void CKavroDoc::OpenWindow(size_t templateIndex) {
+    CWinApp* app = CWinApp::Get();
+    if (app == nullptr || templateIndex >= app->GetTemplates().size())
+        return;
+    CDocTemplate* docTemplate = app->GetTemplates()[templateIndex].get();
+    if (CMDIChildWnd* frame = docTemplate->CreateNewFrame(this))
+        docTemplate->InitialUpdateFrame(frame, this);
+}

@@ -1,0 +1,56 @@
+// The document of one source program: it owns the program's machine, reaches the text through
+// its editor view, and carries the commands of the program menu with their enabling.
+#pragma once
+
+#include <string>
+
+#include "app/platform/CDocument.h"
+#include "editor/CMachineOwner.h"
+#include "vm/CVirtualMachine.h"
+
+class CKavroView;
+class CTerminalDoc;
+
+class CKavroDoc : public CDocument, public CMachineOwner {
+public:
+    // The machine prints into and reads from `terminal`.
+    explicit CKavroDoc(CTerminalDoc& terminal);
+    ~CKavroDoc() override;
+
+    const CVirtualMachine& GetMachine() const override { return machine; }
+    CVirtualMachine& GetMachine() { return machine; }
+    // The document's text: its first view that is a program editor, or none once that closed.
+    CKavroView* GetEditorView() const;
+
+    // Compiles the editor's text when `force` or when it changed since the last compile; true
+    // when the installed code is the current text. A compile error moves the caret to it and is
+    // shown; the machine then stays as it was.
+    bool Compile(bool force);
+
+    void Serialize(CArchive& archive) override;
+    bool OnSaveDocument(const std::string& path) override;
+    // The poll: views follow the machine's changes; a run-time error is reported.
+    void OnIdle() override;
+    bool HoldsDataIn(const CView* view) const override;
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+
+private:
+    void OnCompile();
+    void OnRun();
+    void OnRestart();
+    void OnRunToCursor();
+    void OnStepInto();
+    void OnVmStep();
+    void OnStop();
+    void OnPause();
+    void OnCodeWindow();
+    void OnStackWindow();
+    // Start, or its refusal shown when the machine changed state under the command.
+    void StartMachine(StepMode mode, int32_t line);
+    void ReportRunTimeError(const ERunTime& error);
+    void OpenWindow(size_t templateIndex);
+
+    CVirtualMachine machine;
+};

@@ -1,0 +1,87 @@
+#include "CMainFrame.h"
+
+#include "CKavroApp.h"
+#include "CommandIds.h"
+#include "Resources.h"
+#include "ToolbarIcons.h"
+#include "app/platform/CDocTemplate.h"
+#include "app/platform/CDocument.h"
+#include "app/platform/CMDIChildWnd.h"
+#include "app/platform/CScrollView.h"
+#include "app/platform/QtText.h"
+#include "app/platform/WinHelp.h"
+#include "editor/CKavroView.h"
+
+CMainFrame::CMainFrame() : CMDIFrameWnd(res::kResources, res::kMainFrame) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(ToQt(res::kAppTitle));
+    setWindowIcon(WindowIcon(res::kMainFrame));
+    resize(900, 650);
+}
+
+bool CMainFrame::Create() {
+    if (!CreateToolBar(ToolbarIcon))
+        return false;
+    if (!CreateStatusBar(res::kIdleMessage, res::kIndicators))
+        return false;
+    setDockNestingEnabled(true);
+    return SetTimer(kPollTimer, 1) == kPollTimer;
+}
+
+void CMainFrame::OnTimer(int id) {
+    (void)id; // every tick, whatever its id
+    CKavroApp* app = CKavroApp::Get();
+    if (app == nullptr)
+        return;
+    if (CDocTemplate* source = app->GetTemplate(CKavroApp::kSourceTemplate))
+        for (CDocument* doc : source->GetDocuments())
+            if (source->OwnsDocument(doc))
+                doc->OnIdle();
+}
+
+CMDIChildWnd* CMainFrame::GetTerminalFrame() const {
+    CKavroApp* app = CKavroApp::Get();
+    CDocTemplate* terminalTemplate =
+        app != nullptr ? app->GetTemplate(CKavroApp::kTerminalTemplate) : nullptr;
+    if (terminalTemplate == nullptr)
+        return nullptr;
+    const auto docs = terminalTemplate->GetDocuments();
+    if (docs.empty() || docs.front()->GetViews().empty())
+        return nullptr;
+    auto* view = dynamic_cast<CScrollView*>(docs.front()->GetViews().front());
+    return view != nullptr ? view->GetParentFrame() : nullptr;
+}
+
+void CMainFrame::OnTerminal() {
+    CMDIChildWnd* frame = GetTerminalFrame();
+    if (frame == nullptr)
+        return;
+    if (!frame->isHidden()) {
+        CMDIChildWnd* below = GetNextWindowBelow(frame);
+        frame->hide();
+        if (below != nullptr)
+            below->ActivateFrame();
+    } else {
+        frame->ActivateFrame();
+    }
+}
+
+bool CMainFrame::OnCommand(int id) {
+    switch (id) {
+    case cmd::kTerminal: OnTerminal(); return true;
+    case cmd::kHelpTopics: WinHelp(this, CKavroView::kHelpFile, HelpCommand::Finder); return true;
+    default: return CMDIFrameWnd::OnCommand(id);
+    }
+}
+
+bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
+    switch (ui.id) {
+    case cmd::kTerminal: {
+        const CMDIChildWnd* frame = GetTerminalFrame();
+        ui.SetCheck(frame != nullptr && !frame->isHidden());
+        return true;
+    }
+    case cmd::kHelpTopics: return true;
+    default: return CMDIFrameWnd::OnUpdateCommand(ui);
+    }
+}

@@ -1,0 +1,181 @@
+#include "CTerminalView.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <mutex>
+
+#include "app/platform/FixedFont.h"
+#include "terminal/CTerminalDoc.h"
+
+namespace {
+const QColor kText(196, 196, 196);
+const QColor kBackground(0, 0, 0);
+} // namespace
+
+// Carries the worker's update requests to the view; the view's end detaches it, so a request
+// arriving afterwards goes nowhere.
+class CTerminalView::CPoster {
+public:
+    explicit CPoster(CTerminalView* view) : view(view) {}
+    void Post() {
+        std::lock_guard guard(mutex);
+        if (view != nullptr)
+            QMetaObject::invokeMethod(
+                view, [v = view] { v->OnOutputUpdate(); }, Qt::QueuedConnection);
+    }
+    void Detach() {
+        std::lock_guard guard(mutex);
+        view = nullptr;
+    }
+
+private:
+    std::mutex mutex;
+    CTerminalView* view;
+};
+
+CTerminalView::CTerminalView() : poster(std::make_shared<CPoster>(this)) {
+    SetEraseBackground(false);
+    m_font = CreateFixedPitchFont(QStringLiteral("fixedsys"), 0);
+    m_tm = GetFontMetrics(m_font);
+}
+
+CTerminalView::~CTerminalView() {
+    poster->Detach();
+    if (CTerminalDoc* doc = GetTerminalDoc())
+        doc->SetOutputHook(nullptr);
+}
+
+CTerminalDoc* CTerminalView::GetTerminalDoc() const {
+    return dynamic_cast<CTerminalDoc*>(GetDocument());
+}
+
+void CTerminalView::OnInitialUpdate() {
+    CScrollView::OnInitialUpdate();
+    if (CTerminalDoc* doc = GetTerminalDoc())
+        doc->SetOutputHook([p = poster] { p->Post(); });
+    MeasureLines(true);
+    UpdateScrollExtent();
+}
+
+void CTerminalView::MeasureLines(bool all) {
+    CTerminalDoc* doc = GetTerminalDoc();
+    if (doc == nullptr)
+        return;
+    doc->ReadLines([&](const std::vector<std::string>& lines) {
+        if (all || lines.size() < measuredLines + 1) {
+            measuredLines = 0;
+            longestMeasured = 0;
+        }
+        for (; measuredLines + 1 < lines.size(); ++measuredLines)
+            longestMeasured = std::max(longestMeasured, lines[measuredLines].size());
+        return 0;
+    });
+}
+
+void CTerminalView::UpdateScrollExtent() {
+    CTerminalDoc* doc = GetTerminalDoc();
+    if (doc == nullptr)
+        return;
+    MeasureLines(false);
+    const auto [count, lastLength] = doc->ReadLines([](const std::vector<std::string>& lines) {
+        return std::pair(lines.size(), lines.back().size());
+    });
+    const size_t longest = std::max(longestMeasured, lastLength);
+    SetScrollSizes(QSize(int(std::min<size_t>(longest * size_t(m_tm.tmAveCharWidth), INT32_MAX)),
+                         int(std::min<size_t>(count * size_t(m_tm.tmHeight), INT32_MAX))));
+}
+
+void CTerminalView::PlaceCaret() {
+    if (!hasFocus())
+        return;
+    CTerminalDoc* doc = GetTerminalDoc();
+    if (doc == nullptr)
+        return;
+    const auto [count, lastLength] = doc->ReadLines([](const std::vector<std::string>& lines) {
+        return std::pair(lines.size(), lines.back().size());
+    });
+    const QPoint scroll = GetScrollPosition();
+    SetCaretPos(QPoint(int(lastLength) * m_tm.tmAveCharWidth - scroll.x(),
+                       int(count) * m_tm.tmHeight - kCaretHeight - scroll.y()));
+}
+
+void CTerminalView::OnUpdate(CView* sender, long hint) {
+    (void)sender, (void)hint;
+    // A full update may follow a clear: every line is measured again.
+    MeasureLines(true);
+    UpdateScrollExtent();
+    PlaceCaret();
+    Invalidate();
+}
+
+void CTerminalView::OnOutputUpdate() {
+    CTerminalDoc* doc = GetTerminalDoc();
+    if (doc == nullptr || !doc->TakeOutputUpdate())
+        return;
+    ++outputRefreshes;
+    UpdateScrollExtent();
+    Invalidate();
+}
+
+void CTerminalView::OnDraw(CDC& dc) {
+    CTerminalDoc* doc = GetTerminalDoc();
+    if (doc == nullptr)
+        return;
+    dc.SelectFont(m_font);
+    const CBrush black(kBackground);
+    dc.SelectBrush(black);
+    dc.SetTextColor(kText);
+    dc.SetBkColor(kBackground);
+    const int lh = std::max(1, m_tm.tmHeight);
+    const int cw = std::max(1, m_tm.tmAveCharWidth);
+    const QRect area = dc.GetClipBox();
+
+    // Only what the area shows is copied, under the document's lock, and drawn after it: a
+    // neighbouring character on each side keeps the glyphs that reach into the area.
+    struct CVisibleLine {
+        int index;
+        size_t length;
+        std::string piece;
+    };
+    const int firstColumn = std::max(0, area.left() / cw - 1);
+    const int lastColumn = std::max(firstColumn, (area.right() + 1) / cw + 2);
+    std::vector<CVisibleLine> visible;
+    const size_t count = doc->ReadLines([&](const std::vector<std::string>& lines) {
+        const int first = std::max(0, area.top() / lh);
+        const int last = std::min<int64_t>(int64_t(lines.size()) - 1, area.bottom() / lh);
+        for (int i = first; i <= last; ++i) {
+            const std::string& line = lines[size_t(i)];
+            const size_t from = std::min(line.size(), size_t(firstColumn));
+            visible.push_back(
+                {i, line.size(), line.substr(from, size_t(lastColumn - firstColumn))});
+        }
+        return lines.size();
+    });
+
+    const QSize screen = dc.GetScreenSize();
+    for (const CVisibleLine& line : visible) {
+        const int y = line.index * lh;
+        dc.TextOut(firstColumn * cw, y, line.piece);
+        const int x = int(std::min<size_t>(line.length, INT32_MAX / cw)) * cw;
+        dc.FillRect(QRect(x, y, std::max(screen.width(), area.right() + 1 - x), lh), black);
+    }
+    const int bottom = int(std::min<size_t>(count, INT32_MAX / lh)) * lh;
+    dc.FillRect(QRect(std::min(0, area.left()), bottom, std::max(screen.width(), area.right() + 1),
+                      std::max(screen.height(), area.bottom() + 1 - bottom)),
+                black);
+}
+
+void CTerminalView::OnChar(int code) {
+    if (CTerminalDoc* doc = GetTerminalDoc())
+        doc->InputCharacter(code);
+}
+
+void CTerminalView::OnSetFocus() {
+    CreateSolidCaret(m_tm.tmAveCharWidth, kCaretHeight);
+    PlaceCaret();
+    ShowCaret();
+}
+
+void CTerminalView::OnKillFocus() {
+    DestroyCaret();
+}

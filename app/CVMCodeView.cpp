@@ -1,0 +1,95 @@
+#include "CVMCodeView.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CKavroDoc.h"
+#include "app/platform/CDC.h"
+#include "app/platform/SysColor.h"
+
+namespace {
+const QColor kMarker(0, 192, 0);
+
+struct CRow {
+    int index;
+    int line;
+    const char* name;
+    std::string operand;
+};
+} // namespace
+
+CKavroDoc* CVMCodeView::GetKavroDoc() const {
+    return dynamic_cast<CKavroDoc*>(GetDocument());
+}
+
+void CVMCodeView::SetSizesFromCode() {
+    CKavroDoc* doc = GetKavroDoc();
+    int count = 0;
+    if (doc != nullptr) {
+        CVirtualMachine::CViewLock lock(doc->GetMachine());
+        count = doc->GetMachine().GetCodeCount();
+    }
+    SetScrollSizes(QSize(kWidth, kRowHeight * count));
+}
+
+void CVMCodeView::OnInitialUpdate() {
+    CScrollView::OnInitialUpdate();
+    SetSizesFromCode();
+}
+
+void CVMCodeView::OnUpdate(CView* sender, long hint) {
+    SetSizesFromCode();
+    if (CKavroDoc* doc = GetKavroDoc()) {
+        int pc;
+        {
+            CVirtualMachine::CViewLock lock(doc->GetMachine());
+            pc = doc->GetMachine().GetPc();
+        }
+        const int y = kRowHeight * pc;
+        const QPoint scroll = GetScrollPosition();
+        const QRect client = GetClientRect();
+        if (y - scroll.y() < client.top())
+            ScrollToPosition(QPoint(scroll.x(), y - client.top()));
+        else if (y - scroll.y() > client.bottom() + 1 - kRowHeight)
+            ScrollToPosition(QPoint(scroll.x(), y + kRowHeight - (client.bottom() + 1)));
+    }
+    CScrollView::OnUpdate(sender, hint);
+}
+
+void CVMCodeView::OnDraw(CDC& dc) {
+    CKavroDoc* doc = GetKavroDoc();
+    if (doc == nullptr)
+        return;
+    // Rows outside the area would be painted over nothing: only the visible ones are read, under
+    // the machine's lock, and drawn after it.
+    const QRect area = dc.GetClipBox();
+    std::vector<CRow> rows;
+    int pc;
+    bool paused;
+    {
+        const CVirtualMachine& machine = doc->GetMachine();
+        CVirtualMachine::CViewLock lock(machine);
+        const int count = machine.GetCodeCount();
+        const int first = std::max(0, area.top() / kRowHeight);
+        const int last = std::min(count - 1, area.bottom() / kRowHeight);
+        for (int i = first; i <= last; ++i) {
+            const CVMCommand& command = machine.GetCode()[size_t(i)];
+            CRow row{i, command.line, command.GetName(), {}};
+            command.operand.Format(row.operand);
+            rows.push_back(std::move(row));
+        }
+        pc = machine.GetPc();
+        paused = machine.GetState() == VMState::Paused;
+    }
+    const QColor window = GetSysColor(SysColor::Window);
+    dc.SetBkMode(CDC::BkMode::Opaque);
+    for (const CRow& row : rows) {
+        dc.SetBkColor(paused && row.index == pc ? kMarker : window);
+        const int y = kRowHeight * row.index;
+        dc.TextOut(0, y, std::to_string(row.index));
+        dc.TextOut(kLineColumn, y, std::to_string(row.line));
+        dc.TextOut(kNameColumn, y, row.name);
+        dc.TextOut(kOperandColumn, y, row.operand);
+    }
+}

@@ -1,0 +1,26 @@
+// The compiled program: one row per command with its index, source line, opcode name and
+// operand; while the program is paused the row of the next command is marked, and every update
+// scrolls that row into sight.
+#pragma once
+
+#include "app/platform/CScrollView.h"
+
+class CKavroDoc;
+
+class CVMCodeView : public CScrollView {
+public:
+    static constexpr int kRowHeight = 20;
+    static constexpr int kLineColumn = 40;
+    static constexpr int kNameColumn = 80;
+    static constexpr int kOperandColumn = 300;
+    static constexpr int kWidth = 400;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, long hint) override;
+    void OnDraw(CDC& dc) override;
+
+    CKavroDoc* GetKavroDoc() const;
+
+private:
+    void SetSizesFromCode();
+};

@@ -1,0 +1,23 @@
+// The program's own command numbers; the platform's standard ones are in StandardCommands.h.
+#pragma once
+
+#include "editor/CKavroView.h"
+#include "terminal/CTerminalDoc.h"
+
+namespace cmd {
+inline constexpr int kTerminal = 32774;
+inline constexpr int kCodeWindow = 32780;
+inline constexpr int kStackWindow = 32781;
+inline constexpr int kContextHelp = CKavroView::kContextHelpCommand; // 32785
+inline constexpr int kRestart = 32792;
+inline constexpr int kRun = 32793;
+inline constexpr int kRunToCursor = 32794;
+inline constexpr int kStepInto = 32795;
+inline constexpr int kStepOver = 32796; // no handler: always disabled
+inline constexpr int kStop = 32797;
+inline constexpr int kVmStep = 32798;
+inline constexpr int kCompile = 32799;
+inline constexpr int kPause = 32801;
+inline constexpr int kClearTerminal = CTerminalDoc::kClearTerminalCommand; // 32803
+inline constexpr int kHelpTopics = 32804;
+} // namespace cmd

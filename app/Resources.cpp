@@ -1,0 +1,137 @@
+#include "Resources.h"
+
+#include "CommandIds.h"
+#include "app/platform/StandardCommands.h"
+#include "vm/Cp1251.h"
+
+namespace res {
+namespace {
+constexpr const char* NoneIfEmpty(const char* text) {
+    return text[0] != '\0' ? text : nullptr;
+}
+
+constexpr CCommandDef kCommands[] = {
+#define KAVRO_COMMAND(id, menuText, prompt)                                                        \
+    {id, NoneIfEmpty(menuText##_cp), NoneIfEmpty(prompt##_cp)},
+#include "Commands.def"
+#undef KAVRO_COMMAND
+};
+
+// clang-format off
+using M = CMenuItemDef;
+constexpr M Item(int id) { return {M::Item, id}; }
+constexpr M Popup(const char* text) { return {M::Popup, 0, text}; }
+constexpr M RightPopup(const char* text) { return {M::RightPopup, 0, text}; }
+constexpr M WindowPopup(const char* text) { return {M::WindowPopup, 0, text}; }
+constexpr M kSeparator{M::Separator};
+constexpr M kEnd{M::End};
+
+// Shown while no document window supplies a menu.
+constexpr CMenuItemDef kMenu128[] = {
+    Popup("&Файл"_cp),
+        Item(cmd::kFileNew), Item(cmd::kFileOpen), kSeparator,
+        Item(cmd::kFileMru1), kSeparator,
+        Item(cmd::kAppExit),
+    kEnd,
+    Popup("&Вид"_cp),
+        Item(cmd::kViewToolbar), Item(cmd::kViewStatusBar),
+    kEnd,
+    RightPopup("&Справка"_cp),
+        Item(cmd::kHelpTopics), kSeparator, Item(cmd::kAppAbout),
+    kEnd,
+};
+
+// Shown while a program window is active.
+constexpr CMenuItemDef kMenu129[] = {
+    Popup("&Файл"_cp),
+        Item(cmd::kFileNew), Item(cmd::kFileOpen), Item(cmd::kFileClose), Item(cmd::kFileSave),
+        Item(cmd::kFileSaveAs), kSeparator,
+        Item(cmd::kFileMru1), kSeparator,
+        Item(cmd::kAppExit),
+    kEnd,
+    Popup("&Правка"_cp),
+        Item(cmd::kEditUndo), kSeparator,
+        Item(cmd::kEditCut), Item(cmd::kEditCopy), Item(cmd::kEditPaste), Item(cmd::kEditSelectAll),
+        kSeparator,
+        Item(cmd::kClearTerminal), kSeparator,
+        Item(cmd::kEditFind), Item(cmd::kEditFindNext), Item(cmd::kEditReplace),
+    kEnd,
+    Popup("&Вид"_cp),
+        Item(cmd::kViewToolbar), Item(cmd::kViewStatusBar),
+        Popup("&Окна"_cp),
+            Item(cmd::kTerminal), Item(cmd::kCodeWindow), Item(cmd::kStackWindow),
+        kEnd,
+    kEnd,
+    Popup("&Программа"_cp),
+        Item(cmd::kCompile), kSeparator,
+        Item(cmd::kRestart), Item(cmd::kRun), Item(cmd::kStop), Item(cmd::kPause), kSeparator,
+        Item(cmd::kRunToCursor), Item(cmd::kStepInto), Item(cmd::kStepOver), kSeparator,
+        Item(cmd::kVmStep),
+    kEnd,
+    WindowPopup("&Окна"_cp),
+        Item(cmd::kWindowNew), Item(cmd::kWindowCascade), Item(cmd::kWindowTile),
+        Item(cmd::kWindowArrange),
+    kEnd,
+    RightPopup("&Справка"_cp),
+        Item(cmd::kHelpTopics), Item(cmd::kContextHelp), kSeparator, Item(cmd::kAppAbout),
+    kEnd,
+};
+
+constexpr CMenuDef kMenus[] = {{kMainFrame, kMenu128}, {kProgram, kMenu129}};
+
+// 0 is a separator.
+constexpr int kToolbar128[] = {
+    cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, 0,
+    cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, 0,
+    cmd::kTerminal, cmd::kRestart, cmd::kRun, cmd::kCompile, cmd::kStepOver, cmd::kStepInto,
+    cmd::kRunToCursor, cmd::kPause, cmd::kStop, 0,
+    cmd::kVmStep, cmd::kCodeWindow, cmd::kStackWindow,
+};
+
+constexpr CAccelDef kAccelerators128[] = {
+    {"Ctrl+N", cmd::kFileNew},
+    {"Ctrl+O", cmd::kFileOpen},
+    {"Ctrl+S", cmd::kFileSave},
+    {"Ctrl+P", cmd::kFilePrint},
+    {"Ctrl+A", cmd::kEditSelectAll},
+    {"Ctrl+C", cmd::kEditCopy},
+    {"Ctrl+Ins", cmd::kEditCopy},
+    {"Ctrl+X", cmd::kEditCut},
+    {"Shift+Del", cmd::kEditCut},
+    {"Ctrl+V", cmd::kEditPaste},
+    {"Shift+Ins", cmd::kEditPaste},
+    {"Ctrl+Z", cmd::kEditUndo},
+    {"Alt+Backspace", cmd::kEditUndo},
+    {"Ctrl+F", cmd::kEditFind},
+    {"F3", cmd::kEditFindNext},
+    {"Ctrl+H", cmd::kEditReplace},
+    {"F1", cmd::kContextHelp},
+    {"F5", cmd::kRun},
+    {"Ctrl+F5", cmd::kRestart},
+    {"F7", cmd::kCompile},
+    {"F8", cmd::kVmStep},
+    {"F10", cmd::kStepOver},
+    {"Ctrl+F10", cmd::kRunToCursor},
+    {"F11", cmd::kStepInto},
+    {"F6", cmd::kNextPane},
+    {"Shift+F6", cmd::kPrevPane},
+    {"Esc", cmd::kCancel},
+    {"Alt+Return", cmd::kAltEnter},
+};
+// clang-format on
+} // namespace
+
+const CResources kResources{kCommands, kMenus, {kMainFrame, kToolbar128}, kAccelerators128};
+
+const char* const kIndicators[3] = {"CAP", "NUM", "SCRL"};
+
+const char* const kAppTitle = "Kavro";
+const char* const kIdleMessage = "Готово"_cp;
+const char* const kProgramDocString =
+    "\nKavro\nKavro\nKavro Files (*.kvr)\n.kvr\nKavro.Document\nKavro Document";
+const char* const kTerminalDocString = "Terminal\nTerminal\n\n\n\n";
+const char* const kTerminalTitle = "Терминал"_cp;
+const char* const kAboutCaption = "О программе"_cp;
+const char* const kAboutText = "Kavro Версия 1.0 (бета)"_cp;
+const char* const kSettingsKey = "Local AppWizard-Generated Applications";
+} // namespace res

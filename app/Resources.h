@@ -1,0 +1,24 @@
+// The program's resources: the command table, the menus, the toolbar, the accelerator table and
+// the strings, all Windows-1251.
+#pragma once
+
+#include "app/platform/CResources.h"
+
+namespace res {
+inline constexpr int kMainFrame = 128; // main window: menu, toolbar, keys, icon, title
+inline constexpr int kProgram = 129;   // the three program templates: menu, icon, document string
+inline constexpr int kTerminal = 131;  // the terminal template: icon, document string
+inline constexpr int kAboutDialog = 100;
+
+extern const CResources kResources;
+extern const char* const kIndicators[3];
+
+extern const char* const kAppTitle;          // string 57344, and the main window's title (128)
+extern const char* const kIdleMessage;       // string 57345
+extern const char* const kProgramDocString;  // string 129
+extern const char* const kTerminalDocString; // string 131
+extern const char* const kTerminalTitle;
+extern const char* const kAboutCaption;
+extern const char* const kAboutText;
+extern const char* const kSettingsKey;
+} // namespace res

@@ -1,0 +1,24 @@
+// A solid brush: the colour a device context fills with.
+#pragma once
+
+#include <QColor>
+
+#include "SysColor.h"
+
+class CBrush {
+public:
+    CBrush() = default;
+    explicit CBrush(QColor colour) : colour(colour), valid(true) {}
+    static CBrush FromSysColor(SysColor which) { return CBrush(GetSysColor(which)); }
+
+    void CreateSolidBrush(QColor c) {
+        colour = c;
+        valid = true;
+    }
+    bool IsValid() const { return valid; }
+    QColor GetColor() const { return colour; }
+
+private:
+    QColor colour = Qt::white;
+    bool valid = false;
+};

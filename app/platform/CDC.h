@@ -1,0 +1,94 @@
+// A device context for text output over a QPainter, with the state a paint routine sets: the
+// selected font and brush, text and background colours, and whether text has an opaque background.
+// Coordinates are logical: a scrolling view's context is already moved by its scroll position.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CBrush.h"
+
+// One text drawn, as a test sees it.
+struct CTextOutRecord {
+    int x;
+    int y;
+    std::string text; // Windows-1251
+    QColor textColor;
+    QColor bkColor;
+    bool opaque;
+};
+
+struct TextMetrics {
+    int tmHeight = 0; // ascent + descent: the height of a line
+    int tmAscent = 0;
+    int tmDescent = 0;
+    int tmAveCharWidth = 0; // the advance of a fixed-pitch face
+};
+
+TextMetrics GetFontMetrics(const QFont& font);
+
+class CDC {
+public:
+    enum class BkMode { Transparent, Opaque };
+
+    // `clipBox` is the logical area to paint; `paintRequest` tells a paint request from other
+    // drawing (a printer, or an image in a test).
+    CDC(QPainter& painter, QRect clipBox, bool paintRequest, bool printing = false);
+
+    QPainter& Painter() { return painter; }
+    bool IsPaintRequest() const { return paintRequest; }
+    bool IsPrinting() const { return printing; }
+    QRect GetClipBox() const { return clipBox; }
+    // The width and height of the display (of the page when printing): fills "as wide as the
+    // screen" use it.
+    QSize GetScreenSize() const;
+
+    QFont SelectFont(const QFont& font);
+    const QFont& GetFont() const { return state.font; }
+    CBrush SelectBrush(const CBrush& brush);
+    QColor SetTextColor(QColor colour);
+    QColor SetBkColor(QColor colour);
+    BkMode SetBkMode(BkMode mode);
+    // A true-colour device shows every colour as it is.
+    QColor GetNearestColor(QColor colour) const { return colour; }
+    TextMetrics GetTextMetrics() const { return GetFontMetrics(state.font); }
+
+    int SaveDC();
+    void RestoreDC(int saved);
+
+    // Windows-1251 text with its top-left corner at (x, y), on the background colour when opaque.
+    void TextOut(int x, int y, std::string_view text);
+    // Every text drawn from now on is also appended to `records` (null: no longer).
+    void SetTextRecorder(std::vector<CTextOutRecord>* records) { recorder = records; }
+
+    // Fills with `brush`, or with the selected brush.
+    void FillRect(const QRect& rect, const CBrush& brush);
+    void FillRect(const QRect& rect) { FillRect(rect, state.brush); }
+
+private:
+    struct State {
+        QFont font;
+        CBrush brush{Qt::white};
+        QColor textColor = Qt::black;
+        QColor bkColor = Qt::white;
+        BkMode bkMode = BkMode::Opaque;
+    };
+
+    QPainter& painter;
+    QRect clipBox;
+    bool paintRequest;
+    bool printing;
+    State state;
+    std::vector<State> saved;
+    std::vector<CTextOutRecord>* recorder = nullptr;
+};
+
+// How a byte of text is shown: control characters as visible symbols in one cell (a tab as a
+// blank), so that every byte takes exactly one column of a fixed-pitch face.
+QString DisplayText(std::string_view text);

@@ -1,0 +1,37 @@
+// A document window inside the main window: a Qt MDI subwindow around one view.
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include "CCmdTarget.h"
+
+class CDocTemplate;
+class CDocument;
+class CScrollView;
+
+class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget {
+public:
+    CMDIChildWnd();
+    ~CMDIChildWnd() override;
+
+    void SetView(CScrollView* view);
+    CScrollView* GetActiveView() const { return view; }
+    CDocument* GetActiveDocument() const;
+    CDocTemplate* GetTemplate() const { return docTemplate; }
+    void SetTemplate(CDocTemplate* t) { docTemplate = t; }
+
+    // Shows the frame and makes it the active one.
+    void ActivateFrame();
+
+    // Save, save as and close of the frame's document.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+
+protected:
+    // Closing the document's last window, or the window of its data, offers to save first.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CScrollView* view = nullptr;
+    CDocTemplate* docTemplate = nullptr;
+};

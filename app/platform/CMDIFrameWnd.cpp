@@ -1,0 +1,586 @@
+#include "CMDIFrameWnd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimerEvent>
+#include <QToolBar>
+#include <QUrl>
+#include <algorithm>
+
+#include "CDocTemplate.h"
+#include "CDocument.h"
+#include "CMDIChildWnd.h"
+#include "CScrollView.h"
+#include "CWinApp.h"
+#include "QtText.h"
+#include "StandardCommands.h"
+
+namespace {
+constexpr int kMaxListedWindows = 9;
+// X11's lock bits in a key event's native modifiers.
+constexpr quint32 kX11CapsLock = 0x02;
+constexpr quint32 kX11NumLock = 0x10;
+
+QString PromptPart(const char* prompt, bool tooltip) {
+    if (prompt == nullptr)
+        return {};
+    const QString text = ToQt(prompt);
+    const qsizetype feed = text.indexOf(QLatin1Char('\n'));
+    if (feed < 0)
+        return tooltip ? QString() : text;
+    return tooltip ? text.mid(feed + 1) : text.left(feed);
+}
+
+QString WithoutMnemonic(QString text) {
+    text.remove(QLatin1Char('&'));
+    return text;
+}
+} // namespace
+
+CMDIFrameWnd::CMDIFrameWnd(const CResources& resources, int menuResource)
+    : resources(resources), mdiArea(new QMdiArea(this)), rightBar(new QMenuBar(this)),
+      mainMenu(menuResource) {
+    setCentralWidget(mdiArea);
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    menuBar()->setCornerWidget(rightBar, Qt::TopRightCorner);
+    setAcceptDrops(true);
+
+    for (const CCommandDef& def : resources.commands)
+        ActionFor(def.id);
+    for (const CMenuDef& def : resources.menus)
+        BuildMenu(def);
+    for (const CAccelDef& accel : resources.accelerators)
+        accelerators.emplace_back(
+            QKeySequence::fromString(QString::fromLatin1(accel.keys), QKeySequence::PortableText),
+            accel.id);
+    SetMenuResource(mainMenu);
+
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        OnChildActivated(dynamic_cast<CMDIChildWnd*>(window));
+    });
+    qApp->installEventFilter(this);
+}
+
+CMDIFrameWnd::~CMDIFrameWnd() {
+    qApp->removeEventFilter(this);
+    // The windows go with the MDI area, after this frame's own parts.
+    for (CMDIChildWnd* frame : children)
+        disconnect(frame, &QObject::destroyed, this, nullptr);
+    if (CWinApp* app = CWinApp::Get(); app != nullptr && app->GetMainWnd() == this)
+        app->SetMainWnd(nullptr);
+}
+
+// --- windows -------------------------------------------------------------------------------
+
+void CMDIFrameWnd::AddChildFrame(CMDIChildWnd* frame) {
+    mdiArea->addSubWindow(frame);
+    children.push_back(frame);
+    connect(frame, &QObject::destroyed, this, [this, frame] {
+        std::erase(children, frame);
+        UpdateMenuBar();
+    });
+    // Before the main window is first shown the area has no size of its own yet.
+    const QSize area = isVisible() ? mdiArea->viewport()->size() : size() - QSize(20, 120);
+    frame->resize(std::max(400, area.width() * 3 / 4), std::max(300, area.height() * 3 / 4));
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const {
+    return children;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const {
+    QMdiSubWindow* window = mdiArea->activeSubWindow();
+    if (window == nullptr)
+        window = mdiArea->currentSubWindow();
+    if (window == nullptr || window->isHidden())
+        return nullptr;
+    return dynamic_cast<CMDIChildWnd*>(window);
+}
+
+CScrollView* CMDIFrameWnd::GetActiveView() const {
+    CMDIChildWnd* frame = MDIGetActive();
+    return frame != nullptr ? frame->GetActiveView() : nullptr;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument() const {
+    CScrollView* view = GetActiveView();
+    return view != nullptr ? view->GetDocument() : nullptr;
+}
+
+CMDIChildWnd* CMDIFrameWnd::GetNextWindowBelow(CMDIChildWnd* frame) const {
+    const QList<QMdiSubWindow*> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    const qsizetype at = stack.indexOf(frame);
+    for (qsizetype i = at - 1; i >= 0; --i)
+        if (!stack[i]->isHidden())
+            if (auto* below = dynamic_cast<CMDIChildWnd*>(stack[i]))
+                return below;
+    return nullptr;
+}
+
+void CMDIFrameWnd::OnChildActivated(CMDIChildWnd* frame) {
+    if (frame == nullptr)
+        frame = MDIGetActive();
+    if (frame == nullptr) {
+        bool anyShown = false;
+        for (CMDIChildWnd* child : children)
+            anyShown = anyShown || !child->isHidden();
+        if (!anyShown)
+            SetMenuResource(mainMenu);
+    } else if (CDocTemplate* t = frame->GetTemplate(); t != nullptr) {
+        // A template without a menu of its own leaves the bar as it was.
+        if (menus.count(t->GetResourceId()) != 0)
+            SetMenuResource(t->GetResourceId());
+    }
+    UpdateFrameTitle();
+}
+
+void CMDIFrameWnd::UpdateFrameTitle() {
+    QString title = ToQt(CWinApp::Get() != nullptr ? CWinApp::Get()->GetAppTitle() : "");
+    if (CDocument* doc = GetActiveDocument())
+        title += QStringLiteral(" - ") + ToQt(doc->GetTitle());
+    setWindowTitle(title);
+}
+
+// --- commands ------------------------------------------------------------------------------
+
+const CCommandDef* CMDIFrameWnd::FindCommandDef(int id) const {
+    for (const CCommandDef& def : resources.commands)
+        if (def.id == id)
+            return &def;
+    return nullptr;
+}
+
+QAction* CMDIFrameWnd::GetCommandAction(int id) const {
+    const auto found = actions.find(id);
+    return found != actions.end() ? found->second : nullptr;
+}
+
+QAction* CMDIFrameWnd::ActionFor(int id) {
+    if (QAction* existing = GetCommandAction(id))
+        return existing;
+    auto* action = new QAction(this);
+    action->setData(id);
+    action->setEnabled(false); // until an update handler says otherwise
+    if (const CCommandDef* def = FindCommandDef(id)) {
+        if (def->menuText != nullptr)
+            action->setText(ToQt(def->menuText));
+        action->setStatusTip(PromptPart(def->prompt, false));
+        const QString tip = PromptPart(def->prompt, true);
+        action->setToolTip(!tip.isEmpty() ? tip
+                                          : WithoutMnemonic(action->text().section('\t', 0, 0)));
+    }
+    // Keys go through the accelerator table, never through Qt's shortcuts: they must reach
+    // the update handler even while the command is disabled.
+    action->setShortcutContext(Qt::WidgetShortcut);
+    connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    actions.emplace(id, action);
+    return action;
+}
+
+CCmdUI CMDIFrameWnd::QueryCommand(int id) {
+    CCmdUI ui;
+    ui.id = id;
+    CScrollView* view = GetActiveView();
+    CDocument* doc = view != nullptr ? view->GetDocument() : nullptr;
+    CCmdTarget* route[] = {view, doc, MDIGetActive(), this, CWinApp::Get()};
+    for (CCmdTarget* target : route)
+        if (target != nullptr && target->OnUpdateCommand(ui))
+            return ui;
+    ui.Enable(false);
+    return ui;
+}
+
+bool CMDIFrameWnd::RouteCommand(int id) {
+    CScrollView* view = GetActiveView();
+    CDocument* doc = view != nullptr ? view->GetDocument() : nullptr;
+    CCmdTarget* route[] = {view, doc, MDIGetActive(), this, CWinApp::Get()};
+    for (CCmdTarget* target : route)
+        if (target != nullptr && target->OnCommand(id))
+            return true;
+    return false;
+}
+
+void CMDIFrameWnd::ApplyState(QAction* action, const CCmdUI& ui) {
+    action->setEnabled(ui.enabled);
+    if (action->isCheckable() != ui.checkable)
+        action->setCheckable(ui.checkable);
+    if (ui.checkable && action->isChecked() != ui.checked)
+        action->setChecked(ui.checked);
+}
+
+bool CMDIFrameWnd::ExecuteCommand(int id) {
+    const CCmdUI ui = QueryCommand(id);
+    if (QAction* action = GetCommandAction(id))
+        ApplyState(action, ui);
+    if (!ui.enabled)
+        return false;
+    RouteCommand(id);
+    // The command may have changed its own state (a check mark), or closed this window.
+    if (QAction* action = GetCommandAction(id))
+        ApplyState(action, QueryCommand(id));
+    return true;
+}
+
+int CMDIFrameWnd::FindAccelerator(const QKeyEvent& event) const {
+    int key = event.key();
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+    if (key == Qt::Key_Backtab)
+        key = Qt::Key_Tab;
+    const Qt::KeyboardModifiers mods =
+        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const QKeySequence pressed(QKeyCombination(mods, Qt::Key(key)));
+    for (const auto& [sequence, id] : accelerators)
+        if (sequence == pressed)
+            return id;
+    return 0;
+}
+
+bool CMDIFrameWnd::OnCommand(int id) {
+    switch (id) {
+    case cmd::kViewToolbar:
+        if (toolBar != nullptr)
+            toolBar->setVisible(toolBar->isHidden());
+        return true;
+    case cmd::kViewStatusBar: statusBar()->setVisible(statusBar()->isHidden()); return true;
+    case cmd::kWindowCascade: mdiArea->cascadeSubWindows(); return true;
+    case cmd::kWindowTile: mdiArea->tileSubWindows(); return true;
+    case cmd::kWindowArrange: {
+        // Minimised windows in a row along the bottom.
+        int x = 0;
+        for (QMdiSubWindow* window : mdiArea->subWindowList())
+            if (window->isMinimized() && !window->isHidden()) {
+                const QSize size = window->size();
+                window->move(x, mdiArea->viewport()->height() - size.height());
+                x += size.width();
+            }
+        return true;
+    }
+    case cmd::kWindowNew: {
+        CMDIChildWnd* active = MDIGetActive();
+        CDocument* doc = GetActiveDocument();
+        if (active == nullptr || doc == nullptr || active->GetTemplate() == nullptr)
+            return true;
+        if (CMDIChildWnd* frame = active->GetTemplate()->CreateNewFrame(doc))
+            active->GetTemplate()->InitialUpdateFrame(frame, doc);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CMDIFrameWnd::OnUpdateCommand(CCmdUI& ui) {
+    switch (ui.id) {
+    case cmd::kViewToolbar: ui.SetCheck(toolBar != nullptr && !toolBar->isHidden()); return true;
+    case cmd::kViewStatusBar: ui.SetCheck(!statusBar()->isHidden()); return true;
+    case cmd::kWindowCascade:
+    case cmd::kWindowTile:
+    case cmd::kWindowArrange:
+    case cmd::kWindowNew: ui.Enable(MDIGetActive() != nullptr); return true;
+    default: return false;
+    }
+}
+
+// --- menus ---------------------------------------------------------------------------------
+
+QMenu* CMDIFrameWnd::NewPopup(const char* text, QWidget* parent) {
+    auto* menu = new QMenu(ToQt(text), parent);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+    return menu;
+}
+
+void CMDIFrameWnd::BuildMenu(const CMenuDef& def) {
+    CBuiltMenu built;
+    std::vector<QMenu*> open;
+    for (const CMenuItemDef& item : def.items) {
+        switch (item.kind) {
+        case CMenuItemDef::Popup:
+        case CMenuItemDef::RightPopup:
+        case CMenuItemDef::WindowPopup: {
+            QMenu* menu = NewPopup(item.text, this);
+            if (item.kind == CMenuItemDef::WindowPopup)
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
+            if (!open.empty())
+                open.back()->addMenu(menu);
+            else if (item.kind == CMenuItemDef::RightPopup)
+                built.right = menu;
+            else
+                built.left.push_back(menu);
+            open.push_back(menu);
+            break;
+        }
+        case CMenuItemDef::End:
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case CMenuItemDef::Separator:
+            if (!open.empty())
+                open.back()->addSeparator();
+            break;
+        case CMenuItemDef::Item:
+            if (open.empty())
+                break;
+            if (item.id == cmd::kFileMru1) {
+                // The recent files take the place of their first entry.
+                for (int i = 0; i < 4; ++i)
+                    open.back()->addAction(ActionFor(cmd::kFileMru1 + i));
+            } else {
+                open.back()->addAction(ActionFor(item.id));
+            }
+            break;
+        }
+    }
+    menus[def.resourceId] = built;
+}
+
+void CMDIFrameWnd::SetMenuResource(int resourceId) {
+    if (resourceId == currentMenu || menus.count(resourceId) == 0)
+        return;
+    currentMenu = resourceId;
+    const CBuiltMenu& built = menus[resourceId];
+    menuBar()->clear();
+    rightBar->clear();
+    for (QMenu* menu : built.left)
+        menuBar()->addMenu(menu);
+    if (built.right != nullptr)
+        rightBar->addMenu(built.right);
+    rightBar->adjustSize();
+}
+
+QStringList CMDIFrameWnd::GetMenuTitles() const {
+    QStringList titles;
+    for (QAction* action : menuBar()->actions())
+        titles << action->text();
+    for (QAction* action : rightBar->actions())
+        titles << action->text();
+    return titles;
+}
+
+QMenu* CMDIFrameWnd::FindMenu(const QString& title) const {
+    for (QMenuBar* bar : {menuBar(), rightBar})
+        for (QAction* action : bar->actions())
+            if (WithoutMnemonic(action->text()) == WithoutMnemonic(title))
+                return action->menu();
+    return nullptr;
+}
+
+void CMDIFrameWnd::UpdateMenu(QMenu* menu) {
+    UpdateRecentFileItems();
+    for (QAction* action : menu->actions()) {
+        bool ok = false;
+        const int id = action->data().toInt(&ok);
+        if (ok && id != 0 && action->menu() == nullptr && GetCommandAction(id) == action)
+            ApplyState(action, QueryCommand(id));
+    }
+}
+
+void CMDIFrameWnd::UpdateRecentFileItems() {
+    CWinApp* app = CWinApp::Get();
+    const int count = app != nullptr ? app->GetRecentFileList().GetCount() : 0;
+    for (int i = 0; i < 4; ++i) {
+        QAction* action = GetCommandAction(cmd::kFileMru1 + i);
+        if (action == nullptr)
+            continue;
+        if (i < count) {
+            action->setText(app->GetRecentFileList().GetMenuText(i));
+            action->setVisible(true);
+        } else if (i == 0) {
+            const CCommandDef* def = FindCommandDef(cmd::kFileMru1);
+            action->setText(def != nullptr && def->menuText != nullptr ? ToQt(def->menuText)
+                                                                       : QString());
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+        }
+    }
+}
+
+void CMDIFrameWnd::FillWindowList(QMenu* menu) {
+    for (QAction* action : windowListActions) {
+        menu->removeAction(action);
+        delete action;
+    }
+    windowListActions.clear();
+    CMDIChildWnd* active = MDIGetActive();
+    int number = 0;
+    for (CMDIChildWnd* frame : children) {
+        if (frame->isHidden() || number == kMaxListedWindows)
+            continue;
+        if (number == 0)
+            windowListActions.push_back(menu->addSeparator());
+        ++number;
+        QString title = frame->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(number).arg(title));
+        action->setCheckable(true);
+        action->setChecked(frame == active);
+        QPointer<CMDIChildWnd> target(frame);
+        connect(action, &QAction::triggered, this, [target] {
+            if (target)
+                target->ActivateFrame();
+        });
+        windowListActions.push_back(action);
+    }
+}
+
+// --- toolbar, status bar, timer ------------------------------------------------------------
+
+bool CMDIFrameWnd::CreateToolBar(const std::function<QIcon(int)>& iconFor) {
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar%1").arg(resources.toolbar.resourceId));
+    toolBar->setIconSize(QSize(16, 15));
+    toolBar->setMovable(true);
+    toolBar->setFloatable(true);
+    toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const int id : resources.toolbar.ids) {
+        if (id == 0) {
+            toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = ActionFor(id);
+        if (iconFor)
+            action->setIcon(iconFor(id));
+        toolBar->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, toolBar);
+    return true;
+}
+
+bool CMDIFrameWnd::CreateStatusBar(const char* idleText, std::span<const char* const> indicators) {
+    QStatusBar* bar = statusBar();
+    idleLabel = new QLabel(ToQt(idleText), bar);
+    bar->addWidget(idleLabel, 1);
+    for (const char* text : indicators) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(ToQt(text));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(ToQt(text)) + 8);
+        bar->addPermanentWidget(label);
+        indicatorLabels.push_back(label);
+        indicatorTexts.push_back(ToQt(text));
+    }
+    UpdateIndicators();
+    return true;
+}
+
+QLabel* CMDIFrameWnd::GetIndicator(int index) const {
+    return index >= 0 && index < int(indicatorLabels.size()) ? indicatorLabels[index] : nullptr;
+}
+
+void CMDIFrameWnd::UpdateIndicators() {
+    const bool on[] = {capsLock, numLock, scrollLock};
+    for (size_t i = 0; i < indicatorLabels.size(); ++i) {
+        const QString text = i < 3 && on[i] ? indicatorTexts[i] : QString();
+        if (indicatorLabels[i]->text() != text)
+            indicatorLabels[i]->setText(text);
+    }
+}
+
+int CMDIFrameWnd::SetTimer(int id, int milliseconds) {
+    KillTimer(id);
+    const int qtId = startTimer(milliseconds, Qt::PreciseTimer);
+    if (qtId != 0)
+        timers[qtId] = id;
+    return qtId != 0 ? id : 0;
+}
+
+void CMDIFrameWnd::KillTimer(int id) {
+    for (auto it = timers.begin(); it != timers.end(); ++it)
+        if (it->second == id) {
+            killTimer(it->first);
+            timers.erase(it);
+            return;
+        }
+}
+
+void CMDIFrameWnd::timerEvent(QTimerEvent* event) {
+    const auto found = timers.find(event->timerId());
+    if (found != timers.end())
+        OnTimer(found->second);
+    else
+        QMainWindow::timerEvent(event);
+}
+
+void CMDIFrameWnd::OnIdleUpdate() {
+    if (toolBar != nullptr && toolBar->isVisible())
+        for (QAction* action : toolBar->actions()) {
+            bool ok = false;
+            const int id = action->data().toInt(&ok);
+            if (ok && id != 0)
+                ApplyState(action, QueryCommand(id));
+        }
+    UpdateIndicators();
+}
+
+// --- events --------------------------------------------------------------------------------
+
+bool CMDIFrameWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        nativeModifiers = key->nativeModifiers();
+        capsLock = nativeModifiers & kX11CapsLock;
+        numLock = nativeModifiers & kX11NumLock;
+    }
+    // The state the event carries is the one before this key.
+    switch (key->key()) {
+    case Qt::Key_CapsLock: capsLock = !capsLock; break;
+    case Qt::Key_NumLock: numLock = !numLock; break;
+    case Qt::Key_ScrollLock: scrollLock = !scrollLock; break;
+    default: break;
+    }
+    const int id = FindAccelerator(*key);
+    if (id == 0)
+        return false;
+    // A key of the table is the command's, enabled or not; it never reaches the view.
+    ExecuteCommand(id);
+    return true;
+}
+
+void CMDIFrameWnd::closeEvent(QCloseEvent* event) {
+    CWinApp* app = CWinApp::Get();
+    if (app != nullptr && !app->SaveAllModified()) {
+        event->ignore();
+        return;
+    }
+    if (app != nullptr)
+        app->CloseAllDocuments();
+    QMainWindow::closeEvent(event);
+}
+
+void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+}
+
+void CMDIFrameWnd::dropEvent(QDropEvent* event) {
+    CWinApp* app = CWinApp::Get();
+    if (app == nullptr)
+        return;
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            app->OpenDocumentFile(PathFromQt(url.toLocalFile()));
+}

@@ -1,0 +1,26 @@
+// The recent-file list: the last files opened or saved, newest first, kept in the settings.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CRecentFileList {
+public:
+    explicit CRecentFileList(int size = 4) : size(size) {}
+
+    void ReadList();
+    void WriteList() const;
+    // Puts the file first; a file already listed moves up.
+    void Add(const QString& path);
+    void Remove(int index);
+
+    int GetSize() const { return size; }
+    int GetCount() const { return int(files.size()); }
+    QString operator[](int index) const { return files.value(index); }
+    // The menu text of an entry: "&1 name".
+    QString GetMenuText(int index) const;
+
+private:
+    int size;
+    QStringList files;
+};

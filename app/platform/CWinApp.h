@@ -1,0 +1,119 @@
+// The application: its document templates, its main window, the recent-file list, the file
+// commands with their offers to save, and idle processing.
+#pragma once
+
+#include <QMetaObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CCmdTarget.h"
+#include "CRecentFileList.h"
+
+class CDocTemplate;
+class CDocument;
+class CMDIChildWnd;
+class CMDIFrameWnd;
+class CScrollView;
+
+class CWinApp : public CCmdTarget {
+public:
+    enum class FileError { Open, Save };
+
+    // Asks for a file name: to open (`open`) or to save as, starting from `suggestion`; nothing
+    // when the user cancels.
+    using FileDialogHook =
+        std::function<std::optional<std::string>(bool open, const std::string& suggestion)>;
+
+    // Needs the QApplication; there is one application object at a time.
+    CWinApp();
+    ~CWinApp() override;
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    static CWinApp* Get();
+
+    // Start-up; false ends the program.
+    virtual bool InitInstance() = 0;
+    virtual int ExitInstance() { return 0; }
+    // InitInstance, the event loop, ExitInstance.
+    int Run();
+
+    // The settings live under the organisation `key`, in the application's title.
+    void SetRegistryKey(const char* key);
+    void LoadStdProfileSettings(int recentFiles);
+    CRecentFileList& GetRecentFileList() { return recentFiles; }
+    void AddToRecentFileList(const std::string& path);
+    // Windows-1251.
+    const std::string& GetAppTitle() const { return appTitle; }
+    void SetAppTitle(std::string title);
+
+    void AddDocTemplate(std::unique_ptr<CDocTemplate> docTemplate);
+    const std::vector<std::unique_ptr<CDocTemplate>>& GetTemplates() const { return templates; }
+    CDocTemplate* FindTemplate(const CDocument* doc) const;
+    std::vector<CDocument*> GetAllDocuments() const;
+    bool IsDocumentAlive(const CDocument* doc) const { return FindTemplate(doc) != nullptr; }
+
+    CMDIFrameWnd* GetMainWnd() const { return mainWnd; }
+    void SetMainWnd(CMDIFrameWnd* frame) { mainWnd = frame; }
+
+    // --- documents and files ---
+
+    // Opens the file as a document, or activates the document that has it open already.
+    CDocument* OpenDocumentFile(const std::string& path);
+    // Save: to the document's file, or asking for a name when it has none.
+    bool DoFileSave(CDocument* doc);
+    // Save as (`replace` false) or save to the document's file.
+    bool DoSave(CDocument* doc, bool replace);
+    // The usual offer to save a modified document; false when the user cancels.
+    bool SaveModified(CDocument* doc);
+    bool SaveAllModified();
+    // Close (57602): the offer to save, then every window of the document.
+    void OnFileClose(CDocument* doc);
+    // Closes the document's windows and destroys it, without asking.
+    void CloseDocument(CDocument* doc);
+    void CloseAllDocuments();
+    bool IsClosingAll() const { return closingWithoutAsking > 0; }
+
+    // A frame asks before its view closes, and reports when it has closed.
+    bool CanCloseView(CDocument* doc, CScrollView* view);
+    void OnViewClosed(CDocument* doc, CScrollView* view);
+
+    void SetDocumentPath(CDocument* doc, const std::string& path);
+    // Frame titles: the document's title, with ":n" when it has several windows.
+    void UpdateFrameTitles(CDocument* doc);
+    std::vector<CMDIChildWnd*> GetFrames(const CDocument* doc) const;
+
+    static std::string FormatFileError(FileError error, const std::string& path,
+                                       const std::string& reason);
+    static FileDialogHook SetFileDialogHook(FileDialogHook hook);
+    std::optional<std::string> PromptFileName(bool open, const CDocTemplate* docTemplate,
+                                              const std::string& suggestion);
+
+    // --- commands and idle ---
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+    // New (57600): a document of the first template.
+    virtual void OnFileNew();
+    virtual void OnFileOpen();
+    virtual void OnAppAbout() {}
+    void OnAppExit();
+    void OnFileMru(int index);
+
+    // Every document's OnIdle, then the main window's idle update of its toolbar.
+    virtual void OnIdle();
+    // Opens each file named (none: a new document); false when one cannot be opened.
+    bool ProcessShellCommand(const QStringList& files);
+
+private:
+    std::vector<std::unique_ptr<CDocTemplate>> templates;
+    CMDIFrameWnd* mainWnd = nullptr;
+    CRecentFileList recentFiles{4};
+    std::string appTitle;
+    int closingWithoutAsking = 0;
+    QMetaObject::Connection idleConnection;
+};

@@ -1,0 +1,73 @@
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "QtText.h"
+
+namespace {
+MessageBoxHook& Hook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+
+QMessageBox::Icon ToQt(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+    MessageBoxHook old = std::move(Hook());
+    Hook() = std::move(hook);
+    return old;
+}
+
+MsgResult ShowMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
+                         MsgIcon icon, MsgButtons buttons) {
+    CMessageBoxRequest request{owner, std::string(text), std::string(caption), icon, buttons};
+    if (Hook())
+        return Hook()(request);
+
+    if (owner == nullptr)
+        owner = QApplication::activeWindow();
+    QMessageBox box(ToQt(icon),
+                    caption.empty() ? QApplication::applicationDisplayName() : ::ToQt(caption),
+                    ::ToQt(text), QMessageBox::NoButton, owner);
+    struct Choice {
+        QMessageBox::StandardButton button;
+        MsgResult result;
+    };
+    std::vector<Choice> choices;
+    switch (buttons) {
+    case MsgButtons::Ok: choices = {{QMessageBox::Ok, MsgResult::Ok}}; break;
+    case MsgButtons::OkCancel:
+        choices = {{QMessageBox::Ok, MsgResult::Ok}, {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
+    case MsgButtons::YesNo:
+        choices = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}};
+        break;
+    case MsgButtons::YesNoCancel:
+        choices = {{QMessageBox::Yes, MsgResult::Yes},
+                   {QMessageBox::No, MsgResult::No},
+                   {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
+    }
+    for (const Choice& choice : choices)
+        box.addButton(choice.button);
+    box.setDefaultButton(choices.front().button);
+    const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const Choice& choice : choices)
+        if (choice.button == chosen)
+            return choice.result;
+    // Closed without a button: the box's way out.
+    return buttons == MsgButtons::Ok || buttons == MsgButtons::YesNo ? choices.back().result
+                                                                     : MsgResult::Cancel;
+}

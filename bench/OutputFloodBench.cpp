@@ -1,0 +1,235 @@
+// A program printing 200,000 numbers as fast as it can, run in the IDE with the terminal window
+// shown, against kavro-run with its output going to /dev/null. Measured: the run's time (aim: at
+// most twice kavro-run's), the longest the event loop was kept from a 10 ms timer meanwhile (the
+// window stays responsive), and how soon a stop during the flood takes effect (aim: 0.1 s).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "app/CKavroApp.h"
+#include "app/CKavroDoc.h"
+#include "app/CMainFrame.h"
+#include "app/CTerminalView.h"
+#include "app/CommandIds.h"
+#include "app/platform/CDocTemplate.h"
+#include "app/platform/CMDIChildWnd.h"
+#include "app/platform/MessageBox.h"
+#include "app/platform/QtText.h"
+#include "app/platform/StandardCommands.h"
+#include "editor/CKavroView.h"
+#include "terminal/CTerminalDoc.h"
+
+namespace {
+// Every number on a line of its own, or all of them on one very long line.
+const char* const kLines = "программа\n"
+                           "    ф32 i;\n"
+                           "    для i от 1 до 200000 цикл\n"
+                           "        печать(i);\n"
+                           "        печатькс()\n"
+                           "    повторить\n"
+                           "конец";
+// Long enough to be still printing when the stop comes.
+const char* const kEndless = "программа\n"
+                             "    ф32 i;\n"
+                             "    для i от 1 до 2000000000 цикл\n"
+                             "        печать(i);\n"
+                             "        печатькс()\n"
+                             "    повторить\n"
+                             "конец";
+const char* const kOneLine = "программа\n"
+                             "    ф32 i;\n"
+                             "    для i от 1 до 200000 цикл\n"
+                             "        печать(i)\n"
+                             "    повторить\n"
+                             "конец";
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString SourceFile(const char* program) {
+    const QString path = Folder().filePath(program == kLines ? "lines.kvr" : "oneline.kvr");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray::fromStdString(FromQt(QString::fromUtf8(program))));
+    return path;
+}
+
+// kavro-run with its standard output to /dev/null.
+double RunnerSeconds(const char* program) {
+    QProcess runner;
+    runner.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    runner.start(QCoreApplication::applicationDirPath() + "/kavro-run", {SourceFile(program)});
+    runner.waitForFinished(120000);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+struct CIde {
+    CIde() {
+        SetMessageBoxHook([](const CMessageBoxRequest&) { return MsgResult::Ok; });
+        app = std::make_unique<CKavroApp>();
+        app->InitInstance();
+        CMainFrame* main = app->GetMainFrame();
+        main->resize(1200, 900);
+        main->ExecuteCommand(cmd::kTerminal); // the terminal shows the flood beside the editor
+        main->ExecuteCommand(cmd::kWindowTile);
+        doc = static_cast<CKavroDoc*>(
+            app->GetTemplate(CKavroApp::kSourceTemplate)->GetDocuments().back());
+        doc->GetEditorView()->GetParentFrame()->ActivateFrame();
+        QApplication::processEvents();
+    }
+    void SetProgram(const char* program) {
+        CLineBuffer& buffer = doc->GetEditorView()->GetBuffer();
+        buffer.Clear();
+        for (const QString& line : QString::fromUtf8(program).split('\n'))
+            buffer.AddLine(FromQt(line));
+        doc->GetEditorView()->SetModifiedSinceCompile(true);
+        doc->Compile(false);
+    }
+    CTerminalView* Terminal() {
+        return static_cast<CTerminalView*>(
+            app->GetMainFrame()->GetTerminalFrame()->GetActiveView());
+    }
+    size_t TerminalSize() {
+        return app->GetTerminal().ReadLines([](const std::vector<std::string>& lines) {
+            return lines.size() * 1000000 + lines.back().size();
+        });
+    }
+    std::unique_ptr<CKavroApp> app;
+    CKavroDoc* doc = nullptr;
+};
+
+CIde& Ide() {
+    static CIde ide;
+    return ide;
+}
+
+// Runs the event loop until the program ends; returns the run's seconds and the worst lateness
+// of a 10 ms timer.
+std::pair<double, double> RunInIde(const char* program) {
+    CIde& ide = Ide();
+    ide.SetProgram(program);
+    ide.app->GetTerminal().OnClearTerminal();
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, now - last - 10'000'000);
+        last = now;
+        if (ide.doc->GetMachine().GetState() != VMState::Running)
+            loop.quit();
+    });
+    clock.start();
+    ide.app->GetMainFrame()->ExecuteCommand(cmd::kRun);
+    beat.start(10);
+    loop.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    // Every number arrived: 200,000 of them, on lines of their own or on one.
+    const auto [lines, numbers] =
+        ide.app->GetTerminal().ReadLines([](const std::vector<std::string>& all) {
+            size_t count = 0;
+            for (const std::string& line : all)
+                count += size_t(std::count(line.begin(), line.end(), ' '));
+            return std::pair(all.size(), count);
+        });
+    if (numbers != 200000)
+        std::fprintf(stderr, "only %zu numbers arrived, on %zu lines\n", numbers, lines);
+    return {seconds, worst / 1e9};
+}
+
+void Flood(benchmark::State& state, const char* program) {
+    const double runner = RunnerSeconds(program);
+    double worstLateness = 0;
+    const int refreshesBefore = Ide().Terminal()->GetOutputRefreshes();
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto [seconds, lateness] = RunInIde(program);
+        state.SetIterationTime(seconds);
+        worstLateness = std::max(worstLateness, lateness);
+        total += seconds;
+        ++runs;
+    }
+    state.counters["kavro_run_s"] = runner;
+    state.counters["ratio"] = total / runs / runner;
+    state.counters["worst_loop_delay_ms"] = worstLateness * 1000;
+    state.counters["refreshes_per_run"] =
+        double(Ide().Terminal()->GetOutputRefreshes() - refreshesBefore) / runs;
+}
+
+void BM_FloodOfLines(benchmark::State& state) {
+    Flood(state, kLines);
+}
+void BM_FloodOnOneLine(benchmark::State& state) {
+    Flood(state, kOneLine);
+}
+
+// Stop during the flood: from the command to the machine stopped and the terminal quiet.
+void BM_StopDuringFlood(benchmark::State& state) {
+    CIde& ide = Ide();
+    ide.SetProgram(kEndless);
+    double worst = 0;
+    for (auto _ : state) {
+        ide.app->GetTerminal().OnClearTerminal();
+        ide.app->GetMainFrame()->ExecuteCommand(cmd::kRun);
+        QEventLoop loop;
+        QTimer::singleShot(150, &loop, &QEventLoop::quit);
+        loop.exec();
+        QElapsedTimer clock;
+        clock.start();
+        if (ide.doc->GetMachine().GetState() != VMState::Running)
+            state.SkipWithError("the program was not running when stopped");
+        ide.app->GetMainFrame()->ExecuteCommand(cmd::kStop);
+        // Quiet: nothing more arrives for 20 ms.
+        size_t seen = ide.TerminalSize();
+        qint64 lastChange = clock.nsecsElapsed();
+        while (clock.nsecsElapsed() - lastChange < 20'000'000) {
+            QCoreApplication::processEvents();
+            const size_t now = ide.TerminalSize();
+            if (now != seen) {
+                seen = now;
+                lastChange = clock.nsecsElapsed();
+            }
+        }
+        const double seconds = lastChange / 1e9;
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds);
+    }
+    state.counters["worst_s"] = worst;
+    state.counters["lines_when_stopped"] = double(ide.TerminalSize() / 1000000);
+}
+
+BENCHMARK(BM_FloodOfLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloodOnOneLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StopDuringFlood)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QTemporaryDir settings;
+    setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
+    QApplication qt(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Ide().app.reset();
+    return 0;
+}

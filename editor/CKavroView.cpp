@@ -1,0 +1,78 @@
+#include "CKavroView.h"
+
+#include <string_view>
+
+#include "CMachineOwner.h"
+#include "app/platform/CDocument.h"
+#include "app/platform/CMDIFrameWnd.h"
+#include "app/platform/CWinApp.h"
+#include "app/platform/StandardCommands.h"
+#include "app/platform/WinHelp.h"
+#include "vm/CVirtualMachine.h"
+
+namespace {
+// Tabs and quotes are not separators: a quoted representation is looked up whole.
+constexpr std::string_view kSeparators = " %:.,-+*/=^;[]<>()";
+
+bool IsSeparator(char c) {
+    return kSeparators.find(c) != std::string_view::npos;
+}
+} // namespace
+
+bool CKavroView::OnCommand(int id) {
+    switch (id) {
+    case kContextHelpCommand: OnContextHelp(); return true;
+    case cmd::kFilePrint: OnFilePrint(); return true;
+    case cmd::kFilePrintDirect: OnFilePrintDirect(); return true;
+    case cmd::kFilePrintPreview: OnFilePrintPreview(); return true;
+    default: return CShlView::OnCommand(id);
+    }
+}
+
+bool CKavroView::OnUpdateCommand(CCmdUI& ui) {
+    switch (ui.id) {
+    case kContextHelpCommand:
+    case cmd::kFilePrint:
+    case cmd::kFilePrintDirect:
+    case cmd::kFilePrintPreview: return true;
+    default: return CShlView::OnUpdateCommand(ui);
+    }
+}
+
+std::string CKavroView::GetContextWord() const {
+    if (HasSelection()) {
+        // Read only: the text between the two positions, without touching the view.
+        const TextPos a = GetAnchor();
+        const TextPos c = GetCaret();
+        const bool anchorFirst = a.line < c.line || (a.line == c.line && a.column <= c.column);
+        return GetBuffer().GetRangeText(anchorFirst ? a : c, anchorFirst ? c : a);
+    }
+    const std::string& line = GetBuffer().GetLine(GetCaret().line);
+    size_t begin = size_t(GetCaret().column);
+    size_t end = begin;
+    while (begin > 0 && !IsSeparator(line[begin - 1]))
+        --begin;
+    while (end < line.size() && !IsSeparator(line[end]))
+        ++end;
+    return line.substr(begin, end - begin);
+}
+
+void CKavroView::OnContextHelp() {
+    CWinApp* app = CWinApp::Get();
+    WinHelp(app != nullptr ? app->GetMainWnd() : nullptr, kHelpFile, HelpCommand::PartialKey,
+            GetContextWord());
+}
+
+int CKavroView::GetExecLine() const {
+    const auto* owner = dynamic_cast<const CMachineOwner*>(GetDocument());
+    if (owner == nullptr)
+        return -1;
+    const CVirtualMachine& machine = owner->GetMachine();
+    CVirtualMachine::CViewLock lock(machine);
+    if (machine.GetState() != VMState::Paused)
+        return -1;
+    const int32_t pc = machine.GetPc();
+    if (pc < 0 || pc >= machine.GetCodeCount())
+        return -1;
+    return machine.GetCode()[size_t(pc)].line - 1;
+}

@@ -1,0 +1,23 @@
+// The editor of a program document: the general editor with context help on the word at the
+// caret, printing, and the marker of the line at which the paused program stands.
+#pragma once
+
+#include <string>
+
+#include "CShlView.h"
+
+class CKavroView : public CShlView {
+public:
+    static constexpr int kContextHelpCommand = 32785;
+    static constexpr const char* kHelpFile = "kvr.hlp";
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+
+    // The selection, or the word around the caret between two separators.
+    std::string GetContextWord() const;
+    void OnContextHelp();
+
+protected:
+    int GetExecLine() const override;
+};

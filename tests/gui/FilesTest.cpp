@@ -1,0 +1,379 @@
+// Opening, saving, closing and the offers to save, through real files.
+#include "GuiTestSupport.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+
+#include "app/CommandIds.h"
+#include "app/platform/StandardCommands.h"
+
+using namespace guitest;
+
+namespace {
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+std::string P(const QString& path) {
+    return path.toStdString();
+}
+
+QStringList LinesOf(const CKavroView* view) {
+    QStringList lines;
+    for (int i = 0; i < view->GetBuffer().GetLineCount(); ++i)
+        lines << ToQt(view->GetBuffer().GetLine(i));
+    return lines;
+}
+
+const char* const kAskToSave = "Сохранить изменения в %1?";
+} // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void openReadsTheSourceFormat_data();
+    void openReadsTheSourceFormat();
+    void saveWritesTheSourceFormat_data();
+    void saveWritesTheSourceFormat();
+    void saveOfANewDocumentAsksForAName();
+    void saveAsGoesToTheNewFile();
+    void failedSaveIsReportedAndKeepsTheFile();
+    void openingAMissingFileKeepsNothing();
+    void openingAnOpenFileActivatesIt();
+    void closeOffersToSave_data();
+    void closeOffersToSave();
+    void closingTheLastWindowOffersToSave();
+    void exitOffersToSaveEachDocument();
+    void closingTheEditorWhileAStackWindowStays();
+    void recentFilesAreKeptAndReopen();
+    void commandLineFilesOpen();
+    void droppedFilesOpen();
+    void firstRunAfterOpeningCompiles();
+
+private:
+    QTemporaryDir dir;
+};
+
+void FilesTest::init() {
+    QSettings().remove(QStringLiteral("Recent File List"));
+}
+
+void FilesTest::openReadsTheSourceFormat_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("CR LF between lines") << QByteArray("a\r\nb") << QStringList({"a", "b"});
+    QTest::newRow("a final line end disappears")
+        << QByteArray("a\r\nb\r\n") << QStringList({"a", "b"});
+    QTest::newRow("an empty last line") << QByteArray("a\r\n\r\n") << QStringList({"a", ""});
+    QTest::newRow("LF alone") << QByteArray("a\nb") << QStringList({"a", "b"});
+    QTest::newRow("empty file") << QByteArray() << QStringList({""});
+    QTest::newRow("windows-1251 bytes")
+        << QByteArray("\xef\xf0\xee") << QStringList({QString::fromUtf8("про")});
+}
+
+void FilesTest::openReadsTheSourceFormat() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    const QString path = dir.filePath(QStringLiteral("open.kvr"));
+    Write(path, bytes);
+    CRunningApp run;
+    CDocument* doc = run.App().OpenDocumentFile(P(path));
+    QVERIFY(doc != nullptr);
+    QCOMPARE(run.ActiveDoc(), doc);
+    QCOMPARE(LinesOf(run.ActiveEditor()), lines);
+    QCOMPARE(Utf8(doc->GetTitle()), std::string("open.kvr"));
+    QCOMPARE(QString::fromStdString(doc->GetPathName()), QFileInfo(path).absoluteFilePath());
+    QVERIFY(!doc->IsModified());
+    QCOMPARE(run.ActiveEditor()->GetCaret(), TextPos{});
+    QCOMPARE(run.Main().windowTitle(), QStringLiteral("Kavro - open.kvr"));
+}
+
+void FilesTest::saveWritesTheSourceFormat_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("lines joined by CR LF, none at the end")
+        << QByteArray("a\r\nb\r\n") << QStringLiteral("x") << QByteArray("xa\r\nb");
+    QTest::newRow("one empty line saves an empty file")
+        << QByteArray("\r\n") << QStringLiteral("y\b") << QByteArray();
+    QTest::newRow("cyrillic as windows-1251")
+        << QByteArray() << QString::fromUtf8("ё\nЯ") << QByteArray("\xb8\r\n\xdf");
+}
+
+void FilesTest::saveWritesTheSourceFormat() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, after);
+    const QString path = dir.filePath(QStringLiteral("save.kvr"));
+    Write(path, before);
+    CRunningApp run;
+    QVERIFY(run.App().OpenDocumentFile(P(path)) != nullptr);
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('\b'))
+            Key(run.ActiveEditor(), Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+        else
+            Type(run.ActiveEditor(), QString(c));
+    }
+    QVERIFY(run.ActiveDoc()->IsModified());
+    Key(run.ActiveEditor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(Read(path), after);
+    QVERIFY(!run.ActiveDoc()->IsModified());
+    QVERIFY(run.dialogSuggestions.empty()); // a document with a file is saved without asking
+    QVERIFY(!QFile::exists(path + QStringLiteral(".kavro-save")));
+}
+
+void FilesTest::saveOfANewDocumentAsksForAName() {
+    CRunningApp run;
+    Type(run.ActiveEditor(), QStringLiteral("abc"));
+    const QString chosen = dir.filePath(QStringLiteral("named"));
+    run.fileAnswers.push_back(P(chosen));
+    Key(run.ActiveEditor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(int(run.dialogSuggestions.size()), 1);
+    QVERIFY(
+        QString::fromStdString(run.dialogSuggestions[0]).endsWith(QStringLiteral("Kavro1.kvr")));
+    // The extension of the document string is added.
+    QCOMPARE(Read(chosen + QStringLiteral(".kvr")), QByteArray("abc"));
+    QCOMPARE(Utf8(run.ActiveDoc()->GetTitle()), std::string("named.kvr"));
+    QCOMPARE(run.App().GetFrames(run.ActiveDoc()).front()->windowTitle(),
+             QStringLiteral("named.kvr"));
+}
+
+void FilesTest::saveAsGoesToTheNewFile() {
+    const QString first = dir.filePath(QStringLiteral("first.kvr"));
+    const QString second = dir.filePath(QStringLiteral("second.kvr"));
+    Write(first, "old");
+    CRunningApp run;
+    run.App().OpenDocumentFile(P(first));
+    Type(run.ActiveEditor(), QStringLiteral("new "));
+    run.fileAnswers.push_back(P(second));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kFileSaveAs));
+    QCOMPARE(Read(second), QByteArray("new old"));
+    QCOMPARE(Read(first), QByteArray("old"));
+    QCOMPARE(QString::fromStdString(run.ActiveDoc()->GetPathName()),
+             QFileInfo(second).absoluteFilePath());
+    // Cancelling the dialog saves nothing.
+    Type(run.ActiveEditor(), QStringLiteral("x"));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kFileSaveAs));
+    QCOMPARE(Read(second), QByteArray("new old"));
+    QVERIFY(run.ActiveDoc()->IsModified());
+}
+
+void FilesTest::failedSaveIsReportedAndKeepsTheFile() {
+    CRunningApp run;
+    Type(run.ActiveEditor(), QStringLiteral("abc"));
+    run.fileAnswers.push_back(P(dir.filePath(QStringLiteral("no/such/folder/x.kvr"))));
+    Key(run.ActiveEditor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    QVERIFY(Utf8(run.boxes.shown[0].text).starts_with("Не удалось сохранить файл"));
+    QVERIFY(run.ActiveDoc()->IsModified());
+    QVERIFY(run.ActiveDoc()->GetPathName().empty());
+}
+
+void FilesTest::openingAMissingFileKeepsNothing() {
+    CRunningApp run;
+    QVERIFY(run.App().OpenDocumentFile(P(dir.filePath(QStringLiteral("missing.kvr")))) == nullptr);
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    QVERIFY(Utf8(run.boxes.shown[0].text).starts_with("Не удалось открыть файл"));
+    QCOMPARE(int(run.ProgramDocs().size()), 1);
+    QCOMPARE(int(run.Main().GetChildFrames().size()), 2); // Kavro1 and the terminal
+}
+
+void FilesTest::openingAnOpenFileActivatesIt() {
+    const QString path = dir.filePath(QStringLiteral("twice.kvr"));
+    Write(path, "x");
+    CRunningApp run;
+    CDocument* doc = run.App().OpenDocumentFile(P(path));
+    run.Main().ExecuteCommand(cmd::kFileNew);
+    QCOMPARE(run.App().OpenDocumentFile(P(path)), doc);
+    QCOMPARE(run.ActiveDoc(), doc);
+    QCOMPARE(int(run.ProgramDocs().size()), 3);
+}
+
+void FilesTest::closeOffersToSave_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("yes saves and closes") << int(MsgResult::Yes) << true << true;
+    QTest::newRow("no closes") << int(MsgResult::No) << true << false;
+    QTest::newRow("cancel keeps it open") << int(MsgResult::Cancel) << false << false;
+}
+
+void FilesTest::closeOffersToSave() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    const QString path = dir.filePath(QStringLiteral("close.kvr"));
+    Write(path, "a");
+    CRunningApp run;
+    run.App().OpenDocumentFile(P(path));
+    Type(run.ActiveEditor(), QStringLiteral("b"));
+    run.boxes.answers.push_back(MsgResult(answer));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kFileClose));
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    QCOMPARE(Utf8(run.boxes.shown[0].text),
+             QString::fromUtf8(kAskToSave).arg("close.kvr").toStdString());
+    QCOMPARE(run.boxes.shown[0].buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(int(run.ProgramDocs().size()), closed ? 1 : 2);
+    QCOMPARE(Read(path), saved ? QByteArray("ba") : QByteArray("a"));
+}
+
+void FilesTest::closingTheLastWindowOffersToSave() {
+    CRunningApp run;
+    Type(run.ActiveEditor(), QStringLiteral("b"));
+    run.boxes.answers.push_back(MsgResult::Cancel);
+    CMDIChildWnd* frame = run.Main().MDIGetActive();
+    QVERIFY(!frame->close());
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    QCOMPARE(Utf8(run.boxes.shown[0].text),
+             QString::fromUtf8(kAskToSave).arg("Kavro1").toStdString());
+    QCOMPARE(int(run.ProgramDocs().size()), 1);
+    // An unmodified document closes without a question.
+    run.ActiveDoc()->SetModifiedFlag(false);
+    QVERIFY(frame->close());
+    Idle();
+    QCOMPARE(int(run.ProgramDocs().size()), 0);
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+}
+
+void FilesTest::exitOffersToSaveEachDocument() {
+    CRunningApp run;
+    Type(run.ActiveEditor(), QStringLiteral("a"));
+    run.Main().ExecuteCommand(cmd::kFileNew);
+    Type(run.ActiveEditor(), QStringLiteral("b"));
+    run.boxes.answers = {MsgResult::No, MsgResult::Cancel};
+    QVERIFY(run.Main().ExecuteCommand(cmd::kAppExit));
+    QCOMPARE(int(run.boxes.shown.size()), 2);
+    QVERIFY(run.Main().isVisible()); // cancelled: the program goes on
+    QCOMPARE(int(run.ProgramDocs().size()), 2);
+    run.boxes.answers = {MsgResult::No, MsgResult::No};
+    run.Main().ExecuteCommand(cmd::kAppExit);
+    QVERIFY(!run.Main().isVisible());
+    QCOMPARE(int(run.ProgramDocs().size()), 0);
+}
+
+void FilesTest::closingTheEditorWhileAStackWindowStays() {
+    const QString path = dir.filePath(QStringLiteral("kept.kvr"));
+    Write(path, "old");
+    CRunningApp run;
+    CKavroDoc* doc = static_cast<CKavroDoc*>(run.App().OpenDocumentFile(P(path)));
+    CMDIChildWnd* editorFrame = run.Main().MDIGetActive();
+    Type(run.ActiveEditor(), QStringLiteral("new "));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kStackWindow));
+    QCOMPARE(int(doc->GetViews().size()), 2);
+
+    // The offer to save comes first; cancelling keeps the editor.
+    run.boxes.answers = {MsgResult::Cancel};
+    QVERIFY(!editorFrame->close());
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    QVERIFY(doc->GetEditorView() != nullptr);
+
+    // Not saving: the editor goes, the stack window stays with a document that has no text.
+    run.boxes.answers = {MsgResult::No};
+    QVERIFY(editorFrame->close());
+    Idle();
+    QCOMPARE(int(run.boxes.shown.size()), 2);
+    QVERIFY(run.App().IsDocumentAlive(doc));
+    QVERIFY(doc->GetEditorView() == nullptr);
+    QCOMPARE(run.ActiveDoc(), doc);
+    for (const int id : {cmd::kFileSave, cmd::kFileSaveAs, cmd::kCompile, cmd::kRun, cmd::kRestart,
+                         cmd::kRunToCursor, cmd::kStepInto, cmd::kVmStep})
+        QVERIFY2(!run.Main().QueryCommand(id).enabled, qPrintable(QString::number(id)));
+    QVERIFY(run.Main().QueryCommand(cmd::kStackWindow).enabled);
+    QVERIFY(!doc->IsModified());
+    // Saving is refused outright, so the file keeps its text.
+    QVERIFY(!doc->OnSaveDocument(P(path)));
+    QCOMPARE(Read(path), QByteArray("old"));
+
+    // The last window closes the document without a question.
+    QVERIFY(run.Main().MDIGetActive()->close());
+    Idle();
+    QVERIFY(!run.App().IsDocumentAlive(doc));
+    QCOMPARE(int(run.boxes.shown.size()), 2);
+}
+
+void FilesTest::recentFilesAreKeptAndReopen() {
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        paths << dir.filePath(QStringLiteral("recent%1.kvr").arg(i));
+        Write(paths.back(), QByteArray::number(i));
+    }
+    {
+        CRunningApp run;
+        for (const QString& path : paths)
+            run.App().OpenDocumentFile(P(path));
+        const CRecentFileList& list = run.App().GetRecentFileList();
+        QCOMPARE(list.GetCount(), 4);
+        QCOMPARE(list[0], QFileInfo(paths[4]).absoluteFilePath());
+        QCOMPARE(list[3], QFileInfo(paths[1]).absoluteFilePath());
+        QCOMPARE(list.GetMenuText(0).left(3), QStringLiteral("&1 "));
+    }
+    // Kept in the settings under the organisation's key, read at the next start.
+    QSettings settings(QStringLiteral("Local AppWizard-Generated Applications"),
+                       QStringLiteral("Kavro"));
+    QCOMPARE(settings.value(QStringLiteral("Recent File List/File1")).toString(),
+             QFileInfo(paths[4]).absoluteFilePath());
+    CRunningApp run;
+    QCOMPARE(run.App().GetRecentFileList().GetCount(), 4);
+    QVERIFY(run.Main().QueryCommand(cmd::kFileMru1 + 3).enabled);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kFileMru1 + 2));
+    QCOMPARE(Utf8(run.ActiveDoc()->GetTitle()), std::string("recent2.kvr"));
+    // An entry whose file is gone leaves the list when chosen.
+    QFile::remove(paths[4]);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kFileMru1 + 1));
+    QCOMPARE(run.App().GetRecentFileList().GetCount(), 3);
+}
+
+void FilesTest::commandLineFilesOpen() {
+    const QString a = dir.filePath(QStringLiteral("a.kvr"));
+    const QString b = dir.filePath(QStringLiteral("b.kvr"));
+    Write(a, "1");
+    Write(b, "2");
+    CRunningApp run({a, b});
+    QVERIFY(run.started);
+    QCOMPARE(int(run.ProgramDocs().size()), 2); // and no Kavro1
+    QCOMPARE(Utf8(run.ActiveDoc()->GetTitle()), std::string("b.kvr"));
+    // A file that cannot be opened ends the start-up, after its report.
+    CRunningApp failing({dir.filePath(QStringLiteral("none.kvr"))});
+    QVERIFY(!failing.started);
+    QCOMPARE(int(failing.boxes.shown.size()), 1);
+}
+
+void FilesTest::droppedFilesOpen() {
+    const QString path = dir.filePath(QStringLiteral("dropped.kvr"));
+    Write(path, "x");
+    CRunningApp run;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&run.Main(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&run.Main(), &drop);
+    QCOMPARE(int(run.ProgramDocs().size()), 2);
+    QCOMPARE(Utf8(run.ActiveDoc()->GetTitle()), std::string("dropped.kvr"));
+}
+
+void FilesTest::firstRunAfterOpeningCompiles() {
+    const QString path = dir.filePath(QStringLiteral("flag.kvr"));
+    Write(path, "x");
+    CRunningApp run;
+    run.App().OpenDocumentFile(P(path));
+    QVERIFY(run.ActiveEditor()->IsModifiedSinceCompile());
+}
+
+KAVRO_GUI_TEST_MAIN(FilesTest)
+#include "FilesTest.moc"

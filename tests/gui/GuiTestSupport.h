@@ -1,0 +1,173 @@
+// What the GUI tests share: the offscreen platform and a private settings folder set before Qt
+// starts, the application started as `kavro` would start it, message boxes, file dialogs and help
+// intercepted and recorded, and ways to let the event loop run.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CKavroApp.h"
+#include "app/CKavroDoc.h"
+#include "app/CMainFrame.h"
+#include "app/platform/CDocTemplate.h"
+#include "app/platform/CMDIChildWnd.h"
+#include "app/platform/MessageBox.h"
+#include "app/platform/QtText.h"
+#include "app/platform/WinHelp.h"
+#include "editor/CKavroView.h"
+#include "vm/Cp1251.h"
+
+namespace guitest {
+
+// The boxes the program showed, and the answers the test gives, in order (OK by default).
+struct CBoxes {
+    std::vector<CMessageBoxRequest> shown;
+    std::deque<MsgResult> answers;
+
+    MsgResult Answer(const CMessageBoxRequest& request) {
+        shown.push_back(request);
+        if (answers.empty())
+            return request.buttons == MsgButtons::YesNoCancel ||
+                           request.buttons == MsgButtons::YesNo
+                       ? MsgResult::No
+                       : MsgResult::Ok;
+        const MsgResult answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Runs the event loop for `ms`: it blocks between events, so idle processing runs as in the
+// program.
+inline void Idle(int ms = 20) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Lets the event loop run until `done` holds, at most `ms`; returns whether it held.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        Idle(2);
+    }
+    return true;
+}
+
+// The application as the executable starts it, with every box, dialog and help call recorded.
+class CRunningApp {
+public:
+    explicit CRunningApp(QStringList files = {}) {
+        previousBoxHook =
+            SetMessageBoxHook([this](const CMessageBoxRequest& r) { return boxes.Answer(r); });
+        previousHelpHook = SetHelpHook([this](const CHelpRequest& r) { help.push_back(r); });
+        CWinApp::SetFileDialogHook([this](bool open, const std::string& suggestion) {
+            dialogSuggestions.push_back(suggestion);
+            (void)open;
+            std::optional<std::string> answer;
+            if (!fileAnswers.empty()) {
+                answer = fileAnswers.front();
+                fileAnswers.pop_front();
+            }
+            return answer;
+        });
+        app = std::make_unique<CKavroApp>(files);
+        started = app->InitInstance();
+        if (started)
+            exposed = QTest::qWaitForWindowExposed(app->GetMainFrame());
+    }
+    ~CRunningApp() {
+        app.reset();
+        SetMessageBoxHook(std::move(previousBoxHook));
+        SetHelpHook(std::move(previousHelpHook));
+        CWinApp::SetFileDialogHook(nullptr);
+    }
+
+    CKavroApp& App() { return *app; }
+    CMainFrame& Main() { return *app->GetMainFrame(); }
+
+    CKavroDoc* ActiveDoc() { return dynamic_cast<CKavroDoc*>(Main().GetActiveDocument()); }
+    CKavroView* ActiveEditor() { return dynamic_cast<CKavroView*>(Main().GetActiveView()); }
+    std::vector<CDocument*> ProgramDocs() {
+        return app->GetTemplate(CKavroApp::kSourceTemplate)->GetDocuments();
+    }
+
+    std::unique_ptr<CKavroApp> app;
+    bool started = false;
+    bool exposed = false;
+    CBoxes boxes;
+    std::vector<CHelpRequest> help;
+    std::deque<std::string> fileAnswers;
+    std::vector<std::string> dialogSuggestions;
+
+private:
+    MessageBoxHook previousBoxHook;
+    HelpHook previousHelpHook;
+};
+
+// Windows-1251 from UTF-8 source text, and back, for readable expectations.
+inline std::string Cp(const char* utf8) {
+    return cp1251::FromUtf8(utf8);
+}
+inline std::string Utf8(const std::string& text) {
+    return cp1251::ToUtf8(text);
+}
+
+// A key as the user types it, to the focus widget of the view's window.
+inline void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QSpontaneKeyEvent::setSpontaneous(&press);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+// Types UTF-8 text character by character.
+inline void Type(QWidget* target, const QString& text) {
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            Key(target, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        else
+            Key(target, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    }
+}
+
+// Sets up the process for the offscreen platform with settings of its own, before Qt starts.
+inline void PrepareEnvironment() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QTemporaryDir* settings = nullptr;
+    if (settings == nullptr) {
+        settings = new QTemporaryDir;
+        setenv("XDG_CONFIG_HOME", settings->path().toLocal8Bit().constData(), 1);
+        setenv("XDG_RUNTIME_DIR", settings->path().toLocal8Bit().constData(), 0);
+    }
+}
+
+} // namespace guitest
+
+// Like QTEST_MAIN, with the environment prepared first.
+#define KAVRO_GUI_TEST_MAIN(TestClass)                                                             \
+    int main(int argc, char** argv) {                                                              \
+        guitest::PrepareEnvironment();                                                             \
+        QApplication qt(argc, argv);                                                               \
+        QApplication::setCursorFlashTime(0);                                                       \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -1,0 +1,382 @@
+// Whole runs through the real commands, the real machine and its worker thread: compiling on
+// demand, compile errors, pausing and stepping, run-time errors, input from the terminal, and
+// closing documents whose programs run.
+#include "GuiTestSupport.h"
+
+#include "app/CTerminalView.h"
+#include "app/CommandIds.h"
+#include "app/platform/StandardCommands.h"
+#include "terminal/CTerminalDoc.h"
+
+using namespace guitest;
+
+namespace {
+const char* const kCounting = "программа\n"
+                              "    ф32 i := 0;\n"
+                              "    цикл\n"
+                              "        i := i + 1\n"
+                              "    повторить\n"
+                              "конец";
+const char* const kThreePrints = "программа\n"
+                                 "    печать(1);\n"
+                                 "    печать(2);\n"
+                                 "    печать(3)\n"
+                                 "конец";
+const char* const kDoubling = "программа\n"
+                              "    ф32 a;\n"
+                              "    a := ввод();\n"
+                              "    печать(a * 2)\n"
+                              "конец";
+const char* const kIndexError = "программа\n"
+                                "    ф32 а;\n"
+                                "    а := лок [2] ф32;\n"
+                                "    печать(а[5])\n"
+                                "конец";
+
+void SetProgram(CKavroView* view, const char* utf8) {
+    CLineBuffer& buffer = view->GetBuffer();
+    buffer.Clear();
+    for (const QString& line : QString::fromUtf8(utf8).split(QLatin1Char('\n')))
+        buffer.AddLine(FromQt(line));
+    view->UpdateScrollSizes();
+    view->SetModifiedSinceCompile(true);
+}
+
+bool WaitState(CKavroDoc* doc, VMState state) {
+    return WaitFor([&] { return doc->GetMachine().GetState() == state; });
+}
+
+std::string LastTerminalLine(CRunningApp& run, int fromEnd = 0) {
+    return run.App().GetTerminal().ReadLines([&](const std::vector<std::string>& lines) {
+        return lines[lines.size() - 1 - size_t(fromEnd)];
+    });
+}
+
+CTerminalView* TerminalView(CRunningApp& run) {
+    return dynamic_cast<CTerminalView*>(run.Main().GetTerminalFrame()->GetActiveView());
+}
+
+const CVMCommand* InstalledCode(CKavroDoc* doc) {
+    return doc->GetMachine().GetCode().data();
+}
+} // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstRunCompilesAndTheSecondDoesNot();
+    void compileErrorPutsTheCaretAndStartsNothing();
+    void failedCompileKeepsTheMachineAsItWas();
+    void compileOfAnUnchangedTextOnlyWhenForced();
+    void pauseStepAndStop();
+    void stepIntoFromStoppedExecutesNothing();
+    void runToCursorAndContinue();
+    void runToCursorOnALineNeverReachedRunsToTheEnd();
+    void editingWhilePausedThenRunStartsFromTheBeginning();
+    void restartWhilePausedStartsAgain();
+    void runTimeErrorIsReportedAndStops();
+    void inputTypedIntoTheTerminal();
+    void stopWhileWaitingForInput();
+    void refusalsThatSlipThroughAreShown();
+    void timerPollsWithoutIdle();
+    void closingDocumentsWhoseProgramsRunDoesNotHang();
+    void exitWhileAProgramWaitsForInput();
+};
+
+void RunTest::firstRunCompilesAndTheSecondDoesNot() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kThreePrints);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(!run.ActiveEditor()->IsModifiedSinceCompile());
+    QVERIFY(WaitState(doc, VMState::Stopped));
+    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 2 3 "; }));
+    const CVMCommand* code = InstalledCode(doc);
+    QVERIFY(code != nullptr);
+
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 2 3 1 2 3 "; }));
+    QCOMPARE(InstalledCode(doc), code); // the same code: nothing was compiled again
+    QVERIFY(run.boxes.shown.empty());
+}
+
+void RunTest::compileErrorPutsTheCaretAndStartsNothing() {
+    CRunningApp run;
+    CKavroView* editor = run.ActiveEditor();
+    SetProgram(editor, "программа\n"
+                       "    печать(1);\n"
+                       "    ~печать(2)\n"
+                       "конец");
+    Key(editor, Qt::Key_F5);
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    const CMessageBoxRequest& box = run.boxes.shown[0];
+    QCOMPARE(Utf8(box.caption), std::string("Ошибка компиляции"));
+    QCOMPARE(Utf8(box.text), std::string("Синтаксическая ошибка"));
+    QCOMPARE(box.icon, MsgIcon::Warning);
+    QCOMPARE(box.buttons, MsgButtons::Ok);
+    QCOMPARE(box.owner, static_cast<QWidget*>(editor));
+    QCOMPARE(editor->GetCaret(), (TextPos{2, 4}));
+    QVERIFY(!editor->HasSelection());
+    QCOMPARE(run.ActiveDoc()->GetMachine().GetState(), VMState::Stopped);
+    QCOMPARE(run.ActiveDoc()->GetMachine().GetCodeCount(), 0);
+    QVERIFY(editor->IsModifiedSinceCompile());
+}
+
+void RunTest::failedCompileKeepsTheMachineAsItWas() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    CKavroView* editor = run.ActiveEditor();
+    SetProgram(editor, kCounting);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kStepInto));
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Paused);
+    const CVMCommand* code = InstalledCode(doc);
+    const int count = doc->GetMachine().GetCodeCount();
+    editor->MoveCaret(0, 0, false);
+    Type(editor, QStringLiteral("~"));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kCompile));
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Paused);
+    QCOMPARE(InstalledCode(doc), code);
+    QCOMPARE(doc->GetMachine().GetCodeCount(), count);
+    QVERIFY(editor->IsModifiedSinceCompile());
+}
+
+void RunTest::compileOfAnUnchangedTextOnlyWhenForced() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kThreePrints);
+    QVERIFY(doc->Compile(false));
+    const CVMCommand* code = InstalledCode(doc);
+    QVERIFY(doc->Compile(false));
+    QCOMPARE(InstalledCode(doc), code);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kCompile)); // F7 forces
+    QVERIFY(InstalledCode(doc) != code);
+}
+
+void RunTest::pauseStepAndStop() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kCounting);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Running);
+    // While running: only stop, pause, compile and the window commands.
+    for (const int id : {cmd::kRun, cmd::kRestart, cmd::kRunToCursor, cmd::kStepInto, cmd::kVmStep})
+        QVERIFY(!run.Main().QueryCommand(id).enabled);
+    for (const int id :
+         {cmd::kStop, cmd::kPause, cmd::kCompile, cmd::kCodeWindow, cmd::kStackWindow})
+        QVERIFY(run.Main().QueryCommand(id).enabled);
+
+    QVERIFY(run.Main().ExecuteCommand(cmd::kPause));
+    QVERIFY(WaitState(doc, VMState::Paused));
+    QVERIFY(!run.Main().QueryCommand(cmd::kPause).enabled);
+    QVERIFY(run.Main().QueryCommand(cmd::kStop).enabled);
+    QVERIFY(run.Main().QueryCommand(cmd::kRun).enabled);
+
+    // One machine command from paused executes exactly one. The pause takes effect after the
+    // step in progress: the lock waits for it.
+    const auto pcAndLine = [doc] {
+        CVirtualMachine::CViewLock lock(doc->GetMachine());
+        const int32_t pc = doc->GetMachine().GetPc();
+        return std::pair(pc, doc->GetMachine().GetCode()[size_t(pc)]);
+    };
+    const auto [pc, next] = pcAndLine();
+    QVERIFY(run.Main().ExecuteCommand(cmd::kVmStep));
+    QVERIFY(WaitState(doc, VMState::Paused));
+    if (next.opcode != Opcode::Jump && next.opcode != Opcode::Cond)
+        QCOMPARE(pcAndLine().first, pc + 1);
+
+    // Step into pauses on another line.
+    const int32_t lineBefore = pcAndLine().second.line;
+    Key(run.ActiveEditor(), Qt::Key_F11);
+    QVERIFY(WaitFor([&] {
+        return doc->GetMachine().GetState() == VMState::Paused &&
+               pcAndLine().second.line != lineBefore;
+    }));
+
+    QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Stopped);
+    QVERIFY(!run.Main().QueryCommand(cmd::kStop).enabled);
+    QVERIFY(!run.Main().QueryCommand(cmd::kPause).enabled);
+    QVERIFY(run.boxes.shown.empty());
+}
+
+void RunTest::stepIntoFromStoppedExecutesNothing() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kThreePrints);
+    Key(run.ActiveEditor(), Qt::Key_F11);
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Paused);
+    QCOMPARE(doc->GetMachine().GetPc(), 0);
+    Idle(50);
+    QCOMPARE(doc->GetMachine().GetPc(), 0);
+    QCOMPARE(LastTerminalLine(run), std::string());
+}
+
+void RunTest::runToCursorAndContinue() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kThreePrints);
+    run.ActiveEditor()->MoveCaret(3, 2, false); // the line of печать(3)
+    Key(run.ActiveEditor(), Qt::Key_F10, Qt::ControlModifier);
+    QVERIFY(WaitState(doc, VMState::Paused));
+    {
+        CVirtualMachine::CViewLock lock(doc->GetMachine());
+        QCOMPARE(doc->GetMachine().GetCode()[size_t(doc->GetMachine().GetPc())].line, 4);
+    }
+    QCOMPARE(LastTerminalLine(run), std::string("1 2 "));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun)); // continues from the paused command
+    QVERIFY(WaitState(doc, VMState::Stopped));
+    QCOMPARE(LastTerminalLine(run), std::string("1 2 3 "));
+}
+
+void RunTest::runToCursorOnALineNeverReachedRunsToTheEnd() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kThreePrints);
+    run.ActiveEditor()->MoveCaret(4, 0, false); // конец: no command waits there before End
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRunToCursor));
+    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 2 3 "; }));
+    QVERIFY(WaitFor([&] { return doc->GetMachine().GetState() != VMState::Running; }));
+}
+
+void RunTest::editingWhilePausedThenRunStartsFromTheBeginning() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    CKavroView* editor = run.ActiveEditor();
+    SetProgram(editor, kThreePrints);
+    editor->MoveCaret(2, 0, false);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRunToCursor));
+    QVERIFY(WaitState(doc, VMState::Paused));
+    QCOMPARE(LastTerminalLine(run), std::string("1 "));
+    Type(editor, QStringLiteral(" ")); // an edit that changes nothing of the program
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitState(doc, VMState::Stopped));
+    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 1 2 3 "; }));
+}
+
+void RunTest::restartWhilePausedStartsAgain() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kThreePrints);
+    run.ActiveEditor()->MoveCaret(3, 0, false);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRunToCursor));
+    QVERIFY(WaitState(doc, VMState::Paused));
+    Key(run.ActiveEditor(), Qt::Key_F5, Qt::ControlModifier);
+    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 2 1 2 3 "; }));
+    QVERIFY(WaitState(doc, VMState::Stopped));
+}
+
+void RunTest::runTimeErrorIsReportedAndStops() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kIndexError);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return !run.boxes.shown.empty(); }));
+    const CMessageBoxRequest& box = run.boxes.shown[0];
+    QCOMPARE(Utf8(box.caption), std::string("Ошибка исполнения"));
+    QCOMPARE(Utf8(box.text), std::string("Строка: 4\nКоманда: LOAD ARR\nАргумент: пусто32\n"
+                                         "Ошибка: Индекс выходит за границы"));
+    QCOMPARE(box.icon, MsgIcon::Error);
+    QCOMPARE(box.buttons, MsgButtons::Ok);
+    QCOMPARE(box.owner, static_cast<QWidget*>(&run.Main()));
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Stopped);
+    QVERIFY(!run.Main().QueryCommand(cmd::kStop).enabled);
+    QVERIFY(!run.Main().QueryCommand(cmd::kPause).enabled);
+    QVERIFY(run.Main().QueryCommand(cmd::kRun).enabled);
+    Idle(30);
+    QCOMPARE(int(run.boxes.shown.size()), 1); // reported once
+}
+
+void RunTest::inputTypedIntoTheTerminal() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    CKavroView* editor = run.ActiveEditor();
+    SetProgram(editor, kDoubling);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return run.App().GetTerminal().IsInputPending(); }));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    CTerminalView* terminal = TerminalView(run);
+    QCOMPARE(run.Main().GetActiveView(), static_cast<CScrollView*>(terminal));
+    Key(terminal, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    Key(terminal, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    Key(terminal, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QVERIFY(WaitState(doc, VMState::Stopped));
+    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "42 "; }));
+    QCOMPARE(LastTerminalLine(run, 1), std::string("21"));
+}
+
+void RunTest::stopWhileWaitingForInput() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kDoubling);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return run.App().GetTerminal().IsInputPending(); }));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Stopped);
+    QVERIFY(WaitFor([&] { return !run.App().GetTerminal().IsInputPending(); }));
+    // The next run waits again normally.
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return run.App().GetTerminal().IsInputPending(); }));
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Running);
+    QVERIFY(run.boxes.shown.empty());
+}
+
+void RunTest::refusalsThatSlipThroughAreShown() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kCounting);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    // Past the enabling, as when the state changes between the update and the command.
+    QVERIFY(doc->OnCommand(cmd::kRun));
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    QCOMPARE(Utf8(run.boxes.shown[0].text),
+             std::string("Виртуальная машина должна быть остановлена или приостановлена"));
+    QCOMPARE(run.boxes.shown[0].icon, MsgIcon::Warning);
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Running); // the program goes on
+    doc->GetMachine().Stop();
+    QVERIFY(doc->OnCommand(cmd::kPause));
+    QCOMPARE(int(run.boxes.shown.size()), 2);
+    QCOMPARE(Utf8(run.boxes.shown[1].text),
+             std::string("виртуальная машина должна быть запущена!"));
+}
+
+void RunTest::timerPollsWithoutIdle() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kThreePrints);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    // qWait processes events without ever blocking, so no idle time comes: only the timer polls.
+    QTRY_COMPARE_WITH_TIMEOUT(doc->GetMachine().GetState(), VMState::Stopped, 5000);
+    QTest::qWait(50);
+    QVERIFY(!doc->GetMachine().Poll()); // the change was taken by the timer's poll
+}
+
+void RunTest::closingDocumentsWhoseProgramsRunDoesNotHang() {
+    CRunningApp run;
+    SetProgram(run.ActiveEditor(), kCounting);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    run.Main().ExecuteCommand(cmd::kFileNew);
+    SetProgram(run.ActiveEditor(), kDoubling);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return run.App().GetTerminal().IsInputPending(); }));
+    for (CDocument* doc : run.ProgramDocs()) {
+        doc->SetModifiedFlag(false);
+        run.App().OnFileClose(doc);
+    }
+    QCOMPARE(int(run.ProgramDocs().size()), 0);
+    QVERIFY(!run.App().GetTerminal().IsInputPending());
+}
+
+void RunTest::exitWhileAProgramWaitsForInput() {
+    CRunningApp run;
+    SetProgram(run.ActiveEditor(), kDoubling);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return run.App().GetTerminal().IsInputPending(); }));
+    run.boxes.answers = {MsgResult::No};
+    QVERIFY(run.Main().close());
+    QCOMPARE(int(run.ProgramDocs().size()), 0);
+}
+
+KAVRO_GUI_TEST_MAIN(RunTest)
+#include "RunTest.moc"

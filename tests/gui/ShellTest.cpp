@@ -1,0 +1,515 @@
+// The application's start-up, menus, toolbar, keys, status bar and windows.
+#include "GuiTestSupport.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/CAboutDlg.h"
+#include "app/CommandIds.h"
+#include "app/platform/StandardCommands.h"
+#include "terminal/CTerminalDoc.h"
+
+using namespace guitest;
+
+namespace {
+QStringList U(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+// A menu's visible items: their texts, "-" for a separator, "name >" for a submenu.
+QStringList Items(CMDIFrameWnd& frame, QMenu* menu) {
+    frame.UpdateMenu(menu);
+    emit menu->aboutToShow();
+    QStringList items;
+    for (QAction* action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator())
+            items << QStringLiteral("-");
+        else if (action->menu() != nullptr)
+            items << action->text() + QStringLiteral(" >");
+        else
+            items << action->text();
+    }
+    return items;
+}
+
+QStringList ToolbarItems(QToolBar* bar) {
+    QStringList items;
+    for (QAction* action : bar->actions())
+        items << (action->isSeparator() ? QStringLiteral("-")
+                                        : QString::number(action->data().toInt()));
+    return items;
+}
+} // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsWithOneProgramWindowAndNoTerminal();
+    void programMenus_data();
+    void programMenus();
+    void mainMenuWithoutDocuments();
+    void helpMenuStandsAtTheRightEnd();
+    void enablingWithAProgramWindow_data();
+    void enablingWithAProgramWindow();
+    void commandsWithoutAHandlerDoNothing();
+    void toolbarButtons();
+    void promptsAndTooltips_data();
+    void promptsAndTooltips();
+    void statusBar();
+    void acceleratorTable_data();
+    void acceleratorTable();
+    void terminalShowsAndHides();
+    void terminalWindowKeepsTheMenuBar();
+    void closingTheTerminalHidesIt();
+    void terminalRefusesASecondWindowAndClosing();
+    void newDocumentsCount();
+    void newWindowOnAnEditorStartsEmpty();
+    void windowMenuListsTheWindows();
+    void toolbarAndStatusBarToggle();
+    void clearTerminalFromAProgramWindow();
+    void aboutBox();
+};
+
+void ShellTest::startsWithOneProgramWindowAndNoTerminal() {
+    CRunningApp run;
+    QVERIFY(run.started);
+    QCOMPARE(int(run.ProgramDocs().size()), 1);
+    QCOMPARE(Utf8(run.ProgramDocs().front()->GetTitle()), std::string("Kavro1"));
+    QCOMPARE(run.Main().windowTitle(), QStringLiteral("Kavro - Kavro1"));
+    QVERIFY(run.ActiveEditor() != nullptr);
+    CMDIChildWnd* terminal = run.Main().GetTerminalFrame();
+    QVERIFY(terminal != nullptr);
+    QVERIFY(terminal->isHidden());
+    QCOMPARE(Utf8(run.App().GetTerminal().GetTitle()), std::string("Терминал"));
+    const CCmdUI item = run.Main().QueryCommand(cmd::kTerminal);
+    QVERIFY(item.checkable && !item.checked);
+    // The greeting is there before the terminal is ever shown.
+    QCOMPARE(run.App().GetTerminal().ReadLines([](const auto& lines) { return lines.size(); }),
+             size_t(3));
+}
+
+void ShellTest::programMenus_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("file") << QString::fromUtf8("Файл")
+                          << U({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Закрыть",
+                                "&Сохранить\tCtrl+S", "&Сохранить как...", "-", "Recent File", "-",
+                                "&Выход"});
+    QTest::newRow("edit") << QString::fromUtf8("Правка")
+                          << U({"&Отмена\tCtrl+Z", "-", "&Вырезать\tCtrl+X", "&Копировать\tCtrl+C",
+                                "&Вставить\tCtrl+V", "&Выбрать все\tCtrl+A", "-",
+                                "Очистить окно терминала", "-", "&Поиск...\tCtrl+F",
+                                "&Поиск следующего\tF3", "&Замена\tCtrl+H"});
+    QTest::newRow("view") << QString::fromUtf8("Вид")
+                          << U({"&Панель инструментов", "&Строка состояния", "&Окна >"});
+    QTest::newRow("program") << QString::fromUtf8("Программа")
+                             << U({"&Компилировать\tF7", "-", "&Перезапустить\tCtrl+F5",
+                                   "&Выполнить\tF5", "&Остановить", "&Приостановить", "-",
+                                   "&Выполнить до курсора\tCtrl+F10", "&Шаг в\tF11",
+                                   "&Шаг через\tF10", "-", "&Шаг виртуальной машины\tF8"});
+    QTest::newRow("windows") << QString::fromUtf8("Окна")
+                             << U({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки", "-",
+                                   "&1 Kavro1"});
+    QTest::newRow("help") << QString::fromUtf8("Справка")
+                          << U({"&Темы справки", "&Контекстный поиск\tF1", "-", "&О программе"});
+}
+
+void ShellTest::programMenus() {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, items);
+    CRunningApp run;
+    QCOMPARE(run.Main().GetMenuTitles(),
+             U({"&Файл", "&Правка", "&Вид", "&Программа", "&Окна", "&Справка"}));
+    QMenu* popup = run.Main().FindMenu(menu);
+    QVERIFY(popup != nullptr);
+    QCOMPARE(Items(run.Main(), popup), items);
+    if (menu == QString::fromUtf8("Вид")) {
+        QMenu* windows = nullptr;
+        for (QAction* action : popup->actions())
+            if (action->menu() != nullptr)
+                windows = action->menu();
+        QVERIFY(windows != nullptr);
+        QCOMPARE(Items(run.Main(), windows), U({"&Терминал", "&Коды виртуальной машины", "&Стек"}));
+    }
+}
+
+void ShellTest::mainMenuWithoutDocuments() {
+    CRunningApp run;
+    run.App().CloseDocument(run.ProgramDocs().front());
+    Idle();
+    QCOMPARE(run.Main().GetMenuTitles(), U({"&Файл", "&Вид", "&Справка"}));
+    QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Файл"))),
+             U({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "-", "Recent File", "-", "&Выход"}));
+    QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Вид"))),
+             U({"&Панель инструментов", "&Строка состояния"}));
+    QCOMPARE(Items(run.Main(), run.Main().FindMenu(QString::fromUtf8("Справка"))),
+             U({"&Темы справки", "-", "&О программе"}));
+    QCOMPARE(run.Main().windowTitle(), QStringLiteral("Kavro"));
+    // A new document brings the program menu back.
+    QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    QCOMPARE(run.Main().GetMenuTitles().size(), 6);
+}
+
+void ShellTest::helpMenuStandsAtTheRightEnd() {
+    CRunningApp run;
+    QMenuBar* bar = run.Main().menuBar();
+    QWidget* corner = bar->cornerWidget(Qt::TopRightCorner);
+    QVERIFY(corner != nullptr);
+    auto* right = qobject_cast<QMenuBar*>(corner);
+    QVERIFY(right != nullptr);
+    QCOMPARE(right->actions().size(), 1);
+    QCOMPARE(right->actions().front()->text(), QString::fromUtf8("&Справка"));
+    QVERIFY(right->geometry().left() > bar->actionGeometry(bar->actions().back()).right());
+}
+
+void ShellTest::enablingWithAProgramWindow_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("enabled");
+    const struct {
+        int id;
+        bool enabled;
+        const char* name;
+    } rows[] = {
+        {cmd::kEditUndo, false, "undo"},
+        {cmd::kEditFind, false, "find"},
+        {cmd::kEditFindNext, false, "find next"},
+        {cmd::kEditReplace, false, "replace"},
+        {cmd::kStepOver, false, "step over"},
+        {cmd::kStop, false, "stop"},
+        {cmd::kPause, false, "pause"},
+        {cmd::kNextPane, false, "next pane"},
+        {cmd::kCancel, false, "escape"},
+        {cmd::kAltEnter, false, "alt+enter"},
+        {cmd::kFileMru1, false, "no recent file"},
+        {cmd::kEditCut, true, "cut"},
+        {cmd::kEditCopy, true, "copy"},
+        {cmd::kEditPaste, true, "paste"},
+        {cmd::kEditSelectAll, true, "select all"},
+        {cmd::kCompile, true, "compile"},
+        {cmd::kRun, true, "run"},
+        {cmd::kRestart, true, "restart"},
+        {cmd::kRunToCursor, true, "run to cursor"},
+        {cmd::kStepInto, true, "step into"},
+        {cmd::kVmStep, true, "machine step"},
+        {cmd::kCodeWindow, true, "code window"},
+        {cmd::kStackWindow, true, "stack window"},
+        {cmd::kFileNew, true, "new"},
+        {cmd::kFileOpen, true, "open"},
+        {cmd::kFileClose, true, "close"},
+        {cmd::kFileSave, true, "save"},
+        {cmd::kFileSaveAs, true, "save as"},
+        {cmd::kContextHelp, true, "context help"},
+        {cmd::kHelpTopics, true, "help topics"},
+        {cmd::kAppAbout, true, "about"},
+        {cmd::kTerminal, true, "terminal"},
+        {cmd::kWindowNew, true, "new window"},
+        {cmd::kWindowCascade, true, "cascade"},
+        {cmd::kFilePrint, true, "print"},
+        {cmd::kClearTerminal, true, "clear terminal"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << row.id << row.enabled;
+}
+
+void ShellTest::enablingWithAProgramWindow() {
+    QFETCH(int, id);
+    QFETCH(bool, enabled);
+    CRunningApp run;
+    QCOMPARE(run.Main().QueryCommand(id).enabled, enabled);
+    // Menus and toolbar show the same state; the keys without an item show nothing anywhere.
+    run.Main().OnIdleUpdate();
+    for (QMenu* menu : run.Main().findChildren<QMenu*>())
+        run.Main().UpdateMenu(menu);
+    QAction* action = run.Main().GetCommandAction(id);
+    QVERIFY(action != nullptr);
+    if (!action->text().isEmpty())
+        QCOMPARE(action->isEnabled(), enabled);
+    else
+        QVERIFY(!action->isEnabled());
+}
+
+void ShellTest::commandsWithoutAHandlerDoNothing() {
+    CRunningApp run;
+    for (const int id : {int(cmd::kStepOver), int(cmd::kEditUndo), int(cmd::kEditFind)}) {
+        QVERIFY(!run.Main().ExecuteCommand(id));
+        run.Main().GetCommandAction(id)->trigger();
+    }
+    Key(run.ActiveEditor(), Qt::Key_F10);
+    QCOMPARE(run.ActiveDoc()->GetMachine().GetState(), VMState::Stopped);
+    QVERIFY(run.boxes.shown.empty());
+}
+
+void ShellTest::toolbarButtons() {
+    CRunningApp run;
+    QToolBar* bar = run.Main().GetToolBar();
+    QVERIFY(bar != nullptr);
+    QCOMPARE(ToolbarItems(bar),
+             QStringList({"57600", "57601", "57603", "-",     "57635", "57634", "57637",
+                          "-",     "32774", "32792", "32793", "32799", "32796", "32795",
+                          "32794", "32801", "32797", "-",     "32798", "32780", "32781"}));
+    QCOMPARE(bar->iconSize(), QSize(16, 15));
+    QVERIFY(bar->isMovable());
+    QCOMPARE(bar->allowedAreas(), Qt::AllToolBarAreas);
+    run.Main().OnIdleUpdate();
+    QVERIFY(!run.Main().GetCommandAction(cmd::kStepOver)->isEnabled());
+    QVERIFY(run.Main().GetCommandAction(cmd::kRun)->isEnabled());
+    for (QAction* action : bar->actions())
+        if (!action->isSeparator())
+            QVERIFY(!action->icon().isNull());
+}
+
+void ShellTest::promptsAndTooltips_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("new") << 57600 << QString::fromUtf8("Создать новый файл")
+                         << QString::fromUtf8("Создать");
+    QTest::newRow("save as") << 57604
+                             << QString::fromUtf8("Сохранить текущий документ под другим именем")
+                             << QString::fromUtf8("Сохранить  как");
+    QTest::newRow("arrange") << 57649 << QString::fromUtf8("Упорядочтить значки")
+                             << QString::fromUtf8("Упорядочить значки");
+    QTest::newRow("run") << 32793 << QString::fromUtf8("Выполнение программы")
+                         << QString::fromUtf8("Выполнение");
+    QTest::newRow("machine step") << 32798 << QString::fromUtf8("Выполнить одну команду ВМ")
+                                  << QString::fromUtf8("Шаг ВМ");
+    QTest::newRow("step over") << 32796
+                               << QString::fromUtf8(
+                                      "Выполнить строку текста программы без захода в процедуры")
+                               << QString::fromUtf8("Шаг через");
+    QTest::newRow("stack") << 32781
+                           << QString::fromUtf8("Открыть окно со стеком виртуальной машины")
+                           << QString::fromUtf8("Стек ВМ");
+    QTest::newRow("recent file") << 57616 << QString::fromUtf8("Открыть указанный документ")
+                                 << QString();
+    QTest::newRow("toolbar") << 59392
+                             << QString::fromUtf8("Показать или скрыть панель инструментов")
+                             << QString();
+    QTest::newRow("context help")
+        << 32785
+        << QString::fromUtf8(
+               "Найти тему в справке по текущему контексту в редакторе исходного текста")
+        << QString::fromUtf8("Контекстная справка");
+}
+
+void ShellTest::promptsAndTooltips() {
+    QFETCH(int, id);
+    QFETCH(QString, status);
+    QFETCH(QString, tooltip);
+    CRunningApp run;
+    QAction* action = run.Main().GetCommandAction(id);
+    QVERIFY(action != nullptr);
+    QCOMPARE(action->statusTip(), status);
+    if (!tooltip.isEmpty())
+        QCOMPARE(action->toolTip(), tooltip);
+}
+
+void ShellTest::statusBar() {
+    CRunningApp run;
+    QStatusBar* bar = run.Main().statusBar();
+    const QList<QLabel*> labels = bar->findChildren<QLabel*>();
+    QStringList texts;
+    for (QLabel* label : labels)
+        texts << (label->objectName().isEmpty() ? label->text() : label->objectName());
+    QVERIFY(texts.contains(QString::fromUtf8("Готово")));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(run.Main().GetIndicator(i)->objectName(), QStringList({"CAP", "NUM", "SCRL"})[i]);
+    // A lock key turns its indicator on.
+    Key(run.ActiveEditor(), Qt::Key_ScrollLock);
+    run.Main().OnIdleUpdate();
+    QCOMPARE(run.Main().GetIndicator(2)->text(), QStringLiteral("SCRL"));
+    Key(run.ActiveEditor(), Qt::Key_ScrollLock);
+    run.Main().OnIdleUpdate();
+    QCOMPARE(run.Main().GetIndicator(2)->text(), QString());
+}
+
+void ShellTest::acceleratorTable_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("id");
+    const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+    const struct {
+        int key, mods, id;
+        const char* name;
+    } rows[] = {
+        {Qt::Key_N, ctrl, 57600, "Ctrl+N"},
+        {Qt::Key_O, ctrl, 57601, "Ctrl+O"},
+        {Qt::Key_S, ctrl, 57603, "Ctrl+S"},
+        {Qt::Key_P, ctrl, 57607, "Ctrl+P"},
+        {Qt::Key_A, ctrl, 57642, "Ctrl+A"},
+        {Qt::Key_C, ctrl, 57634, "Ctrl+C"},
+        {Qt::Key_Insert, ctrl, 57634, "Ctrl+Insert"},
+        {Qt::Key_X, ctrl, 57635, "Ctrl+X"},
+        {Qt::Key_Delete, shift, 57635, "Shift+Delete"},
+        {Qt::Key_V, ctrl, 57637, "Ctrl+V"},
+        {Qt::Key_Insert, shift, 57637, "Shift+Insert"},
+        {Qt::Key_Z, ctrl, 57643, "Ctrl+Z"},
+        {Qt::Key_Backspace, alt, 57643, "Alt+Backspace"},
+        {Qt::Key_F, ctrl, 57636, "Ctrl+F"},
+        {Qt::Key_F3, 0, 57640, "F3"},
+        {Qt::Key_H, ctrl, 57641, "Ctrl+H"},
+        {Qt::Key_F1, 0, 32785, "F1"},
+        {Qt::Key_F5, 0, 32793, "F5"},
+        {Qt::Key_F5, ctrl, 32792, "Ctrl+F5"},
+        {Qt::Key_F7, 0, 32799, "F7"},
+        {Qt::Key_F8, 0, 32798, "F8"},
+        {Qt::Key_F10, 0, 32796, "F10"},
+        {Qt::Key_F10, ctrl, 32794, "Ctrl+F10"},
+        {Qt::Key_F11, 0, 32795, "F11"},
+        {Qt::Key_F6, 0, 57680, "F6"},
+        {Qt::Key_F6, shift, 57681, "Shift+F6"},
+        {Qt::Key_Escape, 0, 32768, "Esc"},
+        {Qt::Key_Return, alt, 57860, "Alt+Enter"},
+        {Qt::Key_Enter, alt, 57860, "Alt+keypad Enter"},
+        {Qt::Key_Delete, ctrl, 0, "Ctrl+Delete"},
+        {Qt::Key_F2, 0, 0, "F2"},
+        {Qt::Key_A, 0, 0, "A"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << row.key << row.mods << row.id;
+}
+
+void ShellTest::acceleratorTable() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, id);
+    CRunningApp run;
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(run.Main().FindAccelerator(event), id);
+}
+
+void ShellTest::terminalShowsAndHides() {
+    CRunningApp run;
+    CMDIChildWnd* editorFrame = run.Main().MDIGetActive();
+    CMDIChildWnd* terminal = run.Main().GetTerminalFrame();
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    QVERIFY(!terminal->isHidden());
+    QCOMPARE(run.Main().MDIGetActive(), terminal);
+    QVERIFY(run.Main().QueryCommand(cmd::kTerminal).checked);
+    run.Main().OnIdleUpdate();
+    QVERIFY(run.Main().GetCommandAction(cmd::kTerminal)->isChecked()); // the button shows pressed
+
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    QVERIFY(terminal->isHidden());
+    QCOMPARE(run.Main().MDIGetActive(), editorFrame);
+    QVERIFY(!run.Main().QueryCommand(cmd::kTerminal).checked);
+}
+
+void ShellTest::terminalWindowKeepsTheMenuBar() {
+    CRunningApp run;
+    const QStringList programMenus = run.Main().GetMenuTitles();
+    run.Main().ExecuteCommand(cmd::kTerminal);
+    Idle();
+    QCOMPARE(run.Main().GetMenuTitles(), programMenus);
+    QCOMPARE(run.Main().windowTitle(), QString::fromUtf8("Kavro - Терминал"));
+    // The program's commands have no handler on the terminal's route.
+    QVERIFY(!run.Main().QueryCommand(cmd::kRun).enabled);
+    QVERIFY(run.Main().QueryCommand(cmd::kClearTerminal).enabled);
+}
+
+void ShellTest::closingTheTerminalHidesIt() {
+    CRunningApp run;
+    CMDIChildWnd* editorFrame = run.Main().MDIGetActive();
+    run.Main().ExecuteCommand(cmd::kTerminal);
+    CMDIChildWnd* terminal = run.Main().GetTerminalFrame();
+    QVERIFY(!terminal->close());
+    QVERIFY(terminal->isHidden());
+    QCOMPARE(run.Main().MDIGetActive(), editorFrame);
+    QCOMPARE(run.Main().GetTerminalFrame(), terminal); // the same window, not destroyed
+    run.Main().ExecuteCommand(cmd::kTerminal);
+    QVERIFY(!terminal->isHidden());
+    QCOMPARE(run.App().GetTerminal().ReadLines([](const auto& lines) { return lines[0]; }),
+             Cp("Терминал эмулятора Kavro."));
+}
+
+void ShellTest::terminalRefusesASecondWindowAndClosing() {
+    CRunningApp run;
+    run.Main().ExecuteCommand(cmd::kTerminal);
+    QVERIFY(!run.Main().QueryCommand(cmd::kWindowNew).enabled);
+    QVERIFY(!run.Main().QueryCommand(cmd::kFileClose).enabled);
+    QVERIFY(!run.Main().QueryCommand(cmd::kFileSave).enabled);
+    QVERIFY(!run.Main().QueryCommand(cmd::kFileSaveAs).enabled);
+}
+
+void ShellTest::newDocumentsCount() {
+    CRunningApp run;
+    QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    QCOMPARE(int(run.ProgramDocs().size()), 3);
+    QCOMPARE(Utf8(run.ActiveDoc()->GetTitle()), std::string("Kavro3"));
+    QVERIFY(run.boxes.shown.empty()); // no question about the kind of document
+}
+
+void ShellTest::newWindowOnAnEditorStartsEmpty() {
+    CRunningApp run;
+    CKavroView* first = run.ActiveEditor();
+    Type(first, QStringLiteral("abc"));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kWindowNew));
+    CKavroView* second = run.ActiveEditor();
+    QVERIFY(second != first);
+    QCOMPARE(second->GetDocument(), first->GetDocument());
+    QCOMPARE(second->GetBuffer().GetText(), std::string("\r\n"));
+    QCOMPARE(run.ActiveDoc()->GetEditorView(), first); // the document's text stays the first's
+    const auto frames = run.App().GetFrames(run.ActiveDoc());
+    QCOMPARE(frames.size(), size_t(2));
+    QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Kavro1:1"));
+    QCOMPARE(frames[1]->windowTitle(), QStringLiteral("Kavro1:2"));
+}
+
+void ShellTest::windowMenuListsTheWindows() {
+    CRunningApp run;
+    run.Main().ExecuteCommand(cmd::kFileNew);
+    QMenu* windows = run.Main().FindMenu(QString::fromUtf8("Окна"));
+    QStringList items = Items(run.Main(), windows);
+    QCOMPARE(items.mid(4), U({"-", "&1 Kavro1", "&2 Kavro2"}));
+    // The active one is checked; choosing another activates it.
+    QList<QAction*> actions = windows->actions();
+    QVERIFY(actions.back()->isChecked());
+    actions[actions.size() - 2]->trigger();
+    QCOMPARE(Utf8(run.ActiveDoc()->GetTitle()), std::string("Kavro1"));
+}
+
+void ShellTest::toolbarAndStatusBarToggle() {
+    CRunningApp run;
+    QVERIFY(run.Main().QueryCommand(cmd::kViewToolbar).checked);
+    run.Main().ExecuteCommand(cmd::kViewToolbar);
+    QVERIFY(run.Main().GetToolBar()->isHidden());
+    QVERIFY(!run.Main().QueryCommand(cmd::kViewToolbar).checked);
+    run.Main().ExecuteCommand(cmd::kViewStatusBar);
+    QVERIFY(run.Main().statusBar()->isHidden());
+    QVERIFY(!run.Main().QueryCommand(cmd::kViewStatusBar).checked);
+    run.Main().ExecuteCommand(cmd::kViewStatusBar);
+    QVERIFY(run.Main().QueryCommand(cmd::kViewStatusBar).checked);
+}
+
+void ShellTest::clearTerminalFromAProgramWindow() {
+    CRunningApp run;
+    QVERIFY(run.Main().ExecuteCommand(cmd::kClearTerminal));
+    QCOMPARE(run.App().GetTerminal().ReadLines([](const auto& lines) { return lines.size(); }),
+             size_t(1));
+}
+
+void ShellTest::aboutBox() {
+    CAboutDlg dialog;
+    QCOMPARE(dialog.windowTitle(), QString::fromUtf8("О программе"));
+    QCOMPARE(dialog.GetTextLabel()->text(), QString::fromUtf8("Kavro Версия 1.0 (бета)"));
+    QVERIFY(dialog.GetOkButton()->isDefault());
+    dialog.show();
+    QTest::mouseClick(dialog.GetOkButton(), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+KAVRO_GUI_TEST_MAIN(ShellTest)
+#include "ShellTest.moc"

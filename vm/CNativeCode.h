@@ -1,0 +1,65 @@
+// Native code for the Run mode on x86-64: every command of the installed program becomes a short
+// sequence of machine instructions for its common case (integers, cells in range, no array to
+// release), and everything else (an error to raise, an array, a system function, the rarer
+// commands) calls back into the interpreter's own semantics for that one command. So there is one
+// definition of what a command does, and the native code only skips the dispatching.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+class CValue;
+class CVMCommand;
+class CVirtualMachine;
+
+// What the native code and the machine share while it runs; a member of the machine, so that the
+// machine's state and reader count lie at fixed distances from it.
+struct CNativeContext {
+    CValue* top = nullptr;    // the first free stack cell
+    CValue* stack = nullptr;  // the stack's cells
+    CValue* memory = nullptr; // the memory's cells
+    int32_t frame = 0;        // the frame base
+    int32_t pc = 0;           // where a transfer goes, or pc at an exit
+    int32_t executing = 0;    // the command that ended the native run
+    bool cancelled = false;   // the step was abandoned: touch nothing of the code
+    std::exception_ptr error; // what a command raised
+    CVirtualMachine* machine = nullptr;
+};
+
+class CNativeCode {
+public:
+    // Why the native code returned.
+    enum Exit : int32_t {
+        kContinue = 0,
+        kTransfer = 1,
+        kEnd = 2,
+        kLeave = 3,
+        kError = 4,
+        kOutside = 5
+    };
+
+    // Whether this machine can run native code (x86-64, executable memory granted).
+    static bool Available();
+
+    // Translates the program; false when it cannot (then the interpreter runs it).
+    bool Compile(const CVMCommand* code, int32_t count, CVirtualMachine& machine,
+                 CNativeContext& context, ptrdiff_t stateOffset, ptrdiff_t readersOffset);
+    // Runs from command `pc` until an exit; the context holds the registers before and after.
+    Exit Run(CNativeContext& context, int32_t pc) const;
+
+    CNativeCode() = default;
+    ~CNativeCode();
+    CNativeCode(const CNativeCode&) = delete;
+    CNativeCode& operator=(const CNativeCode&) = delete;
+
+private:
+    void Release();
+
+    uint8_t* memory = nullptr;
+    size_t length = 0;
+    std::vector<const void*> addresses; // the native start of every command
+    using Entry = int32_t (*)(CNativeContext*, const void*);
+    Entry entry = nullptr;
+};
