@@ -84,12 +84,13 @@ CVMArray::CVMArray(std::string_view representation, int width) {
     const int64_t count = (bitLength + width - 1) / width;
 
     // Nothing may fail once the elements are counted as alive: the destructor would not run.
-    dims = std::make_unique<int32_t[]>(1);
+    auto size = std::make_unique<int32_t[]>(1);
     try {
         Allocate(count);
     } catch (const ERunTime& error) {
         throw EGrammar(error.message); // at compile time, running out of room is a compile error
     }
+    dims = size.release();
     dimCount = 1;
     dims[0] = static_cast<int32_t>(count);
 

@@ -207,12 +207,35 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         releases.push_back({e.Jcc(Cond::e), i});
         e.Dec64(At(Reg::rcx, static_cast<int32_t>(CVMArray::ReferenceCountOffset())));
     };
-    const auto element = [&](int32_t countCell) { // rax = the element, or null
-        e.Mov(Reg::rdi, Payload(kTop, -1));
+    // rax = the element that the indices below the count select, for the array at the top; the
+    // count lies `above` cells below the top's array. One index into one dimension is found
+    // here, the rest by NativeElement; anything amiss goes the slow way.
+    const auto findElement = [&](int32_t i, int32_t above) {
+        const int32_t countCell = -1 - above;
+        e.Mov(Reg::rcx, Payload(kTop, -1));
+        e.Cmp32(At(Reg::rcx, static_cast<int32_t>(CVMArray::DimCountOffset())), 1);
+        const size_t general = e.Jcc(Cond::ne);
+        stackHolds(i, above + 2);
+        isInteger(i, Cell(kTop, countCell));
+        e.Cmp32(Payload(kTop, countCell), 1);
+        slow(Cond::ne, i);
+        isInteger(i, Cell(kTop, countCell - 1));
+        e.Mov32(Reg::rax, Payload(kTop, countCell - 1));
+        e.Mov(Reg::rdx, At(Reg::rcx, static_cast<int32_t>(CVMArray::DimsOffset())));
+        e.Cmp32(Reg::rax, At(Reg::rdx, 0));
+        slow(Cond::ae, i); // a negative index too
+        e.Shl(Reg::rax, 4);
+        e.Add(Reg::rax, At(Reg::rcx, static_cast<int32_t>(CVMArray::ElementsOffset())));
+        const size_t found = e.Jmp();
+        e.Patch(general, e.Size());
+        e.Mov(Reg::rdi, Reg::rcx);
         e.Lea(Reg::rsi, Cell(kTop, countCell));
         e.Mov(Reg::rdx, kStack);
         e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(&CVirtualMachine::NativeElement));
         e.Call(Reg::rax);
+        e.Test(Reg::rax, Reg::rax);
+        slow(Cond::e, i);
+        e.Patch(found, e.Size());
     };
 
     std::vector<size_t> starts(static_cast<size_t>(count) + 1);
@@ -479,11 +502,8 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             slow(Cond::e, i);
             e.Cmp32(Cell(kTop, -1), kArray);
             slow(Cond::ne, i);
-            element(-2);
-            e.Test(Reg::rax, Reg::rax);
-            slow(Cond::e, i);
-            e.Cmp32(Cell(Reg::rax, 0), kArray);
-            slow(Cond::e, i);
+            findElement(i, 1);
+            retain(Cell(Reg::rax, 0)); // an array held by the element gains the stack's copy
             e.Movsxd(Reg::rcx, Payload(kTop, -2));
             e.Shl(Reg::rcx, 4);
             e.Lea(Reg::rdx, Cell(kTop, -2));
@@ -498,10 +518,8 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             stackHolds(i, 3);
             e.Cmp32(Cell(kTop, -1), kArray);
             slow(Cond::ne, i);
-            element(-3);
-            e.Test(Reg::rax, Reg::rax);
-            slow(Cond::e, i);
-            e.Cmp32(Cell(Reg::rax, 0), kArray);
+            findElement(i, 2);
+            e.Cmp32(Cell(Reg::rax, 0), kArray); // the element's old array needs a release
             slow(Cond::e, i);
             copyCell(Cell(Reg::rax, 0), Cell(kTop, -2), Reg::rsi, Reg::rdi);
             setTag(Cell(kTop, -2), kEmpty32);

@@ -25,11 +25,12 @@ CVMArray::CVMArray(CVMStack& stack) {
             ThrowRunTime(msg::kNotEnoughMemory);
         sizes.push_back(size);
     }
-    dimCount = n;
-    dims = std::make_unique<int32_t[]>(n);
+    auto sizesInOrder = std::make_unique<int32_t[]>(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
-        dims[i] = sizes[n - 1 - i];
-    Allocate(product);
+        sizesInOrder[i] = sizes[n - 1 - i];
+    Allocate(product); // the last thing that may fail: the destructor would not run after it
+    dimCount = n;
+    dims = sizesInOrder.release();
     stack.Push(CValue(this));
 }
 
@@ -38,8 +39,17 @@ size_t CVMArray::ReferenceCountOffset() noexcept {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     return offsetof(CVMArray, references);
-#pragma GCC diagnostic pop
 }
+size_t CVMArray::ElementsOffset() noexcept {
+    return offsetof(CVMArray, elements);
+}
+size_t CVMArray::DimsOffset() noexcept {
+    return offsetof(CVMArray, dims);
+}
+size_t CVMArray::DimCountOffset() noexcept {
+    return offsetof(CVMArray, dimCount);
+}
+#pragma GCC diagnostic pop
 
 CVMArray::~CVMArray() {
     elementsAlive.fetch_sub(elementCount, std::memory_order_relaxed);
@@ -51,7 +61,7 @@ void CVMArray::Allocate(int64_t count) {
         ThrowRunTime(msg::kNotEnoughMemory);
     }
     try {
-        elements = std::make_unique<CValue[]>(static_cast<size_t>(count));
+        elements = new CValue[static_cast<size_t>(count)];
     } catch (const std::bad_alloc&) {
         elementsAlive.fetch_sub(count, std::memory_order_relaxed);
         ThrowRunTime(msg::kNotEnoughMemory);

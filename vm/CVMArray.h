@@ -53,8 +53,12 @@ public:
         return elementsAlive.load(std::memory_order_relaxed);
     }
     static int64_t ElementCap() noexcept { return elementCap.load(std::memory_order_relaxed); }
-    // Where the reference count lies in the object, for the native code of the run loop.
+    // Where the reference count, the elements, the dimensions and their number lie in the object,
+    // for the native code of the run loop.
     static size_t ReferenceCountOffset() noexcept;
+    static size_t ElementsOffset() noexcept;
+    static size_t DimsOffset() noexcept;
+    static size_t DimCountOffset() noexcept;
     // A lower cap, for the fuzzers: they run a program thousands of times a second.
     static void SetElementCap(int64_t cap) noexcept { elementCap.store(cap); }
 
@@ -68,8 +72,9 @@ private:
     // recursion, however long a chain of arrays is.
     static void Destroy(CVMArray* array) noexcept;
 
-    std::unique_ptr<CValue[]> elements;
-    std::unique_ptr<int32_t[]> dims;
+    // Owned; plain pointers, so that the native code of the run loop finds them at known places.
+    CValue* elements = nullptr;
+    int32_t* dims = nullptr;
     int32_t dimCount = 0;
     int64_t elementCount = 0;
     int64_t references = 0;

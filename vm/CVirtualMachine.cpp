@@ -199,8 +199,7 @@ void CVirtualMachine::RunWhileRunning() {
             else if (GetStepMode() == StepMode::Run) {
                 if (!RunNative())
                     RunFast();
-            }
-            else
+            } else
                 Step();
         }
     } catch (const ERunTime& error) {

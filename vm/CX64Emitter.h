@@ -80,6 +80,7 @@ public:
     void Cmp(Reg dst, int32_t imm) { Group1(true, 7, dst, imm); }
     void Cmp32(Reg dst, int32_t imm) { Group1(false, 7, dst, imm); }
     void Add(Reg dst, Reg src) { Rex(true, src, dst), Byte(0x01), ModRegReg(src, dst); }
+    void Add(Reg dst, Mem src) { Op(true, 0x03, dst, src); }
     void Sub(Reg dst, Reg src) { Rex(true, src, dst), Byte(0x29), ModRegReg(src, dst); }
     void Cmp(Reg a, Reg b) { Rex(true, b, a), Byte(0x39), ModRegReg(b, a); }
     void Cmp32(Reg a, Reg b) { Rex(false, b, a), Byte(0x39), ModRegReg(b, a); }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -42,18 +43,33 @@ void CDocument::Serialize(CArchive& archive) {
 }
 
 bool CDocument::OnOpenDocument(const std::string& path) {
+    // The whole file first: a file that cannot be read (a folder, an error halfway) changes
+    // nothing of the document.
+    std::error_code status;
+    if (std::filesystem::is_directory(path, status)) {
+        lastFileError = std::strerror(EISDIR);
+        return false;
+    }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        lastFileError = std::strerror(errno);
+        lastFileError = std::strerror(errno != 0 ? errno : ENOENT);
         return false;
     }
-    DeleteContents();
-    CArchive archive(file);
-    Serialize(archive);
+    std::ostringstream bytes;
+    try {
+        bytes << file.rdbuf();
+    } catch (const std::exception&) {
+        file.setstate(std::ios::badbit);
+    }
     if (file.bad()) {
-        lastFileError = std::strerror(errno);
+        lastFileError = std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
+    std::istringstream in(std::move(bytes).str());
+    DeleteContents();
+    CArchive archive(in);
+    Serialize(archive);
     SetModifiedFlag(false);
     return true;
 }

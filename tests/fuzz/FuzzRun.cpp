@@ -1,7 +1,8 @@
 // Compile and run: a program that compiles runs for at most a budget of commands, one step at a
 // time, with a terminal that hands out a few lines and then reports the end of the input. When it
 // ends within the budget, it runs again on a worker thread with the run loop, which must end it
-// exactly alike: the same output, error, stack, pc and current command.
+// exactly alike, interpreted and as native code: the same output, error, stack, pc and current
+// command.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -98,23 +99,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stepped = Describe(machine, stepTerminal, error);
     }
 
-    CFuzzTerminal runTerminal;
-    CVirtualMachine machine(runTerminal);
-    machine.InstallCode(std::move(compiled.commands));
-    machine.Start(StepMode::Run, -1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (machine.GetState() == VMState::Running) {
-        if (std::chrono::steady_clock::now() > deadline)
-            std::abort(); // the run loop goes on where single steps ended
-        machine.WaitWhileRunning(std::chrono::milliseconds(100));
+    // The run loop, as interpreter and as native code.
+    for (const bool native : {false, true}) {
+        CFuzzTerminal runTerminal;
+        CVirtualMachine machine(runTerminal);
+        machine.SetNativeCode(native);
+        machine.InstallCode(compiled.commands);
+        machine.Start(StepMode::Run, -1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (machine.GetState() == VMState::Running) {
+            if (std::chrono::steady_clock::now() > deadline)
+                std::abort(); // the run loop goes on where single steps ended
+            machine.WaitWhileRunning(std::chrono::milliseconds(100));
+        }
+        std::string error;
+        try {
+            machine.Poll();
+        } catch (const ERunTime& e) {
+            error = e.message;
+        }
+        if (!(Describe(machine, runTerminal, error) == stepped))
+            std::abort();
     }
-    std::string error;
-    try {
-        machine.Poll();
-    } catch (const ERunTime& e) {
-        error = e.message;
-    }
-    if (!(Describe(machine, runTerminal, error) == stepped))
-        std::abort();
     return 0;
 }

@@ -17,25 +17,28 @@ struct Program {
 
 class Interpreter : public ::testing::TestWithParam<Program> {};
 
-// Both engines, one step at a time and the worker's run loop, end alike: message, stack, memory,
-// the current command and pc.
+// The three engines, one step at a time, the worker's run loop and its native code, end alike:
+// message, stack, memory, the current command and pc.
 TEST_P(Interpreter, RunsToItsEnd) {
     const Program& p = GetParam();
     CScriptedTerminal terminal;
-    CVirtualMachine stepped(terminal), run(terminal);
-    stepped.InstallCode(p.code);
-    run.InstallCode(p.code);
+    CVirtualMachine stepped(terminal), interpreted(terminal), native(terminal);
+    interpreted.SetNativeCode(false);
+    for (CVirtualMachine* machine : {&stepped, &interpreted, &native})
+        machine->InstallCode(p.code);
     EXPECT_EQ(RunDirect(stepped), p.error);
-    EXPECT_EQ(RunOnWorker(run), p.error);
-    for (const CVirtualMachine* machine : {&stepped, &run}) {
+    EXPECT_EQ(RunOnWorker(interpreted), p.error);
+    EXPECT_EQ(RunOnWorker(native), p.error);
+    for (const CVirtualMachine* machine : {&stepped, &interpreted, &native}) {
         EXPECT_EQ(StackTexts(*machine), p.stack);
         for (const auto& [cell, text] : p.memory)
             EXPECT_EQ(machine->GetMemory().At(cell).ToString(), text) << "cell " << cell;
+        EXPECT_EQ(machine->GetPc(), stepped.GetPc());
+        EXPECT_EQ(machine->GetCurrent().opcode, stepped.GetCurrent().opcode);
+        EXPECT_EQ(machine->GetCurrent().operand.ToString(),
+                  stepped.GetCurrent().operand.ToString());
+        EXPECT_EQ(machine->GetStack().GetFrame(), stepped.GetStack().GetFrame());
     }
-    EXPECT_EQ(run.GetPc(), stepped.GetPc());
-    EXPECT_EQ(run.GetCurrent().opcode, stepped.GetCurrent().opcode);
-    EXPECT_EQ(run.GetCurrent().operand.ToString(), stepped.GetCurrent().operand.ToString());
-    EXPECT_EQ(run.GetStack().GetFrame(), stepped.GetStack().GetFrame());
 }
 
 // The user function at command 4: f(a, b) = a - b.

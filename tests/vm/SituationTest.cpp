@@ -19,15 +19,18 @@ class Situations : public ::testing::TestWithParam<Program> {};
 TEST_P(Situations, Unwind) {
     const Program& p = GetParam();
     CScriptedTerminal terminal;
-    CVirtualMachine stepped(terminal), run(terminal);
-    stepped.InstallCode(p.code);
-    run.InstallCode(p.code);
+    CVirtualMachine stepped(terminal), interpreted(terminal), native(terminal);
+    interpreted.SetNativeCode(false);
+    for (CVirtualMachine* machine : {&stepped, &interpreted, &native})
+        machine->InstallCode(p.code);
     EXPECT_EQ(RunDirect(stepped), p.error);
-    EXPECT_EQ(RunOnWorker(run), p.error);
-    EXPECT_EQ(StackTexts(stepped), p.stack);
-    EXPECT_EQ(StackTexts(run), p.stack);
-    EXPECT_EQ(run.GetPc(), stepped.GetPc());
-    EXPECT_EQ(run.GetCurrent().opcode, stepped.GetCurrent().opcode);
+    EXPECT_EQ(RunOnWorker(interpreted), p.error);
+    EXPECT_EQ(RunOnWorker(native), p.error);
+    for (const CVirtualMachine* machine : {&stepped, &interpreted, &native}) {
+        EXPECT_EQ(StackTexts(*machine), p.stack);
+        EXPECT_EQ(machine->GetPc(), stepped.GetPc());
+        EXPECT_EQ(machine->GetCurrent().opcode, stepped.GetCurrent().opcode);
+    }
 }
 
 const Program kPrograms[] = {
