@@ -27,15 +27,20 @@ bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
 	@$(BUILD)/bin/machine_bench
 
-# The threaded tests (machine, terminal) under ThreadSanitizer; the first report fails the run.
+# The threaded tests (machine, terminal, program document) under ThreadSanitizer; the first report
+# fails the run. Qt is not instrumented: reports from inside it are suppressed (scripts/tsan.supp).
 TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= vm_tests terminal_tests sysfuncs_tests
+TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=thread \
-		-DKAVRO_GUI=OFF -DKAVRO_BENCH=OFF > /dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
-	@for t in $(TSAN_TESTS); do \
-		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/bin/$$t --gtest_brief=1 || exit 1; \
+		-DKAVRO_GUI=ON -DKAVRO_BENCH=OFF > /dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) $(TSAN_GUI_TESTS)
+	@for t in $(TSAN_TESTS) $(TSAN_GUI_TESTS); do \
+		echo "$$t under ThreadSanitizer"; \
+		QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
+			suppressions=$(CURDIR)/scripts/tsan.supp" $(TSAN_BUILD)/bin/$$t > $(TSAN_BUILD)/$$t.log 2>&1 \
+			|| { tail -60 $(TSAN_BUILD)/$$t.log; exit 1; }; \
 	done
 
 # The whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer; the first report
