@@ -114,54 +114,7 @@ TEST(ShippedHelp, EverySystemFunctionOpensItsOwnTopic) {
 }
 
 TEST(ShippedHelp, EveryCompileErrorIsExplained) {
-    const char* const messages[] = {
-        grammar::kSyntaxError,
-        grammar::kInvalidElement,
-        grammar::kCompilerStackOverflow,
-        grammar::kProgramTooLong,
-        grammar::kProgramOrBeginExpected,
-        grammar::kEndExpected,
-        grammar::kSemicolonExpected,
-        grammar::kColonExpected,
-        grammar::kIdentifierInUse,
-        grammar::kIdentifierInUseLower,
-        grammar::kIdentifierExpected,
-        grammar::kFormatsNotSupported,
-        grammar::kParameterFormatsNotSupported,
-        grammar::kEqualsSignExpected,
-        grammar::kConstantExpected,
-        grammar::kProcOrFunctionExpected,
-        grammar::kLeftParenExpected,
-        grammar::kSimpleFormatExpected,
-        grammar::kRightParenExpected,
-        grammar::kUnknownIdentifier,
-        grammar::kUnknownIdentifierLower,
-        grammar::kNotAFunction,
-        grammar::kIndexBracketExpected,
-        grammar::kBitFieldOpenExpected,
-        grammar::kBitFieldCloseExpected,
-        grammar::kElementwiseExpected,
-        grammar::kLeftSquareExpected,
-        grammar::kRightSquareExpected,
-        grammar::kPrimaryExpected,
-        grammar::kStatementExpected,
-        grammar::kAssignmentExpected,
-        grammar::kSituationExpected,
-        grammar::kExclamationExpected,
-        grammar::kBeginExpected,
-        grammar::kNotALabel,
-        grammar::kThenExpected,
-        grammar::kEndIfExpected,
-        grammar::kLoopExpected,
-        grammar::kRepeatExpected,
-        grammar::kOfExpected,
-        grammar::kElseExpected,
-        grammar::kEndChoiceExpected,
-        grammar::kExceptionExpected,
-        grammar::kInvalidElementwiseFormat,
-        grammar::kSetTooLong,
-    };
-    for (const char* message : messages) {
+    for (const char* message : grammar::kAllMessages) {
         EXPECT_TRUE(IndexHolds(Utf8(message))) << Utf8(message);
         EXPECT_TRUE(TopicOf(message).starts_with("cerr-"))
             << Utf8(message) << " → " << TopicOf(message);
@@ -169,46 +122,14 @@ TEST(ShippedHelp, EveryCompileErrorIsExplained) {
 }
 
 TEST(ShippedHelp, EveryRunTimeErrorIsExplained) {
-    const char* const messages[] = {
-        msg::kIntegerExpected,
-        msg::kLabelExpected,
-        msg::kFunctionExpected,
-        msg::kArrayExpected,
-        msg::kWrongType,
-        msg::kNumberExpected,
-        msg::kTypeMismatch,
-        msg::kMemoryBounds,
-        msg::kStackExhausted,
-        msg::kStackEmpty,
-        msg::kOutsideStack,
-        msg::kUnsupportedCommand,
-        msg::kParameterCountMismatch,
-        msg::kUncaughtSituation,
-        msg::kOutsideProgram,
-        msg::kWrongIndexCount,
-        msg::kIndexOutOfBounds,
-        msg::kDimensionExpected,
-        msg::kNotEnoughMemory,
-        msg::kMustBeStopped,
-        msg::kMustBeStoppedOrPaused,
-        msg::kMustBeRunning,
-        msg::kOneParameterExpected,
-        msg::kTwoParametersExpected,
-        msg::kNoParametersExpected,
-        msg::kTakesNoParameters,
-        msg::kOneDimensionalArrayExpected,
-        msg::kCotangentArgument,
-        msg::kArcSineArgument,
-        msg::kArcCosineArgument,
-        msg::kWrongOperandType,
-        msg::kIntegerOverflow,
-    };
-    for (const char* message : messages) {
+    for (const char* message : msg::kAllMessages) {
         EXPECT_TRUE(IndexHolds(Utf8(message))) << Utf8(message);
-        EXPECT_TRUE(TopicOf(message).starts_with("rterr-"))
-            << Utf8(message) << " → " << TopicOf(message);
+        if (message == msg::kInputExhausted) // only the runner meets it
+            EXPECT_EQ(TopicOf(message), "kavro-run");
+        else
+            EXPECT_TRUE(TopicOf(message).starts_with("rterr-"))
+                << Utf8(message) << " → " << TopicOf(message);
     }
-    EXPECT_EQ(TopicOf("Ввод исчерпан"_cp), "kavro-run");
 }
 
 struct Word {
