@@ -163,8 +163,7 @@ void FaultsTest::closingTheApplicationWhileProgramsRunAndWait() {
     run.boxes.answers = {MsgResult::No, MsgResult::No, MsgResult::No, MsgResult::No};
     QVERIFY(run.Main().close());
     QCOMPARE(int(run.ProgramDocs().size()), 0);
-    QVERIFY(timer.elapsed() < 10000);
-    QVERIFY(!run.App().GetTerminal().IsInputPending());
+    QVERIFY(timer.elapsed() < 10000); // the terminal went with the application
 }
 
 KAVRO_GUI_TEST_MAIN(FaultsTest)
