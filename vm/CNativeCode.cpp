@@ -49,8 +49,7 @@ bool ConstantPushable(const CValue& v) {
 
 bool CNativeCode::Available() {
 #if defined(__x86_64__) && defined(__linux__)
-    static const bool available = std::getenv("KAVRO_NO_NATIVE") == nullptr;
-    return available;
+    return true;
 #else
     return false;
 #endif

@@ -1,5 +1,6 @@
 #include "CVirtualMachine.h"
 
+#include <cstdlib>
 #include <new>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,6 +15,14 @@ thread_local const CVirtualMachine* workerOf = nullptr;
 // Below the user interface, so that it stays responsive while a program computes.
 constexpr int kWorkerNice = 5;
 } // namespace
+
+CVirtualMachine::Engine CVirtualMachine::DefaultEngine() {
+    const char* chosen = std::getenv("KAVRO_ENGINE");
+    const std::string name = chosen != nullptr ? chosen : "";
+    return name == "step"   ? CVirtualMachine::Engine::Step
+           : name == "loop" ? CVirtualMachine::Engine::Loop
+                            : CVirtualMachine::Engine::Native;
+}
 
 CVirtualMachine::CVirtualMachine(CTerminalInterface& terminal) : terminal(terminal) {
     worker = std::thread(&CVirtualMachine::WorkerProc, this);
@@ -196,8 +205,8 @@ void CVirtualMachine::RunWhileRunning() {
         while (state.load(std::memory_order_relaxed) == static_cast<int32_t>(VMState::Running)) {
             if (readersWaiting.load(std::memory_order_relaxed) != 0)
                 YieldToReaders();
-            else if (GetStepMode() == StepMode::Run) {
-                if (!RunNative())
+            else if (GetStepMode() == StepMode::Run && engine != Engine::Step) {
+                if (engine == Engine::Loop || !RunNative())
                     RunFast();
             } else
                 Step();

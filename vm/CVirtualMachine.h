@@ -91,9 +91,12 @@ public:
     // label; none left is "Непойманное исключение".
     void SearchSituation(const CValue& situation);
 
-    // Whether the Run mode uses native code where the machine has it (by default), or the
-    // interpreter's run loop; for comparing the two.
-    void SetNativeCode(bool use) { useNativeCode = use; }
+    // How the Run mode executes: native code where the machine has it (the default), the
+    // interpreter's run loop, or one Step() after another as the stepping modes do. The
+    // environment variable KAVRO_ENGINE (native, loop or step) chooses the default, for
+    // comparing them.
+    enum class Engine { Native, Loop, Step };
+    void SetEngine(Engine e) { engine = e; }
 
     // --- called by the native code -----------------------------------------------------------
 
@@ -203,7 +206,8 @@ private:
     CNativeContext native;
     std::unique_ptr<CNativeCode> nativeCode;
     uint64_t nativeVersion = ~uint64_t{0};
-    bool useNativeCode = true;
+    static Engine DefaultEngine();
+    Engine engine = DefaultEngine(); // set before a run starts, read by the worker
 
     mutable std::mutex lock;
     mutable std::atomic<int32_t> readersWaiting{0};

@@ -10,7 +10,7 @@ bool InCode(int32_t index, int32_t count) {
 } // namespace
 
 bool CVirtualMachine::RunNative() {
-    if (!useNativeCode || !CNativeCode::Available())
+    if (!CNativeCode::Available())
         return false;
     if (nativeVersion != codeVersion) {
         nativeVersion = codeVersion;

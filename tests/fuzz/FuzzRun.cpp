@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const bool native : {false, true}) {
         CFuzzTerminal runTerminal;
         CVirtualMachine machine(runTerminal);
-        machine.SetNativeCode(native);
+        machine.SetEngine(native ? CVirtualMachine::Engine::Native : CVirtualMachine::Engine::Loop);
         machine.InstallCode(compiled.commands);
         machine.Start(StepMode::Run, -1);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

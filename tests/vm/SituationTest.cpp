@@ -20,7 +20,7 @@ TEST_P(Situations, Unwind) {
     const Program& p = GetParam();
     CScriptedTerminal terminal;
     CVirtualMachine stepped(terminal), interpreted(terminal), native(terminal);
-    interpreted.SetNativeCode(false);
+    interpreted.SetEngine(CVirtualMachine::Engine::Loop);
     for (CVirtualMachine* machine : {&stepped, &interpreted, &native})
         machine->InstallCode(p.code);
     EXPECT_EQ(RunDirect(stepped), p.error);
