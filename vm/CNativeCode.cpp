@@ -1,6 +1,10 @@
 #include "CNativeCode.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -43,6 +47,125 @@ Mem Payload(Reg base, int32_t cell) {
 
 bool ConstantPushable(const CValue& v) {
     return v.GetType() != ValueType::Array;
+}
+
+// What a run of commands knows of a value it pushed: its tag, and its number when it is a
+// constant.
+struct CKnown {
+    bool known = false;
+    ValueType tag = ValueType::Empty32;
+    bool constant = false;
+    int32_t value = 0;
+};
+
+bool InRange(const CValue& v, int32_t count) {
+    return v.Number() >= 0 && v.Number() < count;
+}
+
+// Commands a run may hold: their effect on the stack's depth is fixed.
+bool Runnable(const CVMCommand& c, int32_t count) {
+    const ValueType tag = c.operand.GetType();
+    switch (c.opcode) {
+    case Opcode::Push: return ConstantPushable(c.operand);
+    case Opcode::Load:
+        if (tag == ValueType::Reference)
+            return InRange(c.operand, CVirtualMachine::kCells);
+        return tag == ValueType::Parameter || ConstantPushable(c.operand);
+    case Opcode::Store:
+        return tag != ValueType::Reference || InRange(c.operand, CVirtualMachine::kCells);
+    case Opcode::Add:
+    case Opcode::Sub:
+    case Opcode::Mul:
+    case Opcode::Div:
+    case Opcode::Less:
+    case Opcode::Greater:
+    case Opcode::Le:
+    case Opcode::Ge:
+    case Opcode::Equal:
+    case Opcode::Ne:
+    case Opcode::And:
+    case Opcode::Or:
+    case Opcode::Not:
+    case Opcode::Neg:
+    case Opcode::Double: return true;
+    case Opcode::Jump:
+    case Opcode::Cond: return tag == ValueType::Label && InRange(c.operand, count);
+    default: return false;
+    }
+}
+
+// For every command that begins a run of two or more runnable commands, the index after the run;
+// for the others their own index. A run is entered only at its first command: no jump lands
+// inside it, and a jump or a conditional jump ends it.
+std::vector<int32_t> FindRuns(const CVMCommand* code, int32_t count) {
+    std::vector<bool> target(static_cast<size_t>(count) + 1, false);
+    for (int32_t i = 0; i < count; ++i) {
+        const CValue& v = code[i].operand;
+        const bool label = v.GetType() == ValueType::Label || v.GetType() == ValueType::Function;
+        if (label && InRange(v, count))
+            target[static_cast<size_t>(v.Number())] = true;
+        if (code[i].opcode == Opcode::Call) // a return comes back after it
+            target[static_cast<size_t>(i) + 1] = true;
+    }
+    std::vector<int32_t> end(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        end[static_cast<size_t>(i)] = i;
+    for (int32_t i = 0; i < count;) {
+        int32_t j = i;
+        while (j < count && Runnable(code[j], count) &&
+               (j == i || !target[static_cast<size_t>(j)])) {
+            const Opcode op = code[j++].opcode;
+            if (op == Opcode::Jump || op == Opcode::Cond)
+                break;
+        }
+        if (j - i >= 2)
+            end[static_cast<size_t>(i)] = j;
+        i = j > i ? j : i + 1;
+    }
+    return end;
+}
+
+// How deep below its entry top a run reads, and the highest cell above it that it pushes into.
+struct CRunShape {
+    int32_t lowest = 0;
+    int32_t highest = -1;
+};
+
+CRunShape ShapeOf(const CVMCommand* code, int32_t first, int32_t end) {
+    CRunShape shape;
+    int32_t d = 0;
+    for (int32_t i = first; i < end; ++i) {
+        int32_t reads = 0, pushes = 0, pops = 0;
+        switch (code[i].opcode) {
+        case Opcode::Push:
+        case Opcode::Load: pushes = 1; break;
+        case Opcode::Store:
+        case Opcode::Cond: reads = pops = 1; break;
+        case Opcode::Not:
+        case Opcode::Neg: reads = 1; break;
+        case Opcode::Double: reads = 1, pushes = 1; break;
+        case Opcode::Jump: break;
+        default: reads = 2, pops = 1; break; // the binary operations
+        }
+        shape.lowest = std::min(shape.lowest, d - reads);
+        d -= pops;
+        if (pushes != 0) {
+            shape.highest = std::max(shape.highest, d);
+            d += pushes;
+        }
+    }
+    return shape;
+}
+
+Cond Holds(Opcode op) {
+    switch (op) {
+    case Opcode::Less: return Cond::l;
+    case Opcode::Greater: return Cond::g;
+    case Opcode::Le: return Cond::le;
+    case Opcode::Ge: return Cond::ge;
+    case Opcode::Equal: return Cond::e;
+    default: return Cond::ne;
+    }
 }
 
 } // namespace
@@ -179,10 +302,8 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         e.Cmp(kTop, Reg::rax);
         slow(Cond::b, i);
     };
-    const auto pushRoom = [&](int32_t i) { // a push fits, and its cell holds no array
+    const auto pushRoom = [&](int32_t i) { // a push fits (a free cell never holds an array)
         e.Cmp(kTop, kLimit);
-        slow(Cond::e, i);
-        e.Cmp32(Cell(kTop, 0), kArray);
         slow(Cond::e, i);
     };
     const auto isInteger = [&](int32_t i, Mem cell) {
@@ -237,9 +358,13 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         e.Patch(found, e.Size());
     };
 
+    const std::vector<int32_t> runEnd = FindRuns(code, count);
+    std::vector<CFixup> runEntries; // the first command of a run enters it
     std::vector<size_t> starts(static_cast<size_t>(count) + 1);
     for (int32_t i = 0; i < count; ++i) {
         starts[static_cast<size_t>(i)] = e.Size();
+        if (runEnd[static_cast<size_t>(i)] > i)
+            runEntries.push_back({e.Jmp(), i}); // the command's own code follows, for when not
         const CVMCommand& c = code[i];
         const CValue& operand = c.operand;
         const ValueType tag = operand.GetType();
@@ -310,8 +435,10 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
                 setTag(Cell(kTop, 0), kEmpty32);
                 continue;
             }
-            if (tag != ValueType::Reference) { // the value is dropped; its cell keeps it
+            if (tag != ValueType::Reference) { // dropped: an array among them goes the slow way
                 e.Cmp(kTop, kStack);
+                slow(Cond::e, i);
+                e.Cmp32(Cell(kTop, -1), kArray);
                 slow(Cond::e, i);
                 e.Sub(kTop, kCell);
                 continue;
@@ -438,10 +565,6 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
                 e.Lea(Reg::rax, Cell(kTop, 1)); // both pushes fit
                 e.Cmp(Reg::rax, kLimit);
                 slow(Cond::ae, i);
-                e.Cmp32(Cell(kTop, 0), kArray);
-                slow(Cond::e, i);
-                e.Cmp32(Cell(kTop, 1), kArray);
-                slow(Cond::e, i);
                 e.Cmp(kTop, kStack); // the argument count below them
                 slow(Cond::e, i);
                 isInteger(i, Cell(kTop, -1));
@@ -485,8 +608,18 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             e.Sub(Reg::rdx, Reg::rcx); // where the result goes
             e.Cmp(Reg::rdx, kStack);
             slow(Cond::b, i);
-            e.Cmp32(Cell(Reg::rdx, 0), kArray);
-            slow(Cond::e, i);
+            { // the arguments it drops: an array among them goes the slow way, to be released
+                e.Mov(Reg::rsi, Reg::rdx);
+                e.Lea(Reg::rdi, Cell(kTop, -4));
+                const size_t loop = e.Size();
+                e.Cmp(Reg::rsi, Reg::rdi);
+                const size_t done = e.Jcc(Cond::ae);
+                e.Cmp32(Cell(Reg::rsi, 0), kArray);
+                slow(Cond::e, i);
+                e.Add(Reg::rsi, kCell);
+                e.JmpTo(loop);
+                e.Patch(done, e.Size());
+            }
             e.Mov32(Reg::rax, Payload(kTop, -2));
             e.Mov32(kFrame, Payload(kTop, -3));
             copyCell(Cell(Reg::rdx, 0), Cell(kTop, -1), Reg::rsi, Reg::rdi);
@@ -541,6 +674,244 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
     e.Mov32Imm(At(kContext, kPcAt), count);
     e.JmpTo(outside);
 
+    // The runs, each entered at its first command.
+    struct CBail {
+        size_t at;
+        int32_t command, depth;
+    };
+    std::vector<CBail> bails;
+    for (const CFixup& entry : runEntries) {
+        e.Patch(entry.at, e.Size());
+        const int32_t first = entry.command;
+        const int32_t end = runEnd[static_cast<size_t>(first)];
+        const CRunShape shape = ShapeOf(code, first, end);
+        const size_t ownCode = starts[static_cast<size_t>(first)] + 5; // after the jump here
+        // What every command of the run checked for itself, once: room below and above the top.
+        if (shape.lowest < 0) {
+            e.Lea(Reg::rax, Cell(kStack, -shape.lowest));
+            e.Cmp(kTop, Reg::rax);
+            e.JccTo(Cond::b, ownCode);
+        }
+        if (shape.highest >= 0) {
+            e.Lea(Reg::rax, Cell(kTop, shape.highest));
+            e.Cmp(Reg::rax, kLimit);
+            e.JccTo(Cond::ae, ownCode);
+        }
+        // The run's stack: what is known of the values it pushed and of the cells it stored.
+        std::map<int32_t, CKnown> known;
+        std::map<int32_t, CKnown> cellKnown;
+        int32_t d = 0;
+        const auto knownAt = [&](int32_t p) {
+            const auto it = known.find(p);
+            return it != known.end() ? it->second : CKnown{};
+        };
+        const auto bail = [&](Cond c, int32_t i) { bails.push_back({e.Jcc(c), i, d}); };
+        const auto integerAt = [&](int32_t i, int32_t p) {
+            if (knownAt(p).tag != ValueType::Integer) {
+                e.Cmp32(Cell(kTop, p), kInteger);
+                bail(Cond::ne, i);
+            }
+        };
+        const auto mayHoldArray = [&](const CKnown& k) {
+            return !k.known || k.tag == ValueType::Array;
+        };
+        for (int32_t i = first; i < end; ++i) {
+            const CVMCommand& c = code[i];
+            const CValue& operand = c.operand;
+            switch (c.opcode) {
+            case Opcode::Push:
+            case Opcode::Load:
+                if (c.opcode == Opcode::Load && operand.GetType() == ValueType::Reference) {
+                    const CKnown k =
+                        cellKnown.count(operand.Number()) ? cellKnown[operand.Number()] : CKnown{};
+                    if (mayHoldArray(k))
+                        retain(Cell(kMemory, operand.Number()));
+                    copyCell(Cell(kTop, d), Cell(kMemory, operand.Number()), Reg::rax, Reg::rdx);
+                    known[d] = k;
+                } else if (c.opcode == Opcode::Load && operand.GetType() == ValueType::Parameter) {
+                    e.Movsxd(Reg::rax, kFrame);
+                    e.Add(Reg::rax, operand.Number());
+                    e.Shl(Reg::rax, 4);
+                    e.Add(Reg::rax, kStack);
+                    e.Cmp(Reg::rax, kStack);
+                    bail(Cond::b, i);
+                    e.Lea(Reg::rcx, Cell(kTop, d));
+                    e.Cmp(Reg::rax, Reg::rcx);
+                    bail(Cond::ae, i);
+                    e.Mov(Reg::rsi, Reg::rax);
+                    retain(Cell(Reg::rsi, 0));
+                    copyCell(Cell(kTop, d), Cell(Reg::rsi, 0), Reg::rax, Reg::rdx);
+                    known[d] = CKnown{};
+                } else {
+                    setTag(Cell(kTop, d), static_cast<int32_t>(operand.GetType()));
+                    const uint64_t bits = operand.Bits();
+                    if (static_cast<int64_t>(static_cast<int32_t>(bits)) ==
+                        static_cast<int64_t>(bits)) {
+                        e.Mov64Imm(Payload(kTop, d), static_cast<int32_t>(bits));
+                    } else {
+                        e.MovImm64(Reg::rax, bits);
+                        e.Mov(Payload(kTop, d), Reg::rax);
+                    }
+                    known[d] = CKnown{true, operand.GetType(), true, operand.Number()};
+                }
+                ++d;
+                break;
+            case Opcode::Store: {
+                const CKnown value = knownAt(d - 1);
+                if (operand.GetType() == ValueType::Reference) {
+                    const int32_t m = operand.Number();
+                    if (!cellKnown.count(m) || mayHoldArray(cellKnown[m])) {
+                        e.Cmp32(Cell(kMemory, m), kArray);
+                        bail(Cond::e, i);
+                    }
+                    copyCell(Cell(kMemory, m), Cell(kTop, d - 1), Reg::rax, Reg::rdx);
+                    if (mayHoldArray(value))
+                        setTag(Cell(kTop, d - 1), kEmpty32); // moved out
+                    cellKnown[m] = CKnown{value.known, value.tag, false, 0};
+                } else if (operand.GetType() == ValueType::Parameter) {
+                    e.Movsxd(Reg::rax, kFrame);
+                    e.Add(Reg::rax, operand.Number());
+                    e.Shl(Reg::rax, 4);
+                    e.Add(Reg::rax, kStack);
+                    e.Cmp(Reg::rax, kStack);
+                    bail(Cond::b, i);
+                    e.Lea(Reg::rcx, Cell(kTop, d - 1)); // against the lowered count
+                    e.Cmp(Reg::rax, Reg::rcx);
+                    bail(Cond::ae, i);
+                    e.Cmp32(Cell(Reg::rax, 0), kArray);
+                    bail(Cond::e, i);
+                    copyCell(Cell(Reg::rax, 0), Cell(kTop, d - 1), Reg::rdx, Reg::rsi);
+                    setTag(Cell(kTop, d - 1), kEmpty32);
+                    known.clear(); // it may have written over a value this run pushed
+                } else if (mayHoldArray(
+                               value)) { // dropped; its cell keeps it, which must not be an array
+                    e.Cmp32(Cell(kTop, d - 1), kArray);
+                    bail(Cond::e, i);
+                }
+                known.erase(d - 1);
+                --d;
+                break;
+            }
+            case Opcode::Add:
+            case Opcode::Sub:
+            case Opcode::Mul:
+            case Opcode::Div:
+            case Opcode::Less:
+            case Opcode::Greater:
+            case Opcode::Le:
+            case Opcode::Ge:
+            case Opcode::Equal:
+            case Opcode::Ne:
+            case Opcode::And:
+            case Opcode::Or: {
+                integerAt(i, d - 2);
+                integerAt(i, d - 1);
+                const CKnown right = knownAt(d - 1);
+                e.Mov32(Reg::rax, Payload(kTop, d - 2));
+                if (right.constant && right.tag == ValueType::Integer && c.opcode != Opcode::Mul &&
+                    c.opcode != Opcode::Div && c.opcode != Opcode::And && c.opcode != Opcode::Or) {
+                    if (c.opcode == Opcode::Add)
+                        e.Add32(Reg::rax, right.value);
+                    else if (c.opcode == Opcode::Sub)
+                        e.Sub32(Reg::rax, right.value);
+                    else {
+                        e.Cmp32(Reg::rax, right.value);
+                        e.Setcc(Holds(c.opcode), Reg::rax);
+                        e.Movzx8(Reg::rax, Reg::rax);
+                    }
+                } else {
+                    e.Mov32(Reg::rcx, Payload(kTop, d - 1));
+                    switch (c.opcode) {
+                    case Opcode::Add: e.Add32(Reg::rax, Reg::rcx); break;
+                    case Opcode::Sub: e.Sub32(Reg::rax, Reg::rcx); break;
+                    case Opcode::Mul: e.Imul32(Reg::rax, Payload(kTop, d - 1)); break;
+                    case Opcode::Div:
+                        // a zero divisor (a situation) and the one overflowing quotient: one by one
+                        e.Test32(Reg::rcx, Reg::rcx);
+                        bail(Cond::e, i);
+                        e.Cmp32(Reg::rcx, -1);
+                        bail(Cond::e, i);
+                        e.Cdq();
+                        e.Idiv32(Reg::rcx);
+                        break;
+                    case Opcode::And:
+                    case Opcode::Or:
+                        e.Test32(Reg::rax, Reg::rax);
+                        e.Setcc(Cond::ne, Reg::rax);
+                        e.Test32(Reg::rcx, Reg::rcx);
+                        e.Setcc(Cond::ne, Reg::rcx);
+                        if (c.opcode == Opcode::And)
+                            e.And32(Reg::rax, Reg::rcx);
+                        else
+                            e.Or32(Reg::rax, Reg::rcx);
+                        e.Movzx8(Reg::rax, Reg::rax);
+                        break;
+                    default:
+                        e.Cmp32(Reg::rax, Reg::rcx);
+                        e.Setcc(Holds(c.opcode), Reg::rax);
+                        e.Movzx8(Reg::rax, Reg::rax);
+                        break;
+                    }
+                }
+                if (!knownAt(d - 2).known || knownAt(d - 2).tag != ValueType::Integer)
+                    setTag(Cell(kTop, d - 2),
+                           kInteger); // the same tag: written whole for forwarding
+                e.Mov(Payload(kTop, d - 2), Reg::rax);
+                known[d - 2] = CKnown{true, ValueType::Integer, false, 0};
+                known.erase(d - 1);
+                --d;
+                break;
+            }
+            case Opcode::Not:
+            case Opcode::Neg:
+                integerAt(i, d - 1);
+                e.Mov32(Reg::rax, Payload(kTop, d - 1));
+                if (c.opcode == Opcode::Not) {
+                    e.Test32(Reg::rax, Reg::rax);
+                    e.Setcc(Cond::e, Reg::rax);
+                    e.Movzx8(Reg::rax, Reg::rax);
+                } else {
+                    e.Neg32(Reg::rax);
+                }
+                e.Mov(Payload(kTop, d - 1), Reg::rax);
+                known[d - 1] = CKnown{true, ValueType::Integer, false, 0};
+                break;
+            case Opcode::Double:
+                if (mayHoldArray(knownAt(d - 1)))
+                    retain(Cell(kTop, d - 1));
+                copyCell(Cell(kTop, d), Cell(kTop, d - 1), Reg::rax, Reg::rdx);
+                known[d] = knownAt(d - 1);
+                ++d;
+                break;
+            case Opcode::Cond:
+                integerAt(i, d - 1);
+                e.Mov32(Reg::rax, Payload(kTop, d - 1));
+                e.Lea(kTop, Cell(kTop, d - 1));
+                e.Test32(Reg::rax, Reg::rax);
+                toCommand.push_back({e.Jcc(Cond::e), i + 1});
+                jumpTo(i, operand.Number());
+                d = 0;
+                break;
+            case Opcode::Jump:
+                e.Lea(kTop, Cell(kTop, d));
+                jumpTo(i, operand.Number());
+                d = 0;
+                break;
+            default: break; // FindRuns admits nothing else
+            }
+        }
+        const Opcode last = code[end - 1].opcode;
+        if (last != Opcode::Jump && last != Opcode::Cond) {
+            e.Lea(kTop, Cell(kTop, d));
+            toCommand.push_back({e.Jmp(), end});
+        }
+    }
+    for (const CBail& b : bails) { // a command of a run that must go the slow way
+        e.Patch(b.at, e.Size());
+        e.Lea(kTop, Cell(kTop, b.depth));
+        toSlow.push_back({e.Jmp(), b.command});
+    }
+
     // Out of the way of the running code: the slow paths, the exits at jumps, the releases.
     std::vector<size_t> slowAt(static_cast<size_t>(count), 0);
     for (const CFixup& f : toSlow) {
@@ -568,6 +939,17 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         e.Patch(f.at, starts[static_cast<size_t>(f.command)]);
 
     const std::vector<uint8_t>& bytes = e.Bytes();
+    if (const char* dump = std::getenv("KAVRO_NATIVE_DUMP")) { // for reading the code with objdump
+        if (FILE* f = std::fopen(dump, "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        if (FILE* f = std::fopen((std::string(dump) + ".starts").c_str(), "w")) {
+            for (int32_t i = 0; i < count; ++i)
+                std::fprintf(f, "%d %zu\n", i, starts[static_cast<size_t>(i)]);
+            std::fclose(f);
+        }
+    }
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     length = (bytes.size() + page - 1) / page * page;
     void* area = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

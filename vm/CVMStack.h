@@ -2,8 +2,9 @@
 
 #include "CVMMemory.h"
 
-// The value stack: operands, call frames and situation handlers. Holds at most size - 1 values;
-// cells at and above the count are free but keep what was last stored in them.
+// The value stack: operands, call frames and situation handlers. Holds at most size - 1 values.
+// A popped value moves out of its cell, so that a free cell never holds an array: a push then
+// never has to release one, which the run loop's native code relies on.
 class CVMStack : public CVMMemory {
 public:
     explicit CVMStack(int32_t size) : CVMMemory(size) {}
@@ -19,7 +20,7 @@ public:
         if (count == 0)
             ThrowRunTime(msg::kStackEmpty);
         --count;
-        return cells[count];
+        return std::move(cells[count]);
     }
     // The cell `depth` below the top; below the bottom is a memory bounds violation.
     CValue& Peek(int32_t depth) { return At(static_cast<int32_t>(int64_t{count} - depth - 1)); }

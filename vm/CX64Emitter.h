@@ -79,6 +79,8 @@ public:
     void Sub(Reg dst, int32_t imm) { Group1(true, 5, dst, imm); }
     void Cmp(Reg dst, int32_t imm) { Group1(true, 7, dst, imm); }
     void Cmp32(Reg dst, int32_t imm) { Group1(false, 7, dst, imm); }
+    void Add32(Reg dst, int32_t imm) { Group1(false, 0, dst, imm); }
+    void Sub32(Reg dst, int32_t imm) { Group1(false, 5, dst, imm); }
     void Add(Reg dst, Reg src) { Rex(true, src, dst), Byte(0x01), ModRegReg(src, dst); }
     void Add(Reg dst, Mem src) { Op(true, 0x03, dst, src); }
     void Sub(Reg dst, Reg src) { Rex(true, src, dst), Byte(0x29), ModRegReg(src, dst); }

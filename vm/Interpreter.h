@@ -47,11 +47,11 @@ public:
         *top = value;
         ++top;
     }
-    // The popped cell: free, but holding its value until the next push.
-    CValue& Pop() {
+    // The value moves out of its cell, which holds no array afterwards (see CVMStack).
+    CValue Pop() {
         if (top == stack)
             ThrowRunTime(msg::kStackEmpty);
-        return *--top;
+        return std::move(*--top);
     }
     // The top itself, which a stack holding nothing does not have.
     CValue& Top() {
@@ -98,20 +98,20 @@ inline void Load(CRegisters& r, const CValue& operand) {
     }
 }
 
-inline void StoreInto(CValue& target, CValue& popped) {
+inline void StoreInto(CValue& target, CValue&& popped) {
     target = std::move(popped);
 }
 
 inline void Store(CRegisters& r, const CValue& operand) {
     switch (operand.GetType()) {
     case ValueType::Reference: {
-        CValue& value = r.Pop();
-        StoreInto(r.MemoryAt(operand.Number()), value);
+        CValue value = r.Pop();
+        StoreInto(r.MemoryAt(operand.Number()), std::move(value));
         break;
     }
     case ValueType::Parameter: {
-        CValue& value = r.Pop();
-        StoreInto(r.FrameAt(operand.Number()), value); // against the lowered count
+        CValue value = r.Pop();
+        StoreInto(r.FrameAt(operand.Number()), std::move(value)); // against the lowered count
         break;
     }
     default: r.Pop(); break;
@@ -136,7 +136,7 @@ inline void CallSystem(CRegisters& r, SystemFunctionHandler handler) {
 }
 
 inline void Ret(CRegisters& r) {
-    CValue result = std::move(r.Pop());
+    CValue result = r.Pop();
     r.pc = r.Pop().AsLabel();
     r.frame = r.Pop().AsInteger();
     const int32_t n = r.Pop().AsInteger();
@@ -156,7 +156,7 @@ inline void Throw(CRegisters& r, const CValue& situation) {
 
 // A handler record: the frame base, the handler's label, the situation.
 inline void Handle(CRegisters& r, const CValue& label) {
-    CValue situation = std::move(r.Pop());
+    CValue situation = r.Pop();
     r.Push(CValue::Integer(r.frame));
     r.Push(label);
     r.Push(situation);
@@ -172,15 +172,15 @@ inline void Double(CRegisters& r) {
 }
 
 inline void LoadArr(CRegisters& r) {
-    const CValue arrayValue = std::move(r.Pop()); // keeps the array alive meanwhile
+    const CValue arrayValue = r.Pop(); // keeps the array alive meanwhile
     CVMArray* array = arrayValue.AsArray();
     r.Push(array->ElementAt(r));
 }
 
 inline void StoreArr(CRegisters& r) {
-    const CValue arrayValue = std::move(r.Pop());
+    const CValue arrayValue = r.Pop();
     CVMArray* array = arrayValue.AsArray();
-    CValue value = std::move(r.Pop());
+    CValue value = r.Pop();
     array->ElementAt(r) = std::move(value);
 }
 
@@ -193,7 +193,7 @@ inline void Assert(CRegisters& r, const CValue& operand) {
 // Pops the right operand and applies the operation to the left one in place.
 template <void (CValue::*operation)(const CValue&)>
 void Binary(CRegisters& r) {
-    CValue& right = r.Pop();
+    const CValue right = r.Pop();
     (r.Top().*operation)(right);
 }
 

@@ -184,8 +184,8 @@ void CVirtualMachine::RunFast() {
             semantics::StoreInto(*op->argument.cell, r.Pop());
             NEXT();
         storeParameter : {
-            CValue& value = r.Pop();
-            semantics::StoreInto(r.FrameAt(op->argument.index), value);
+            CValue value = r.Pop();
+            semantics::StoreInto(r.FrameAt(op->argument.index), std::move(value));
             NEXT();
         }
         drop:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Assembly.h"
+#include "vm/CVMArray.h"
 #include "vm/CVMStack.h"
 
 using namespace assembly;
@@ -42,12 +43,19 @@ TEST(Stores, BoundChecks) {
     EXPECT_EQ(ErrorOf([&] { stack.FrameAt(2147483647); }), msg::kOutsideStack);
 }
 
-TEST(Stores, PopFreesTheCellButKeepsItsContents) {
+TEST(Stores, PopMovesTheValueOutOfItsCell) {
     CVMStack stack(8);
     stack.Push(I(7));
     EXPECT_EQ(stack.Pop().AsInteger(), 7);
     EXPECT_EQ(stack.GetCount(), 0);
-    EXPECT_EQ(stack.At(0).AsInteger(), 7);
+    // A free cell holds no reference: an array popped and dropped is gone at once.
+    const int64_t before = CVMArray::ElementsAlive();
+    stack.Push(I(100));
+    stack.Push(I(1));
+    new CVMArray(stack);
+    stack.Pop();
+    EXPECT_EQ(CVMArray::ElementsAlive(), before);
+    EXPECT_EQ(stack.At(0).GetType(), ValueType::Empty32);
 }
 
 TEST(Stores, ResetEmptiesEverything) {
