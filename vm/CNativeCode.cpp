@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -131,30 +132,51 @@ struct CRunShape {
     int32_t highest = -1;
 };
 
+// How a runnable command changes the stack: the values it reads below the top, pops and pushes.
+struct CEffect {
+    int32_t reads = 0, pops = 0, pushes = 0;
+};
+
+CEffect EffectOf(const CVMCommand& c) {
+    switch (c.opcode) {
+    case Opcode::Push:
+    case Opcode::Load: return {0, 0, 1};
+    case Opcode::Store:
+    case Opcode::Cond: return {1, 1, 0};
+    case Opcode::Not:
+    case Opcode::Neg: return {1, 0, 0};
+    case Opcode::Double: return {1, 0, 1};
+    case Opcode::Jump: return {0, 0, 0};
+    default: return {2, 1, 0}; // the binary operations
+    }
+}
+
 CRunShape ShapeOf(const CVMCommand* code, int32_t first, int32_t end) {
     CRunShape shape;
     int32_t d = 0;
     for (int32_t i = first; i < end; ++i) {
-        int32_t reads = 0, pushes = 0, pops = 0;
-        switch (code[i].opcode) {
-        case Opcode::Push:
-        case Opcode::Load: pushes = 1; break;
-        case Opcode::Store:
-        case Opcode::Cond: reads = pops = 1; break;
-        case Opcode::Not:
-        case Opcode::Neg: reads = 1; break;
-        case Opcode::Double: reads = 1, pushes = 1; break;
-        case Opcode::Jump: break;
-        default: reads = 2, pops = 1; break; // the binary operations
-        }
-        shape.lowest = std::min(shape.lowest, d - reads);
-        d -= pops;
-        if (pushes != 0) {
+        const CEffect effect = EffectOf(code[i]);
+        shape.lowest = std::min(shape.lowest, d - effect.reads);
+        d -= effect.pops;
+        if (effect.pushes != 0) {
             shape.highest = std::max(shape.highest, d);
-            d += pushes;
+            d += effect.pushes;
         }
     }
     return shape;
+}
+
+// Whether the value command `i` pushes is read by a later command of the run ending at `end`
+// (otherwise it is still on the stack when the run ends, as an array for an indexing is).
+bool ReadInRun(const CVMCommand* code, int32_t i, int32_t end) {
+    int32_t d = 1; // the value's position is 0
+    for (int32_t j = i + 1; j < end; ++j) {
+        const CEffect effect = EffectOf(code[j]);
+        if (d - effect.reads <= 0)
+            return true;
+        d += effect.pushes - effect.pops;
+    }
+    return false;
 }
 
 Cond Holds(Opcode op) {
@@ -167,6 +189,473 @@ Cond Holds(Opcode op) {
     default: return Cond::ne;
     }
 }
+
+// The commands of a run with its integers in registers. Positions count from the run's entry
+// top (p = 0 is the first free cell); the top register stays there until the run ends. A value
+// is a constant, an integer in a register, or in its stack cell; cells are written only where
+// the stack must be real: at a bail, before a jump, at the run's end.
+class CRunEmitter {
+public:
+    struct CValueAt {
+        enum Kind { Cell, Constant, Register } kind = Cell;
+        bool integer = false; // in its cell: known to be an integer
+        int32_t constant = 0;
+        Reg reg = Reg::rax;
+        int32_t position = 0;
+    };
+    struct CBail {
+        size_t at;
+        int32_t command, depth;
+        std::vector<CValueAt> values; // before the command, to be written to their cells
+    };
+    enum class CCondition { Dynamic, Always, Never };
+
+    CRunEmitter(CX64Emitter& e, const CVMCommand* code, int32_t end, std::vector<CBail>& bails)
+        : e(e), code(code), end(end), bails(bails) {}
+
+    void Command(int32_t i) {
+        Prepare(i);
+        const CVMCommand& c = code[i];
+        const CValue& operand = c.operand;
+        switch (c.opcode) {
+        case Opcode::Push:
+        case Opcode::Load:
+            if (c.opcode == Opcode::Load && operand.GetType() == ValueType::Reference)
+                ReadInRun(code, i, end) ? LoadCell(operand.Number()) : CopyCell(operand.Number());
+            else if (c.opcode == Opcode::Load && operand.GetType() == ValueType::Parameter)
+                LoadParameter(operand.Number());
+            else
+                PushConstant(operand);
+            return;
+        case Opcode::Store:
+            if (operand.GetType() == ValueType::Reference)
+                StoreCell(operand.Number());
+            else if (operand.GetType() == ValueType::Parameter)
+                StoreParameter(operand.Number());
+            else
+                Drop();
+            return;
+        case Opcode::Not:
+        case Opcode::Neg: Unary(c.opcode); return;
+        case Opcode::Double: Double(); return;
+        default: Binary(c.opcode); return;
+        }
+    }
+
+    // A Jump (or a Cond, whose value is popped and, when dynamic, left tested in rax): the stack
+    // made real and the top register where the jump leaves it.
+    CCondition Terminate(int32_t i, bool conditional) {
+        Prepare(i);
+        CCondition condition = CCondition::Always;
+        if (conditional) {
+            const CValueAt v = Pop();
+            if (v.kind == CValueAt::Constant) {
+                condition = v.constant != 0 ? CCondition::Always : CCondition::Never;
+            } else {
+                Fetch(v, Reg::rax);
+                condition = CCondition::Dynamic;
+            }
+            Release(v);
+        }
+        Leave();
+        if (condition == CCondition::Dynamic)
+            e.Test32(Reg::rax, Reg::rax);
+        return condition;
+    }
+
+    // The end of the run: every value in its cell, the top register where the run leaves it.
+    void Leave() {
+        Materialize(e, Virtual());
+        for (CValueAt& v : stack)
+            Forget(v);
+        e.Lea(kTop, Cell(kTop, Depth()));
+        stack.clear();
+    }
+
+    static void Materialize(CX64Emitter& e, const std::vector<CValueAt>& values) {
+        for (const CValueAt& v : values) {
+            if (v.kind == CValueAt::Cell)
+                continue;
+            e.Mov64Imm(Cell(kTop, v.position), kInteger);
+            if (v.kind == CValueAt::Constant)
+                e.Mov64Imm(Payload(kTop, v.position), v.constant);
+            else
+                e.Mov(Payload(kTop, v.position), v.reg);
+        }
+    }
+
+private:
+    // The registers the values may take; rax, rdx and r11 stay free for the commands' own use.
+    static constexpr Reg kPool[] = {Reg::rcx, Reg::rsi, Reg::rdi, Reg::r8, Reg::r9, Reg::r10};
+
+    int32_t Depth() const { return base + static_cast<int32_t>(stack.size()); }
+
+    // Before a command: two registers free (spilling what must go), and its bail's snapshot.
+    void Prepare(int32_t i) {
+        command = i;
+        while (FreeRegisters() < 2) {
+            if (!cellValues.empty()) { // forgetting what a cell holds costs nothing
+                Forget(cellValues.begin()->second);
+                cellValues.erase(cellValues.begin());
+                continue;
+            }
+            for (CValueAt& v : stack)
+                if (v.kind == CValueAt::Register) {
+                    Materialize(e, {v});
+                    Forget(v);
+                    v.kind = CValueAt::Cell;
+                    v.integer = true;
+                    break;
+                }
+        }
+        snapshot = Virtual();
+        snapshotDepth = Depth();
+    }
+    void Bail(Cond c) { bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot}); }
+
+    std::vector<CValueAt> Virtual() const {
+        std::vector<CValueAt> values;
+        for (const CValueAt& v : stack)
+            if (v.kind != CValueAt::Cell)
+                values.push_back(v);
+        return values;
+    }
+    int FreeRegisters() const {
+        int n = 0;
+        for (Reg r : kPool)
+            n += uses[static_cast<size_t>(r)] == 0;
+        return n;
+    }
+    Reg Allocate() {
+        for (Reg r : kPool)
+            if (uses[static_cast<size_t>(r)] == 0) {
+                uses[static_cast<size_t>(r)] = 1;
+                return r;
+            }
+        return Reg::r11; // never: Prepare keeps two free
+    }
+    void Forget(const CValueAt& v) {
+        if (v.kind == CValueAt::Register)
+            --uses[static_cast<size_t>(v.reg)];
+    }
+    void Release(const CValueAt& v) { Forget(v); }
+    void Share(const CValueAt& v) {
+        if (v.kind == CValueAt::Register)
+            ++uses[static_cast<size_t>(v.reg)];
+    }
+
+    // The value at position p, which may lie below the entry (then it is in its cell).
+    CValueAt& Slot(int32_t p) {
+        while (p < base) { // reaching below what the run has seen: those values are in their cells
+            CValueAt v;
+            v.position = --base;
+            stack.insert(stack.begin(), v);
+        }
+        return stack[static_cast<size_t>(p - base)];
+    }
+    CValueAt Pop() {
+        CValueAt& top = Slot(Depth() - 1);
+        const CValueAt v = top;
+        stack.pop_back();
+        return v;
+    }
+    void Push(CValueAt v) {
+        v.position = Depth();
+        stack.push_back(v);
+    }
+
+    // Its integer in `to` (a value in its cell must be an integer, or the command bails).
+    void Fetch(const CValueAt& v, Reg to) {
+        switch (v.kind) {
+        case CValueAt::Constant: e.MovImm32(to, static_cast<uint32_t>(v.constant)); return;
+        case CValueAt::Register:
+            if (v.reg != to)
+                e.Mov32(to, v.reg);
+            return;
+        case CValueAt::Cell:
+            if (!v.integer) {
+                e.Cmp32(Cell(kTop, v.position), kInteger);
+                Bail(Cond::ne);
+            }
+            e.Mov32(to, Payload(kTop, v.position));
+            return;
+        }
+    }
+    void PushConstant(const CValue& value) {
+        CValueAt v;
+        if (value.GetType() == ValueType::Integer) {
+            v.kind = CValueAt::Constant;
+            v.constant = value.Number();
+            Push(v);
+            return;
+        }
+        // Any other constant goes to its cell now (it is no array: FindRuns sees to that).
+        const int32_t p = Depth();
+        e.Mov64Imm(Cell(kTop, p), static_cast<int32_t>(value.GetType()));
+        const uint64_t bits = value.Bits();
+        if (static_cast<int64_t>(static_cast<int32_t>(bits)) == static_cast<int64_t>(bits)) {
+            e.Mov64Imm(Payload(kTop, p), static_cast<int32_t>(bits));
+        } else {
+            e.MovImm64(Reg::rax, bits);
+            e.Mov(Payload(kTop, p), Reg::rax);
+        }
+        Push(v);
+    }
+
+    void LoadCell(int32_t m) {
+        const auto known = cellValues.find(m);
+        if (known != cellValues.end()) { // what this run stored there
+            Share(known->second);
+            Push(known->second);
+            return;
+        }
+        if (!cellIntegers.count(m)) {
+            e.Cmp32(Cell(kMemory, m), kInteger); // anything else the interpreter loads
+            Bail(Cond::ne);
+        }
+        CValueAt v;
+        v.kind = CValueAt::Register;
+        v.reg = Allocate();
+        e.Mov32(v.reg, Payload(kMemory, m));
+        cellIntegers.insert(m);
+        Push(v);
+    }
+
+    // A value the run only leaves on the stack goes to its cell as it is, an array with a reference
+    // more.
+    void CopyCell(int32_t m) {
+        const int32_t p = Depth();
+        const auto known = cellValues.find(m);
+        CValueAt v;
+        if (known != cellValues.end()) {
+            Share(known->second);
+            Push(known->second);
+            return;
+        }
+        e.Cmp32(Cell(kMemory, m), kArray);
+        const size_t notArray = e.Jcc(Cond::ne);
+        e.Mov(Reg::rax, Payload(kMemory, m));
+        e.Inc64(At(Reg::rax, static_cast<int32_t>(CVMArray::ReferenceCountOffset())));
+        e.Patch(notArray, e.Size());
+        e.Mov(Reg::rax, Cell(kMemory, m));
+        e.Mov(Reg::rdx, Payload(kMemory, m));
+        e.Mov(Cell(kTop, p), Reg::rax);
+        e.Mov(Payload(kTop, p), Reg::rdx);
+        v.integer = cellIntegers.count(m) != 0;
+        Push(v);
+    }
+
+    // rax = the address of frame cell `index`, which must lie below the cell of position `end`.
+    void ParameterCell(int32_t index, int32_t end) {
+        e.Movsxd(Reg::rax, kFrame);
+        e.Add(Reg::rax, index);
+        e.Shl(Reg::rax, 4);
+        e.Add(Reg::rax, kStack);
+        e.Cmp(Reg::rax, kStack);
+        Bail(Cond::b);
+        e.Lea(Reg::rdx, Cell(kTop, end));
+        e.Cmp(Reg::rax, Reg::rdx);
+        Bail(Cond::ae);
+    }
+    // Frame cells may be stack positions of this run: before touching one, the stack is real.
+    void MakeReal() {
+        for (CValueAt& v : stack)
+            if (v.kind != CValueAt::Cell) {
+                Materialize(e, {v});
+                Forget(v);
+                v.kind = CValueAt::Cell;
+                v.integer = true;
+            }
+        snapshot.clear(); // nothing virtual is left for a bail to write
+    }
+
+    void LoadParameter(int32_t index) {
+        MakeReal();
+        ParameterCell(index, Depth());
+        e.Cmp32(Cell(Reg::rax, 0), kInteger);
+        Bail(Cond::ne);
+        CValueAt v;
+        v.kind = CValueAt::Register;
+        v.reg = Allocate();
+        e.Mov32(v.reg, Payload(Reg::rax, 0));
+        Push(v);
+    }
+
+    void StoreCell(int32_t m) {
+        CValueAt& top = Slot(Depth() - 1);
+        if (top.kind == CValueAt::Cell &&
+            !top.integer) { // an unknown value: as the interpreter does
+            e.Cmp32(Cell(kTop, top.position), kInteger);
+            Bail(Cond::ne);
+            top.integer = true;
+        }
+        if (!cellIntegers.count(m)) { // the cell's old value may be an array to release
+            e.Cmp32(Cell(kMemory, m), kArray);
+            Bail(Cond::e);
+        }
+        const CValueAt v = Pop();
+        e.Mov64Imm(Cell(kMemory, m), kInteger);
+        if (v.kind == CValueAt::Constant) {
+            e.Mov64Imm(Payload(kMemory, m), v.constant);
+        } else if (v.kind == CValueAt::Register) {
+            e.Mov(Payload(kMemory, m), v.reg);
+        } else {
+            e.Mov32(Reg::rax, Payload(kTop, v.position));
+            e.Mov(Payload(kMemory, m), Reg::rax);
+        }
+        cellIntegers.insert(m);
+        if (const auto old = cellValues.find(m); old != cellValues.end()) {
+            Forget(old->second);
+            cellValues.erase(old);
+        }
+        if (v.kind != CValueAt::Cell)
+            cellValues[m] = v; // the popped value's use passes to the cell
+    }
+
+    void StoreParameter(int32_t index) {
+        MakeReal();
+        CValueAt& top = Slot(Depth() - 1);
+        if (!top.integer) {
+            e.Cmp32(Cell(kTop, top.position), kInteger);
+            Bail(Cond::ne);
+        }
+        ParameterCell(index, Depth() - 1); // against the lowered count
+        e.Cmp32(Cell(Reg::rax, 0), kArray);
+        Bail(Cond::e);
+        const int32_t p = Depth() - 1;
+        e.Mov64Imm(Cell(Reg::rax, 0), kInteger);
+        e.Mov32(Reg::rdx, Payload(kTop, p));
+        e.Mov(Payload(Reg::rax, 0), Reg::rdx);
+        Pop();
+        for (CValueAt& v : stack) // it may have written over one of them
+            v.integer = false;
+    }
+
+    void Drop() {
+        const CValueAt& top = Slot(Depth() - 1);
+        if (top.kind == CValueAt::Cell && !top.integer) { // an array would have to be released
+            e.Cmp32(Cell(kTop, top.position), kArray);
+            Bail(Cond::e);
+        }
+        Release(Pop());
+    }
+
+    void Double() {
+        CValueAt& top = Slot(Depth() - 1);
+        if (top.kind == CValueAt::Cell && !top.integer) {
+            e.Cmp32(Cell(kTop, top.position), kInteger);
+            Bail(Cond::ne);
+            top.integer = true;
+        }
+        CValueAt copy = top;
+        if (copy.kind == CValueAt::Cell) { // an integer in its cell: into a register
+            copy.kind = CValueAt::Register;
+            copy.reg = Allocate();
+            e.Mov32(copy.reg, Payload(kTop, top.position));
+        } else {
+            Share(copy);
+        }
+        Push(copy);
+    }
+
+    void Unary(Opcode op) {
+        const CValueAt v = Slot(Depth() - 1);
+        if (v.kind == CValueAt::Constant) {
+            const int32_t n = v.constant;
+            Pop();
+            CValueAt result;
+            result.kind = CValueAt::Constant;
+            result.constant = op == Opcode::Not ? (n == 0) : static_cast<int32_t>(0u - uint32_t(n));
+            Push(result);
+            return;
+        }
+        Fetch(v, Reg::rax);
+        Release(Pop());
+        CValueAt result;
+        result.kind = CValueAt::Register;
+        result.reg = Allocate();
+        if (op == Opcode::Not) {
+            e.Test32(Reg::rax, Reg::rax);
+            e.Setcc(Cond::e, Reg::rax);
+            e.Movzx8(result.reg, Reg::rax);
+        } else {
+            e.Neg32(Reg::rax);
+            e.Mov32(result.reg, Reg::rax);
+        }
+        Push(result);
+    }
+
+    void Binary(Opcode op) {
+        const CValueAt right = Slot(Depth() - 1);
+        const CValueAt left = Slot(Depth() - 2);
+        // Every check first: a bail finds nothing changed.
+        Fetch(left, Reg::rax);
+        if (op == Opcode::Div) {
+            Fetch(right, Reg::r11);
+            e.Test32(Reg::r11, Reg::r11);
+            Bail(Cond::e); // division by zero: the interpreter raises the situation
+            e.Cmp32(Reg::r11, -1);
+            Bail(Cond::e);
+        } else if (right.kind != CValueAt::Constant) {
+            Fetch(right, Reg::r11);
+        }
+        const bool constant = right.kind == CValueAt::Constant;
+        switch (op) {
+        case Opcode::Add:
+            constant ? e.Add32(Reg::rax, right.constant) : e.Add32(Reg::rax, Reg::r11);
+            break;
+        case Opcode::Sub:
+            constant ? e.Sub32(Reg::rax, right.constant) : e.Sub32(Reg::rax, Reg::r11);
+            break;
+        case Opcode::Mul:
+            if (constant)
+                e.MovImm32(Reg::r11, static_cast<uint32_t>(right.constant));
+            e.Imul32(Reg::rax, Reg::r11);
+            break;
+        case Opcode::Div:
+            e.Cdq();
+            e.Idiv32(Reg::r11);
+            break;
+        case Opcode::And:
+        case Opcode::Or:
+            if (constant)
+                e.MovImm32(Reg::r11, static_cast<uint32_t>(right.constant));
+            e.Test32(Reg::rax, Reg::rax);
+            e.Setcc(Cond::ne, Reg::rax);
+            e.Test32(Reg::r11, Reg::r11);
+            e.Setcc(Cond::ne, Reg::rdx);
+            op == Opcode::And ? e.And32(Reg::rax, Reg::rdx) : e.Or32(Reg::rax, Reg::rdx);
+            e.Movzx8(Reg::rax, Reg::rax);
+            break;
+        default: // the comparisons
+            constant ? e.Cmp32(Reg::rax, right.constant) : e.Cmp32(Reg::rax, Reg::r11);
+            e.Setcc(Holds(op), Reg::rax);
+            e.Movzx8(Reg::rax, Reg::rax);
+            break;
+        }
+        Release(Pop());
+        Release(Pop());
+        CValueAt result;
+        result.kind = CValueAt::Register;
+        result.reg = Allocate();
+        e.Mov32(result.reg, Reg::rax);
+        Push(result);
+    }
+
+    CX64Emitter& e;
+    const CVMCommand* code;
+    int32_t end;
+    std::vector<CBail>& bails;
+    std::vector<CValueAt> stack; // positions base, base + 1, ...
+    int32_t base = 0;
+    int uses[16] = {};
+    std::map<int32_t, CValueAt>
+        cellValues;                 // memory cells whose integer a register or constant holds
+    std::set<int32_t> cellIntegers; // memory cells known to hold an integer
+    int32_t command = 0;
+    std::vector<CValueAt> snapshot;
+    int32_t snapshotDepth = 0;
+};
 
 } // namespace
 
@@ -674,12 +1163,8 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
     e.Mov32Imm(At(kContext, kPcAt), count);
     e.JmpTo(outside);
 
-    // The runs, each entered at its first command.
-    struct CBail {
-        size_t at;
-        int32_t command, depth;
-    };
-    std::vector<CBail> bails;
+    // The runs, each entered at its first command; their values in registers.
+    std::vector<CRunEmitter::CBail> bails;
     for (const CFixup& entry : runEntries) {
         e.Patch(entry.at, e.Size());
         const int32_t first = entry.command;
@@ -697,217 +1182,31 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             e.Cmp(Reg::rax, kLimit);
             e.JccTo(Cond::ae, ownCode);
         }
-        // The run's stack: what is known of the values it pushed and of the cells it stored.
-        std::map<int32_t, CKnown> known;
-        std::map<int32_t, CKnown> cellKnown;
-        int32_t d = 0;
-        const auto knownAt = [&](int32_t p) {
-            const auto it = known.find(p);
-            return it != known.end() ? it->second : CKnown{};
-        };
-        const auto bail = [&](Cond c, int32_t i) { bails.push_back({e.Jcc(c), i, d}); };
-        const auto integerAt = [&](int32_t i, int32_t p) {
-            if (knownAt(p).tag != ValueType::Integer) {
-                e.Cmp32(Cell(kTop, p), kInteger);
-                bail(Cond::ne, i);
-            }
-        };
-        const auto mayHoldArray = [&](const CKnown& k) {
-            return !k.known || k.tag == ValueType::Array;
-        };
+        CRunEmitter run(e, code, end, bails);
         for (int32_t i = first; i < end; ++i) {
             const CVMCommand& c = code[i];
-            const CValue& operand = c.operand;
-            switch (c.opcode) {
-            case Opcode::Push:
-            case Opcode::Load:
-                if (c.opcode == Opcode::Load && operand.GetType() == ValueType::Reference) {
-                    const CKnown k =
-                        cellKnown.count(operand.Number()) ? cellKnown[operand.Number()] : CKnown{};
-                    if (mayHoldArray(k))
-                        retain(Cell(kMemory, operand.Number()));
-                    copyCell(Cell(kTop, d), Cell(kMemory, operand.Number()), Reg::rax, Reg::rdx);
-                    known[d] = k;
-                } else if (c.opcode == Opcode::Load && operand.GetType() == ValueType::Parameter) {
-                    e.Movsxd(Reg::rax, kFrame);
-                    e.Add(Reg::rax, operand.Number());
-                    e.Shl(Reg::rax, 4);
-                    e.Add(Reg::rax, kStack);
-                    e.Cmp(Reg::rax, kStack);
-                    bail(Cond::b, i);
-                    e.Lea(Reg::rcx, Cell(kTop, d));
-                    e.Cmp(Reg::rax, Reg::rcx);
-                    bail(Cond::ae, i);
-                    e.Mov(Reg::rsi, Reg::rax);
-                    retain(Cell(Reg::rsi, 0));
-                    copyCell(Cell(kTop, d), Cell(Reg::rsi, 0), Reg::rax, Reg::rdx);
-                    known[d] = CKnown{};
-                } else {
-                    setTag(Cell(kTop, d), static_cast<int32_t>(operand.GetType()));
-                    const uint64_t bits = operand.Bits();
-                    if (static_cast<int64_t>(static_cast<int32_t>(bits)) ==
-                        static_cast<int64_t>(bits)) {
-                        e.Mov64Imm(Payload(kTop, d), static_cast<int32_t>(bits));
-                    } else {
-                        e.MovImm64(Reg::rax, bits);
-                        e.Mov(Payload(kTop, d), Reg::rax);
-                    }
-                    known[d] = CKnown{true, operand.GetType(), true, operand.Number()};
-                }
-                ++d;
-                break;
-            case Opcode::Store: {
-                const CKnown value = knownAt(d - 1);
-                if (operand.GetType() == ValueType::Reference) {
-                    const int32_t m = operand.Number();
-                    if (!cellKnown.count(m) || mayHoldArray(cellKnown[m])) {
-                        e.Cmp32(Cell(kMemory, m), kArray);
-                        bail(Cond::e, i);
-                    }
-                    copyCell(Cell(kMemory, m), Cell(kTop, d - 1), Reg::rax, Reg::rdx);
-                    if (mayHoldArray(value))
-                        setTag(Cell(kTop, d - 1), kEmpty32); // moved out
-                    cellKnown[m] = CKnown{value.known, value.tag, false, 0};
-                } else if (operand.GetType() == ValueType::Parameter) {
-                    e.Movsxd(Reg::rax, kFrame);
-                    e.Add(Reg::rax, operand.Number());
-                    e.Shl(Reg::rax, 4);
-                    e.Add(Reg::rax, kStack);
-                    e.Cmp(Reg::rax, kStack);
-                    bail(Cond::b, i);
-                    e.Lea(Reg::rcx, Cell(kTop, d - 1)); // against the lowered count
-                    e.Cmp(Reg::rax, Reg::rcx);
-                    bail(Cond::ae, i);
-                    e.Cmp32(Cell(Reg::rax, 0), kArray);
-                    bail(Cond::e, i);
-                    copyCell(Cell(Reg::rax, 0), Cell(kTop, d - 1), Reg::rdx, Reg::rsi);
-                    setTag(Cell(kTop, d - 1), kEmpty32);
-                    known.clear(); // it may have written over a value this run pushed
-                } else if (mayHoldArray(
-                               value)) { // dropped; its cell keeps it, which must not be an array
-                    e.Cmp32(Cell(kTop, d - 1), kArray);
-                    bail(Cond::e, i);
-                }
-                known.erase(d - 1);
-                --d;
-                break;
-            }
-            case Opcode::Add:
-            case Opcode::Sub:
-            case Opcode::Mul:
-            case Opcode::Div:
-            case Opcode::Less:
-            case Opcode::Greater:
-            case Opcode::Le:
-            case Opcode::Ge:
-            case Opcode::Equal:
-            case Opcode::Ne:
-            case Opcode::And:
-            case Opcode::Or: {
-                integerAt(i, d - 2);
-                integerAt(i, d - 1);
-                const CKnown right = knownAt(d - 1);
-                e.Mov32(Reg::rax, Payload(kTop, d - 2));
-                if (right.constant && right.tag == ValueType::Integer && c.opcode != Opcode::Mul &&
-                    c.opcode != Opcode::Div && c.opcode != Opcode::And && c.opcode != Opcode::Or) {
-                    if (c.opcode == Opcode::Add)
-                        e.Add32(Reg::rax, right.value);
-                    else if (c.opcode == Opcode::Sub)
-                        e.Sub32(Reg::rax, right.value);
-                    else {
-                        e.Cmp32(Reg::rax, right.value);
-                        e.Setcc(Holds(c.opcode), Reg::rax);
-                        e.Movzx8(Reg::rax, Reg::rax);
-                    }
-                } else {
-                    e.Mov32(Reg::rcx, Payload(kTop, d - 1));
-                    switch (c.opcode) {
-                    case Opcode::Add: e.Add32(Reg::rax, Reg::rcx); break;
-                    case Opcode::Sub: e.Sub32(Reg::rax, Reg::rcx); break;
-                    case Opcode::Mul: e.Imul32(Reg::rax, Payload(kTop, d - 1)); break;
-                    case Opcode::Div:
-                        // a zero divisor (a situation) and the one overflowing quotient: one by one
-                        e.Test32(Reg::rcx, Reg::rcx);
-                        bail(Cond::e, i);
-                        e.Cmp32(Reg::rcx, -1);
-                        bail(Cond::e, i);
-                        e.Cdq();
-                        e.Idiv32(Reg::rcx);
-                        break;
-                    case Opcode::And:
-                    case Opcode::Or:
-                        e.Test32(Reg::rax, Reg::rax);
-                        e.Setcc(Cond::ne, Reg::rax);
-                        e.Test32(Reg::rcx, Reg::rcx);
-                        e.Setcc(Cond::ne, Reg::rcx);
-                        if (c.opcode == Opcode::And)
-                            e.And32(Reg::rax, Reg::rcx);
-                        else
-                            e.Or32(Reg::rax, Reg::rcx);
-                        e.Movzx8(Reg::rax, Reg::rax);
-                        break;
-                    default:
-                        e.Cmp32(Reg::rax, Reg::rcx);
-                        e.Setcc(Holds(c.opcode), Reg::rax);
-                        e.Movzx8(Reg::rax, Reg::rax);
-                        break;
-                    }
-                }
-                if (!knownAt(d - 2).known || knownAt(d - 2).tag != ValueType::Integer)
-                    setTag(Cell(kTop, d - 2),
-                           kInteger); // the same tag: written whole for forwarding
-                e.Mov(Payload(kTop, d - 2), Reg::rax);
-                known[d - 2] = CKnown{true, ValueType::Integer, false, 0};
-                known.erase(d - 1);
-                --d;
-                break;
-            }
-            case Opcode::Not:
-            case Opcode::Neg:
-                integerAt(i, d - 1);
-                e.Mov32(Reg::rax, Payload(kTop, d - 1));
-                if (c.opcode == Opcode::Not) {
-                    e.Test32(Reg::rax, Reg::rax);
-                    e.Setcc(Cond::e, Reg::rax);
-                    e.Movzx8(Reg::rax, Reg::rax);
-                } else {
-                    e.Neg32(Reg::rax);
-                }
-                e.Mov(Payload(kTop, d - 1), Reg::rax);
-                known[d - 1] = CKnown{true, ValueType::Integer, false, 0};
-                break;
-            case Opcode::Double:
-                if (mayHoldArray(knownAt(d - 1)))
-                    retain(Cell(kTop, d - 1));
-                copyCell(Cell(kTop, d), Cell(kTop, d - 1), Reg::rax, Reg::rdx);
-                known[d] = knownAt(d - 1);
-                ++d;
-                break;
-            case Opcode::Cond:
-                integerAt(i, d - 1);
-                e.Mov32(Reg::rax, Payload(kTop, d - 1));
-                e.Lea(kTop, Cell(kTop, d - 1));
-                e.Test32(Reg::rax, Reg::rax);
-                toCommand.push_back({e.Jcc(Cond::e), i + 1});
-                jumpTo(i, operand.Number());
-                d = 0;
-                break;
-            case Opcode::Jump:
-                e.Lea(kTop, Cell(kTop, d));
-                jumpTo(i, operand.Number());
-                d = 0;
-                break;
-            default: break; // FindRuns admits nothing else
+            if (c.opcode == Opcode::Jump || c.opcode == Opcode::Cond) {
+                const bool conditional = c.opcode == Opcode::Cond;
+                const CRunEmitter::CCondition condition = run.Terminate(i, conditional);
+                if (condition == CRunEmitter::CCondition::Dynamic)
+                    toCommand.push_back({e.Jcc(Cond::e), i + 1}); // rax held the condition
+                if (condition == CRunEmitter::CCondition::Never)
+                    toCommand.push_back({e.Jmp(), i + 1});
+                else
+                    jumpTo(i, c.operand.Number());
+            } else {
+                run.Command(i);
             }
         }
         const Opcode last = code[end - 1].opcode;
         if (last != Opcode::Jump && last != Opcode::Cond) {
-            e.Lea(kTop, Cell(kTop, d));
+            run.Leave();
             toCommand.push_back({e.Jmp(), end});
         }
     }
-    for (const CBail& b : bails) { // a command of a run that must go the slow way
+    for (const CRunEmitter::CBail& b : bails) { // a command of a run handed to the interpreter
         e.Patch(b.at, e.Size());
+        CRunEmitter::Materialize(e, b.values);
         e.Lea(kTop, Cell(kTop, b.depth));
         toSlow.push_back({e.Jmp(), b.command});
     }

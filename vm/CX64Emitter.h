@@ -107,6 +107,9 @@ public:
     void Add32(Reg dst, Reg src) { Rex(false, src, dst), Byte(0x01), ModRegReg(src, dst); }
     void Sub32(Reg dst, Reg src) { Rex(false, src, dst), Byte(0x29), ModRegReg(src, dst); }
     void Imul32(Reg dst, Mem src) { Op(false, 0x0FAF, dst, src, true); }
+    void Imul32(Reg dst, Reg src) {
+        Rex(false, dst, src), Byte(0x0F), Byte(0xAF), ModRegReg(dst, src);
+    }
     void Shl(Reg dst, uint8_t count) {
         Rex(true, Reg::rax, dst), Byte(0xC1), ModRegReg(4, dst), Byte(count);
     }
