@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/mman.h>
@@ -95,10 +96,21 @@ bool Runnable(const CVMCommand& c, int32_t count) {
     }
 }
 
-// For every command that begins a run of two or more runnable commands, the index after the run;
-// for the others their own index. A run is entered only at its first command: no jump lands
-// inside it, and a jump or a conditional jump ends it.
-std::vector<int32_t> FindRuns(const CVMCommand* code, int32_t count) {
+// How a runnable command changes the stack: the values it reads below the top, pops and pushes.
+struct CEffect {
+    int32_t reads = 0, pops = 0, pushes = 0;
+};
+
+// The runs: for every command that begins a run of two or more runnable commands, the index
+// after the run (for the others their own index), and each command's effect on the stack. A run
+// is entered only at its first command: no jump lands inside it, and a jump or a conditional jump
+// ends it. An indexing belongs to a run when the run itself pushed its count as a constant.
+struct CRuns {
+    std::vector<int32_t> end;
+    std::vector<CEffect> effect;
+};
+
+CRuns FindRuns(const CVMCommand* code, int32_t count) {
     std::vector<bool> target(static_cast<size_t>(count) + 1, false);
     for (int32_t i = 0; i < count; ++i) {
         const CValue& v = code[i].operand;
@@ -108,22 +120,68 @@ std::vector<int32_t> FindRuns(const CVMCommand* code, int32_t count) {
         if (code[i].opcode == Opcode::Call) // a return comes back after it
             target[static_cast<size_t>(i) + 1] = true;
     }
-    std::vector<int32_t> end(static_cast<size_t>(count));
+    CRuns runs{std::vector<int32_t>(static_cast<size_t>(count)),
+               std::vector<CEffect>(static_cast<size_t>(count))};
     for (int32_t i = 0; i < count; ++i)
-        end[static_cast<size_t>(i)] = i;
+        runs.end[static_cast<size_t>(i)] = i;
     for (int32_t i = 0; i < count;) {
-        int32_t j = i;
-        while (j < count && Runnable(code[j], count) &&
-               (j == i || !target[static_cast<size_t>(j)])) {
-            const Opcode op = code[j++].opcode;
-            if (op == Opcode::Jump || op == Opcode::Cond)
+        std::map<int32_t, int32_t>
+            constants; // the integer constants the run has pushed, by position
+        const auto constantAt = [&](int32_t p) -> std::optional<int32_t> {
+            const auto it = constants.find(p);
+            return it != constants.end() ? std::optional<int32_t>(it->second) : std::nullopt;
+        };
+        int32_t d = 0, j = i;
+        for (; j < count && (j == i || !target[static_cast<size_t>(j)]); ++j) {
+            const CVMCommand& c = code[j];
+            std::optional<CEffect> effect;
+            if (Runnable(c, count)) {
+                switch (c.opcode) {
+                case Opcode::Push:
+                case Opcode::Load: effect = CEffect{0, 0, 1}; break;
+                case Opcode::Store:
+                case Opcode::Cond: effect = CEffect{1, 1, 0}; break;
+                case Opcode::Not:
+                case Opcode::Neg: effect = CEffect{1, 1, 1}; break;
+                case Opcode::Double: effect = CEffect{1, 0, 1}; break;
+                case Opcode::Jump: effect = CEffect{0, 0, 0}; break;
+                default: effect = CEffect{2, 2, 1}; break; // the binary operations
+                }
+            } else if (c.opcode == Opcode::Assert && c.operand.GetType() == ValueType::Integer) {
+                effect = CEffect{3, 0, 0};
+            } else if (c.opcode == Opcode::LoadArr && constantAt(d - 2).value_or(0) >= 1) {
+                const int32_t k = *constantAt(d - 2);
+                effect = CEffect{k + 2, k + 2, 1};
+            } else if (c.opcode == Opcode::StoreArr && constantAt(d - 3).value_or(0) >= 1) {
+                const int32_t k = *constantAt(d - 3);
+                effect = CEffect{k + 3, k + 3, 0};
+            }
+            if (!effect)
                 break;
+            runs.effect[static_cast<size_t>(j)] = *effect;
+            for (int32_t p = d - effect->pops; p < d; ++p)
+                constants.erase(p);
+            const bool constant = (c.opcode == Opcode::Push || c.opcode == Opcode::Load) &&
+                                  c.operand.GetType() == ValueType::Integer;
+            const std::optional<int32_t> copied =
+                c.opcode == Opcode::Double ? constantAt(d - 1) : std::nullopt;
+            d -= effect->pops;
+            for (int32_t n = 0; n < effect->pushes; ++n, ++d) {
+                if (constant)
+                    constants[d] = c.operand.Number();
+                else if (copied)
+                    constants[d] = *copied;
+            }
+            if (c.opcode == Opcode::Jump || c.opcode == Opcode::Cond) {
+                ++j;
+                break;
+            }
         }
         if (j - i >= 2)
-            end[static_cast<size_t>(i)] = j;
+            runs.end[static_cast<size_t>(i)] = j;
         i = j > i ? j : i + 1;
     }
-    return end;
+    return runs;
 }
 
 // How deep below its entry top a run reads, and the highest cell above it that it pushes into.
@@ -132,30 +190,11 @@ struct CRunShape {
     int32_t highest = -1;
 };
 
-// How a runnable command changes the stack: the values it reads below the top, pops and pushes.
-struct CEffect {
-    int32_t reads = 0, pops = 0, pushes = 0;
-};
-
-CEffect EffectOf(const CVMCommand& c) {
-    switch (c.opcode) {
-    case Opcode::Push:
-    case Opcode::Load: return {0, 0, 1};
-    case Opcode::Store:
-    case Opcode::Cond: return {1, 1, 0};
-    case Opcode::Not:
-    case Opcode::Neg: return {1, 0, 0};
-    case Opcode::Double: return {1, 0, 1};
-    case Opcode::Jump: return {0, 0, 0};
-    default: return {2, 1, 0}; // the binary operations
-    }
-}
-
-CRunShape ShapeOf(const CVMCommand* code, int32_t first, int32_t end) {
+CRunShape ShapeOf(const CRuns& runs, int32_t first, int32_t end) {
     CRunShape shape;
     int32_t d = 0;
     for (int32_t i = first; i < end; ++i) {
-        const CEffect effect = EffectOf(code[i]);
+        const CEffect effect = runs.effect[static_cast<size_t>(i)];
         shape.lowest = std::min(shape.lowest, d - effect.reads);
         d -= effect.pops;
         if (effect.pushes != 0) {
@@ -166,12 +205,12 @@ CRunShape ShapeOf(const CVMCommand* code, int32_t first, int32_t end) {
     return shape;
 }
 
-// Whether the value command `i` pushes is read by a later command of the run ending at `end`
-// (otherwise it is still on the stack when the run ends, as an array for an indexing is).
-bool ReadInRun(const CVMCommand* code, int32_t i, int32_t end) {
+// Whether the value command `i` pushes is read by a later command of its run (otherwise it is
+// still on the stack when the run ends).
+bool ReadInRun(const CRuns& runs, int32_t i, int32_t end) {
     int32_t d = 1; // the value's position is 0
     for (int32_t j = i + 1; j < end; ++j) {
-        const CEffect effect = EffectOf(code[j]);
+        const CEffect effect = runs.effect[static_cast<size_t>(j)];
         if (d - effect.reads <= 0)
             return true;
         d += effect.pushes - effect.pops;
@@ -197,10 +236,13 @@ Cond Holds(Opcode op) {
 class CRunEmitter {
 public:
     struct CValueAt {
-        enum Kind { Cell, Constant, Register } kind = Cell;
-        bool integer = false; // in its cell: known to be an integer
+        // In its stack cell; an integer constant; an integer in a register; or the value of a
+        // memory cell, not yet copied (while the run does not store into that cell).
+        enum Kind { Cell, Constant, Register, CellCopy } kind = Cell;
+        bool integer = false; // known to be an integer
         int32_t constant = 0;
         Reg reg = Reg::rax;
+        int32_t cell = 0; // of a CellCopy
         int32_t position = 0;
     };
     struct CBail {
@@ -210,8 +252,9 @@ public:
     };
     enum class CCondition { Dynamic, Always, Never };
 
-    CRunEmitter(CX64Emitter& e, const CVMCommand* code, int32_t end, std::vector<CBail>& bails)
-        : e(e), code(code), end(end), bails(bails) {}
+    CRunEmitter(CX64Emitter& e, const CVMCommand* code, const CRuns& runs, int32_t end,
+                std::vector<CBail>& bails)
+        : e(e), code(code), runs(runs), end(end), bails(bails) {}
 
     void Command(int32_t i) {
         Prepare(i);
@@ -221,7 +264,7 @@ public:
         case Opcode::Push:
         case Opcode::Load:
             if (c.opcode == Opcode::Load && operand.GetType() == ValueType::Reference)
-                ReadInRun(code, i, end) ? LoadCell(operand.Number()) : CopyCell(operand.Number());
+                LoadCell(operand.Number());
             else if (c.opcode == Opcode::Load && operand.GetType() == ValueType::Parameter)
                 LoadParameter(operand.Number());
             else
@@ -238,6 +281,9 @@ public:
         case Opcode::Not:
         case Opcode::Neg: Unary(c.opcode); return;
         case Opcode::Double: Double(); return;
+        case Opcode::Assert: Assert(operand.Number()); return;
+        case Opcode::LoadArr: LoadArr(i, runs.effect[static_cast<size_t>(i)].pops - 2); return;
+        case Opcode::StoreArr: StoreArr(runs.effect[static_cast<size_t>(i)].pops - 3); return;
         default: Binary(c.opcode); return;
         }
     }
@@ -276,12 +322,31 @@ public:
         for (const CValueAt& v : values) {
             if (v.kind == CValueAt::Cell)
                 continue;
+            if (v.kind == CValueAt::CellCopy) { // a copy: an array gains a reference
+                CopyWithReference(e, Cell(kTop, v.position), Cell(kMemory, v.cell), v.integer);
+                continue;
+            }
             e.Mov64Imm(Cell(kTop, v.position), kInteger);
             if (v.kind == CValueAt::Constant)
                 e.Mov64Imm(Payload(kTop, v.position), v.constant);
             else
                 e.Mov(Payload(kTop, v.position), v.reg);
         }
+    }
+
+    // Copies a value between cells (rax and rdx on the way), an array with a reference more.
+    static void CopyWithReference(CX64Emitter& e, Mem to, Mem from, bool integer) {
+        if (!integer) {
+            e.Cmp32(from, kArray);
+            const size_t notArray = e.Jcc(Cond::ne);
+            e.Mov(Reg::rax, Mem{from.base, from.disp + kPayload});
+            e.Inc64(At(Reg::rax, static_cast<int32_t>(CVMArray::ReferenceCountOffset())));
+            e.Patch(notArray, e.Size());
+        }
+        e.Mov(Reg::rax, from);
+        e.Mov(Reg::rdx, Mem{from.base, from.disp + kPayload});
+        e.Mov(to, Reg::rax);
+        e.Mov(Mem{to.base, to.disp + kPayload}, Reg::rdx);
     }
 
 private:
@@ -373,12 +438,16 @@ private:
                 e.Mov32(to, v.reg);
             return;
         case CValueAt::Cell:
+        case CValueAt::CellCopy: {
+            const Mem cell =
+                v.kind == CValueAt::Cell ? Cell(kTop, v.position) : Cell(kMemory, v.cell);
             if (!v.integer) {
-                e.Cmp32(Cell(kTop, v.position), kInteger);
+                e.Cmp32(cell, kInteger);
                 Bail(Cond::ne);
             }
-            e.Mov32(to, Payload(kTop, v.position));
+            e.Mov32(to, Mem{cell.base, cell.disp + kPayload});
             return;
+        }
         }
     }
     void PushConstant(const CValue& value) {
@@ -409,40 +478,20 @@ private:
             Push(known->second);
             return;
         }
-        if (!cellIntegers.count(m)) {
-            e.Cmp32(Cell(kMemory, m), kInteger); // anything else the interpreter loads
-            Bail(Cond::ne);
-        }
         CValueAt v;
-        v.kind = CValueAt::Register;
-        v.reg = Allocate();
-        e.Mov32(v.reg, Payload(kMemory, m));
-        cellIntegers.insert(m);
+        v.kind = CValueAt::CellCopy;
+        v.cell = m;
+        v.integer = cellIntegers.count(m) != 0;
         Push(v);
     }
 
-    // A value the run only leaves on the stack goes to its cell as it is, an array with a reference
-    // more.
-    void CopyCell(int32_t m) {
-        const int32_t p = Depth();
-        const auto known = cellValues.find(m);
-        CValueAt v;
-        if (known != cellValues.end()) {
-            Share(known->second);
-            Push(known->second);
-            return;
-        }
-        e.Cmp32(Cell(kMemory, m), kArray);
-        const size_t notArray = e.Jcc(Cond::ne);
-        e.Mov(Reg::rax, Payload(kMemory, m));
-        e.Inc64(At(Reg::rax, static_cast<int32_t>(CVMArray::ReferenceCountOffset())));
-        e.Patch(notArray, e.Size());
-        e.Mov(Reg::rax, Cell(kMemory, m));
-        e.Mov(Reg::rdx, Payload(kMemory, m));
-        e.Mov(Cell(kTop, p), Reg::rax);
-        e.Mov(Payload(kTop, p), Reg::rdx);
-        v.integer = cellIntegers.count(m) != 0;
-        Push(v);
+    // The stack's copies of memory cell m become real before the run stores into it.
+    void CopyOut(int32_t m) {
+        for (CValueAt& v : stack)
+            if (v.kind == CValueAt::CellCopy && v.cell == m) {
+                Materialize(e, {v});
+                v.kind = CValueAt::Cell;
+            }
     }
 
     // rax = the address of frame cell `index`, which must lie below the cell of position `end`.
@@ -463,8 +512,8 @@ private:
             if (v.kind != CValueAt::Cell) {
                 Materialize(e, {v});
                 Forget(v);
+                v.integer = v.integer || v.kind != CValueAt::CellCopy;
                 v.kind = CValueAt::Cell;
-                v.integer = true;
             }
         snapshot.clear(); // nothing virtual is left for a bail to write
     }
@@ -482,6 +531,7 @@ private:
     }
 
     void StoreCell(int32_t m) {
+        CopyOut(m);
         CValueAt& top = Slot(Depth() - 1);
         if (top.kind == CValueAt::Cell &&
             !top.integer) { // an unknown value: as the interpreter does
@@ -494,21 +544,29 @@ private:
             Bail(Cond::e);
         }
         const CValueAt v = Pop();
-        e.Mov64Imm(Cell(kMemory, m), kInteger);
-        if (v.kind == CValueAt::Constant) {
-            e.Mov64Imm(Payload(kMemory, m), v.constant);
-        } else if (v.kind == CValueAt::Register) {
-            e.Mov(Payload(kMemory, m), v.reg);
+        if (v.kind == CValueAt::CellCopy) { // one variable into another, an array with a reference
+            CopyWithReference(e, Cell(kMemory, m), Cell(kMemory, v.cell), v.integer);
+            if (v.integer)
+                cellIntegers.insert(m);
+            else
+                cellIntegers.erase(m);
         } else {
-            e.Mov32(Reg::rax, Payload(kTop, v.position));
-            e.Mov(Payload(kMemory, m), Reg::rax);
+            e.Mov64Imm(Cell(kMemory, m), kInteger);
+            if (v.kind == CValueAt::Constant) {
+                e.Mov64Imm(Payload(kMemory, m), v.constant);
+            } else if (v.kind == CValueAt::Register) {
+                e.Mov(Payload(kMemory, m), v.reg);
+            } else {
+                e.Mov32(Reg::rax, Payload(kTop, v.position));
+                e.Mov(Payload(kMemory, m), Reg::rax);
+            }
+            cellIntegers.insert(m);
         }
-        cellIntegers.insert(m);
         if (const auto old = cellValues.find(m); old != cellValues.end()) {
             Forget(old->second);
             cellValues.erase(old);
         }
-        if (v.kind != CValueAt::Cell)
+        if (v.kind == CValueAt::Constant || v.kind == CValueAt::Register)
             cellValues[m] = v; // the popped value's use passes to the cell
     }
 
@@ -542,6 +600,10 @@ private:
 
     void Double() {
         CValueAt& top = Slot(Depth() - 1);
+        if (top.kind == CValueAt::CellCopy) {
+            Push(CValueAt(top));
+            return;
+        }
         if (top.kind == CValueAt::Cell && !top.integer) {
             e.Cmp32(Cell(kTop, top.position), kInteger);
             Bail(Cond::ne);
@@ -556,6 +618,141 @@ private:
             Share(copy);
         }
         Push(copy);
+    }
+
+    // The argument count, three below the top, must be the routine's.
+    void Assert(int32_t n) {
+        const CValueAt count = Slot(Depth() - 3);
+        if (count.kind == CValueAt::Constant) {
+            if (count.constant != n)
+                bails.push_back({e.Jmp(), command, snapshotDepth, snapshot});
+            return;
+        }
+        Fetch(count, Reg::rax);
+        e.Cmp32(Reg::rax, n);
+        Bail(Cond::ne);
+    }
+
+    // rdx = the element that the k indices below the count select in the array of memory cell
+    // m; `indicesEnd` is the position after the last index.
+    void Element(int32_t m, int32_t k, int32_t indicesEnd) {
+        e.Cmp32(Cell(kMemory, m), kArray);
+        Bail(Cond::ne);
+        e.Mov(Reg::rax, Payload(kMemory, m));
+        e.Cmp32(At(Reg::rax, static_cast<int32_t>(CVMArray::DimCountOffset())), k);
+        Bail(Cond::ne);
+        e.Mov(Reg::r11, At(Reg::rax, static_cast<int32_t>(CVMArray::DimsOffset())));
+        for (int32_t t = 0; t < k; ++t) {
+            const CValueAt index = Slot(indicesEnd - k + t);
+            const Mem dim = At(Reg::r11, 4 * t);
+            Reg value = Reg::rax;
+            if (index.kind == CValueAt::Constant) {
+                if (index.constant < 0) {
+                    bails.push_back({e.Jmp(), command, snapshotDepth, snapshot});
+                    continue;
+                }
+                e.Cmp32(dim, index.constant);
+                Bail(Cond::be); // the index is not below the size
+            } else {
+                value = index.kind == CValueAt::Register ? index.reg : Temporary();
+                if (index.kind != CValueAt::Register)
+                    Fetch(index, value);
+                e.Cmp32(value, dim);
+                Bail(Cond::ae); // a negative one too
+            }
+            if (t > 0)
+                e.Imul32(Reg::rdx, dim);
+            if (index.kind == CValueAt::Constant)
+                t > 0 ? e.Add32(Reg::rdx, index.constant)
+                      : e.MovImm32(Reg::rdx, uint32_t(index.constant));
+            else
+                t > 0 ? e.Add32(Reg::rdx, value) : e.Mov32(Reg::rdx, value);
+        }
+        e.Shl(Reg::rdx, 4);
+        e.Add(Reg::rdx, At(Reg::rax, static_cast<int32_t>(CVMArray::ElementsOffset())));
+    }
+    // A pool register for a moment: Prepare left two free.
+    Reg Temporary() {
+        for (Reg r : kPool)
+            if (uses[static_cast<size_t>(r)] == 0)
+                return r;
+        return Reg::r11;
+    }
+
+    // [indices…, k, array] -> element. Only the array of a variable, read in its cell.
+    void LoadArr(int32_t i, int32_t k) {
+        const CValueAt array = Slot(Depth() - 1);
+        if (array.kind != CValueAt::CellCopy) {
+            bails.push_back({e.Jmp(), command, snapshotDepth, snapshot});
+            for (int32_t n = 0; n < k + 2; ++n)
+                Release(Pop());
+            Push(CValueAt{});
+            return;
+        }
+        Element(array.cell, k, Depth() - 2);
+        CValueAt result;
+        if (ReadInRun(runs, i, end)) { // read as an integer by this run
+            e.Cmp32(Cell(Reg::rdx, 0), kInteger);
+            Bail(Cond::ne);
+            result.kind = CValueAt::Register;
+        }
+        for (int32_t n = 0; n < k + 2; ++n)
+            Release(Pop());
+        if (result.kind == CValueAt::Register) {
+            result.reg = Allocate();
+            e.Mov32(result.reg, Payload(Reg::rdx, 0));
+        } else { // left on the stack as it is
+            const int32_t p = Depth();
+            e.Cmp32(Cell(Reg::rdx, 0), kArray);
+            const size_t notArray = e.Jcc(Cond::ne);
+            e.Mov(Reg::rax, Payload(Reg::rdx, 0));
+            e.Inc64(At(Reg::rax, static_cast<int32_t>(CVMArray::ReferenceCountOffset())));
+            e.Patch(notArray, e.Size());
+            e.Mov(Reg::rax, Cell(Reg::rdx, 0));
+            e.Mov(Reg::r11, Payload(Reg::rdx, 0));
+            e.Mov(Cell(kTop, p), Reg::rax);
+            e.Mov(Payload(kTop, p), Reg::r11);
+        }
+        Push(result);
+    }
+
+    // [indices…, k, value, array] -> nothing.
+    void StoreArr(int32_t k) {
+        const CValueAt array = Slot(Depth() - 1);
+        const CValueAt value = Slot(Depth() - 2); // a copy: Slot may grow the stack at its front
+        if (array.kind != CValueAt::CellCopy ||
+            (value.kind == CValueAt::CellCopy && value.cell == array.cell)) {
+            bails.push_back({e.Jmp(), command, snapshotDepth, snapshot});
+        } else {
+            if (value.kind == CValueAt::Cell && !value.integer) {
+                e.Cmp32(Cell(kTop, value.position), kInteger);
+                Bail(Cond::ne);
+            }
+            Element(array.cell, k, Depth() - 3);
+            e.Cmp32(Cell(Reg::rdx, 0), kArray); // the old element would need a release
+            Bail(Cond::e);
+            switch (value.kind) {
+            case CValueAt::Constant:
+                e.Mov64Imm(Cell(Reg::rdx, 0), kInteger);
+                e.Mov64Imm(Payload(Reg::rdx, 0), value.constant);
+                break;
+            case CValueAt::Register:
+                e.Mov64Imm(Cell(Reg::rdx, 0), kInteger);
+                e.Mov(Payload(Reg::rdx, 0), value.reg);
+                break;
+            case CValueAt::CellCopy: // another variable's value, an array with a reference
+                e.Mov(Reg::r11, Reg::rdx);
+                CopyWithReference(e, Cell(Reg::r11, 0), Cell(kMemory, value.cell), value.integer);
+                break;
+            case CValueAt::Cell:
+                e.Mov64Imm(Cell(Reg::rdx, 0), kInteger);
+                e.Mov32(Reg::rax, Payload(kTop, value.position));
+                e.Mov(Payload(Reg::rdx, 0), Reg::rax);
+                break;
+            }
+        }
+        for (int32_t n = 0; n < k + 3; ++n)
+            Release(Pop());
     }
 
     void Unary(Opcode op) {
@@ -644,6 +841,7 @@ private:
 
     CX64Emitter& e;
     const CVMCommand* code;
+    const CRuns& runs;
     int32_t end;
     std::vector<CBail>& bails;
     std::vector<CValueAt> stack; // positions base, base + 1, ...
@@ -847,7 +1045,8 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         e.Patch(found, e.Size());
     };
 
-    const std::vector<int32_t> runEnd = FindRuns(code, count);
+    const CRuns runs = FindRuns(code, count);
+    const std::vector<int32_t>& runEnd = runs.end;
     std::vector<CFixup> runEntries; // the first command of a run enters it
     std::vector<size_t> starts(static_cast<size_t>(count) + 1);
     for (int32_t i = 0; i < count; ++i) {
@@ -1169,7 +1368,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         e.Patch(entry.at, e.Size());
         const int32_t first = entry.command;
         const int32_t end = runEnd[static_cast<size_t>(first)];
-        const CRunShape shape = ShapeOf(code, first, end);
+        const CRunShape shape = ShapeOf(runs, first, end);
         const size_t ownCode = starts[static_cast<size_t>(first)] + 5; // after the jump here
         // What every command of the run checked for itself, once: room below and above the top.
         if (shape.lowest < 0) {
@@ -1182,7 +1381,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             e.Cmp(Reg::rax, kLimit);
             e.JccTo(Cond::ae, ownCode);
         }
-        CRunEmitter run(e, code, end, bails);
+        CRunEmitter run(e, code, runs, end, bails);
         for (int32_t i = first; i < end; ++i) {
             const CVMCommand& c = code[i];
             if (c.opcode == Opcode::Jump || c.opcode == Opcode::Cond) {
