@@ -930,6 +930,13 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
     e.JccTo(Cond::ne, leave);
     e.MovImm64(Reg::rcx, reinterpret_cast<uint64_t>(addresses.data()));
     e.Jmp(At(Reg::rcx, Reg::rax, 8));
+    // A return: to its label without looking at the state. A call or a return cannot repeat by
+    // itself (the stack would run out); every loop passes a jump, which looks.
+    const size_t returnTo = e.Size();
+    e.Cmp32(Reg::rax, count);
+    e.JccTo(Cond::ae, outside);
+    e.MovImm64(Reg::rcx, reinterpret_cast<uint64_t>(addresses.data()));
+    e.Jmp(At(Reg::rcx, Reg::rax, 8));
 
     struct CFixup {
         size_t at;
@@ -1269,7 +1276,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
                 e.Sub(Reg::rcx, 1);
                 e.Mov32(kFrame, Reg::rcx);
                 e.Add(kTop, 2 * kCell);
-                jumpTo(i, operand.Number());
+                toCommand.push_back({e.Jmp(), operand.Number()}); // no look at the state: see above
                 continue;
             }
             break;
@@ -1282,41 +1289,35 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
                 continue;
             }
             break;
-        case Opcode::Ret:
-            stackHolds(i, 4);
+        case Opcode::Ret: {
+            // The count on the stack is the routine's own (the operand) unless something is
+            // amiss: then the slow way. The result goes where the first argument was.
+            const int32_t n = tag == ValueType::Integer ? operand.Number() : -1;
+            if (n < 0 || n > 64) {
+                generic(i);
+                continue;
+            }
+            stackHolds(i, 4 + n);
             e.Cmp32(Cell(kTop, -2), kLabel);
             slow(Cond::ne, i);
             isInteger(i, Cell(kTop, -3));
             isInteger(i, Cell(kTop, -4));
-            e.Movsxd(Reg::rcx, Payload(kTop, -4));
-            e.Cmp(Reg::rcx, 0);
-            slow(Cond::l, i);
-            e.Shl(Reg::rcx, 4);
-            e.Lea(Reg::rdx, Cell(kTop, -4));
-            e.Sub(Reg::rdx, Reg::rcx); // where the result goes
-            e.Cmp(Reg::rdx, kStack);
-            slow(Cond::b, i);
-            { // the arguments it drops: an array among them goes the slow way, to be released
-                e.Mov(Reg::rsi, Reg::rdx);
-                e.Lea(Reg::rdi, Cell(kTop, -4));
-                const size_t loop = e.Size();
-                e.Cmp(Reg::rsi, Reg::rdi);
-                const size_t done = e.Jcc(Cond::ae);
-                e.Cmp32(Cell(Reg::rsi, 0), kArray);
+            e.Cmp32(Payload(kTop, -4), n);
+            slow(Cond::ne, i);
+            for (int32_t a = 0; a < n; ++a) { // an argument that is an array must be released
+                e.Cmp32(Cell(kTop, -5 - a), kArray);
                 slow(Cond::e, i);
-                e.Add(Reg::rsi, kCell);
-                e.JmpTo(loop);
-                e.Patch(done, e.Size());
             }
             e.Mov32(Reg::rax, Payload(kTop, -2));
             e.Mov32(kFrame, Payload(kTop, -3));
-            copyCell(Cell(Reg::rdx, 0), Cell(kTop, -1), Reg::rsi, Reg::rdi);
+            copyCell(Cell(kTop, -4 - n), Cell(kTop, -1), Reg::rsi, Reg::rdi);
             setTag(Cell(kTop, -1), kEmpty32);
-            e.Lea(kTop, Cell(Reg::rdx, 1));
+            e.Lea(kTop, Cell(kTop, -3 - n));
             e.Mov32(At(kContext, kPcAt), Reg::rax);
             e.Mov32Imm(At(kContext, kExecutingAt), i);
-            e.JmpTo(transfer);
+            e.JmpTo(returnTo);
             continue;
+        }
         case Opcode::LoadArr:
             e.Cmp(kTop, kStack);
             slow(Cond::e, i);
