@@ -1,5 +1,6 @@
 #include "CConsoleTerminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -20,7 +21,9 @@ CConsoleTerminal::~CConsoleTerminal() {
 void CConsoleTerminal::AppendOutput(std::string_view text) {
     if (text.empty())
         return;
-    if (rawBytes) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (rawBytes || ascii) { // the same bytes in UTF-8
         std::fwrite(text.data(), 1, text.size(), out);
     } else {
         const std::string utf8 = cp1251::ToUtf8(text);

@@ -79,7 +79,12 @@ void CValue::Format(std::string& text) const {
     }
     case ValueType::Real64: AppendReal(text, payload.real64); return;
     case ValueType::Real32: AppendReal(text, payload.real32); return;
-    case ValueType::Integer:
+    case ValueType::Integer: { // the commonest text of all: no format string to interpret
+        char buffer[16];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, payload.integer);
+        text.append(buffer, result.ptr);
+        return;
+    }
     case ValueType::Function:
     case ValueType::Label:
     case ValueType::Reference:
