@@ -1438,17 +1438,6 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         e.Patch(f.at, starts[static_cast<size_t>(f.command)]);
 
     const std::vector<uint8_t>& bytes = e.Bytes();
-    if (const char* dump = std::getenv("KAVRO_NATIVE_DUMP")) { // for reading the code with objdump
-        if (FILE* f = std::fopen(dump, "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        if (FILE* f = std::fopen((std::string(dump) + ".starts").c_str(), "w")) {
-            for (int32_t i = 0; i < count; ++i)
-                std::fprintf(f, "%d %zu\n", i, starts[static_cast<size_t>(i)]);
-            std::fclose(f);
-        }
-    }
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     length = (bytes.size() + page - 1) / page * page;
     void* area = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
