@@ -53,6 +53,13 @@ public:
             ThrowRunTime(msg::kStackEmpty);
         return std::move(*--top);
     }
+    // For an operand that must be a number: read where it lies. Were it an array, the operation
+    // would end the run with an error, and the next run starts with an empty stack.
+    const CValue& PopOperand() {
+        if (top == stack)
+            ThrowRunTime(msg::kStackEmpty);
+        return *--top;
+    }
     // The top itself, which a stack holding nothing does not have.
     CValue& Top() {
         if (top == stack)
@@ -146,7 +153,7 @@ inline void Ret(CRegisters& r) {
 }
 
 inline void Cond(CRegisters& r, const CValue& operand) {
-    if (r.Pop().AsInteger() != 0)
+    if (r.PopOperand().AsInteger() != 0)
         r.pc = operand.AsLabel();
 }
 
@@ -193,7 +200,7 @@ inline void Assert(CRegisters& r, const CValue& operand) {
 // Pops the right operand and applies the operation to the left one in place.
 template <void (CValue::*operation)(const CValue&)>
 void Binary(CRegisters& r) {
-    const CValue right = r.Pop();
+    const CValue& right = r.PopOperand();
     (r.Top().*operation)(right);
 }
 
