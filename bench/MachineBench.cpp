@@ -14,18 +14,6 @@ using namespace assembly;
 
 namespace {
 
-std::vector<CVMCommand> SummingLoop(int32_t limit) {
-    return {
-        C(Opcode::Load, I(0), 2),     C(Opcode::Store, Ref(0), 2), C(Opcode::Push, E(), 2),
-        C(Opcode::Store, Ref(1), 2),  C(Opcode::Load, I(1), 3),    C(Opcode::Store, Ref(1), 3),
-        C(Opcode::Jump, Lab(15), 3),  C(Opcode::Load, Ref(1), 3),  C(Opcode::Load, I(1), 3),
-        C(Opcode::Add, E(), 3),       C(Opcode::Store, Ref(1), 3), C(Opcode::Load, Ref(1), 3),
-        C(Opcode::Load, I(limit), 3), C(Opcode::Greater, E(), 3),  C(Opcode::Cond, Lab(20), 3),
-        C(Opcode::Load, Ref(0), 3),   C(Opcode::Load, Ref(1), 3),  C(Opcode::Add, E(), 3),
-        C(Opcode::Store, Ref(0), 3),  C(Opcode::Jump, Lab(7), 3),  C(Opcode::End, E(), 4),
-    };
-}
-
 // One Step() call per command, on the benchmark's thread.
 void StepLoop(benchmark::State& state) {
     CScriptedTerminal terminal;

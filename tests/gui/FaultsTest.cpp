@@ -13,15 +13,6 @@ using namespace guitest;
 
 namespace {
 
-void SetProgram(CKavroView* view, const char* utf8) {
-    CLineBuffer& buffer = view->GetBuffer();
-    buffer.Clear();
-    for (const QString& line : QString::fromUtf8(utf8).split(QLatin1Char('\n')))
-        buffer.AddLine(FromQt(line));
-    view->UpdateScrollSizes();
-    view->SetModifiedSinceCompile(true);
-}
-
 bool WaitState(CKavroDoc* doc, VMState state, int ms = 5000) {
     return WaitFor([&] { return doc->GetMachine().GetState() == state; }, ms);
 }

@@ -121,6 +121,16 @@ private:
     HelpHook previousHelpHook;
 };
 
+// Puts a program (UTF-8, lines separated by "\n") into an editor as if it had been typed.
+inline void SetProgram(CKavroView* view, const QString& text) {
+    CLineBuffer& buffer = view->GetBuffer();
+    buffer.Clear();
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        buffer.AddLine(FromQt(line));
+    view->UpdateScrollSizes();
+    view->SetModifiedSinceCompile(true);
+}
+
 // Windows-1251 from UTF-8 source text, and back, for readable expectations.
 inline std::string Cp(const char* utf8) {
     return cp1251::FromUtf8(utf8);

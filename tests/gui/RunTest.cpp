@@ -33,15 +33,6 @@ const char* const kIndexError = "программа\n"
                                 "    печать(а[5])\n"
                                 "конец";
 
-void SetProgram(CKavroView* view, const char* utf8) {
-    CLineBuffer& buffer = view->GetBuffer();
-    buffer.Clear();
-    for (const QString& line : QString::fromUtf8(utf8).split(QLatin1Char('\n')))
-        buffer.AddLine(FromQt(line));
-    view->UpdateScrollSizes();
-    view->SetModifiedSinceCompile(true);
-}
-
 bool WaitState(CKavroDoc* doc, VMState state) {
     return WaitFor([&] { return doc->GetMachine().GetState() == state; });
 }

@@ -24,15 +24,6 @@ const char* const kSum = "программа\n"
                          "    печать(а)\n"
                          "конец";
 
-void SetProgram(CKavroView* view, const QString& utf8) {
-    CLineBuffer& buffer = view->GetBuffer();
-    buffer.Clear();
-    for (const QString& line : utf8.split(QLatin1Char('\n')))
-        buffer.AddLine(FromQt(line));
-    view->UpdateScrollSizes();
-    view->SetModifiedSinceCompile(true);
-}
-
 // What the view draws for its whole client area.
 std::vector<CTextOutRecord> Drawn(CScrollView* view) {
     QImage image(view->viewport()->size(), QImage::Format_RGB32);

@@ -16,15 +16,6 @@ CValue MakeArray(CVMStack& stack, std::initializer_list<int32_t> sizes) {
     return stack.Pop();
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ERunTime& e) {
-        return e.message;
-    }
-    return "";
-}
-
 TEST(Arrays, ElementsAreStoredRowByRow) {
     CVMStack stack(32);
     CValue a = MakeArray(stack, {2, 3});

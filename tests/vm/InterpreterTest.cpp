@@ -21,23 +21,19 @@ class Interpreter : public ::testing::TestWithParam<Program> {};
 // message, stack, memory, the current command and pc.
 TEST_P(Interpreter, RunsToItsEnd) {
     const Program& p = GetParam();
-    CScriptedTerminal terminal;
-    CVirtualMachine stepped(terminal), interpreted(terminal), native(terminal);
-    interpreted.SetEngine(CVirtualMachine::Engine::Loop);
-    for (CVirtualMachine* machine : {&stepped, &interpreted, &native})
-        machine->InstallCode(p.code);
-    EXPECT_EQ(RunDirect(stepped), p.error);
-    EXPECT_EQ(RunOnWorker(interpreted), p.error);
-    EXPECT_EQ(RunOnWorker(native), p.error);
-    for (const CVirtualMachine* machine : {&stepped, &interpreted, &native}) {
-        EXPECT_EQ(StackTexts(*machine), p.stack);
+    const CEngines run(p.code);
+    const CVirtualMachine& stepped = run.stepped;
+    for (size_t engine = 0; engine < run.errors.size(); ++engine) {
+        SCOPED_TRACE(engine);
+        const CVirtualMachine& machine = *run.Machines()[engine];
+        EXPECT_EQ(run.errors[engine], p.error);
+        EXPECT_EQ(StackTexts(machine), p.stack);
         for (const auto& [cell, text] : p.memory)
-            EXPECT_EQ(machine->GetMemory().At(cell).ToString(), text) << "cell " << cell;
-        EXPECT_EQ(machine->GetPc(), stepped.GetPc());
-        EXPECT_EQ(machine->GetCurrent().opcode, stepped.GetCurrent().opcode);
-        EXPECT_EQ(machine->GetCurrent().operand.ToString(),
-                  stepped.GetCurrent().operand.ToString());
-        EXPECT_EQ(machine->GetStack().GetFrame(), stepped.GetStack().GetFrame());
+            EXPECT_EQ(machine.GetMemory().At(cell).ToString(), text) << "cell " << cell;
+        EXPECT_EQ(machine.GetPc(), stepped.GetPc());
+        EXPECT_EQ(machine.GetCurrent().opcode, stepped.GetCurrent().opcode);
+        EXPECT_EQ(machine.GetCurrent().operand.ToString(), stepped.GetCurrent().operand.ToString());
+        EXPECT_EQ(machine.GetStack().GetFrame(), stepped.GetStack().GetFrame());
     }
 }
 

@@ -28,20 +28,6 @@ int32_t PcOf(const CVirtualMachine& machine) {
     return machine.GetPc();
 }
 
-// s := 0; for i := 1 to 1000: s := s + i (the loop the compiler makes of a для statement).
-std::vector<CVMCommand> SummingLoop(int32_t limit) {
-    return {
-        C(Opcode::Load, I(0), 2),     C(Opcode::Store, Ref(0), 2), C(Opcode::Push, E(), 2),
-        C(Opcode::Store, Ref(1), 2),  C(Opcode::Load, I(1), 3),    C(Opcode::Store, Ref(1), 3),
-        C(Opcode::Jump, Lab(15), 3),  C(Opcode::Load, Ref(1), 3),  C(Opcode::Load, I(1), 3),
-        C(Opcode::Add, E(), 3),       C(Opcode::Store, Ref(1), 3), C(Opcode::Load, Ref(1), 3),
-        C(Opcode::Load, I(limit), 3), C(Opcode::Greater, E(), 3),  C(Opcode::Cond, Lab(20), 3),
-        C(Opcode::Load, Ref(0), 3),   C(Opcode::Load, Ref(1), 3),  C(Opcode::Add, E(), 3),
-        C(Opcode::Store, Ref(0), 3),  C(Opcode::Jump, Lab(7), 3),  C(Opcode::Load, Ref(0), 4),
-        C(Opcode::Store, Ref(2), 4),  C(Opcode::End, E(), 5),
-    };
-}
-
 std::vector<CVMCommand> EndlessLoop() {
     return {C(Opcode::Jump, Lab(0), 1)};
 }
@@ -50,15 +36,6 @@ std::vector<CVMCommand> EndlessLoop() {
 std::vector<CVMCommand> ReadOnce() {
     return {C(Opcode::Push, I(0), 1), C(Opcode::Call, Sys(&CVirtualMachine::SysInput), 1),
             C(Opcode::Store, Ref(0), 1), C(Opcode::End, E(), 2)};
-}
-
-std::string RefusalOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ERunTime& e) {
-        return e.message;
-    }
-    return "";
 }
 
 class Machine : public ::testing::Test {
@@ -90,7 +67,7 @@ TEST_F(Machine, ARunTimeErrorSurfacesAtTheNextPoll) {
                          C(Opcode::Add, E(), 3), C(Opcode::End, E(), 4)});
     machine.Start(StepMode::Run, -1);
     ASSERT_TRUE(AwaitState(machine, VMState::Error));
-    EXPECT_EQ(RefusalOf([&] { machine.Poll(); }), msg::kTypeMismatch);
+    EXPECT_EQ(ErrorOf([&] { machine.Poll(); }), msg::kTypeMismatch);
     EXPECT_EQ(machine.GetState(), VMState::Stopped);
     EXPECT_EQ(machine.GetCurrent().line, 3);
     EXPECT_STREQ(machine.GetCurrent().GetName(), "ADD");
@@ -163,17 +140,17 @@ TEST_F(Machine, ASituationCaughtDuringOneCommandStepsRunsTheHandlersFirstCommand
 
 TEST_F(Machine, RefusalsInTheWrongState) {
     machine.InstallCode(EndlessLoop());
-    EXPECT_EQ(RefusalOf([&] { machine.Pause(); }), msg::kMustBeRunning);
+    EXPECT_EQ(ErrorOf([&] { machine.Pause(); }), msg::kMustBeRunning);
     machine.Start(StepMode::Run, -1);
-    EXPECT_EQ(RefusalOf([&] { machine.Start(StepMode::StepCommand, -1); }),
+    EXPECT_EQ(ErrorOf([&] { machine.Start(StepMode::StepCommand, -1); }),
               msg::kMustBeStoppedOrPaused);
     EXPECT_EQ(machine.GetStepMode(), StepMode::Run); // a refused start changes nothing
-    EXPECT_EQ(RefusalOf([&] { machine.Reset(); }), msg::kMustBeStopped);
+    EXPECT_EQ(ErrorOf([&] { machine.Reset(); }), msg::kMustBeStopped);
     EXPECT_EQ(machine.GetState(), VMState::Running);
     machine.Pause();
-    EXPECT_EQ(RefusalOf([&] { machine.Pause(); }), msg::kMustBeRunning);
+    EXPECT_EQ(ErrorOf([&] { machine.Pause(); }), msg::kMustBeRunning);
     machine.Stop();
-    EXPECT_EQ(RefusalOf([&] { machine.Reset(); }), "");
+    EXPECT_EQ(ErrorOf([&] { machine.Reset(); }), "");
 }
 
 TEST_F(Machine, PauseAndStopOfAnEndlessProgramTakeEffect) {
@@ -256,7 +233,7 @@ TEST_F(Machine, AStepsOwnErrorWinsOverAPause) {
     machine.Pause();
     terminal.Fail("Ввод исчерпан"_cp);
     ASSERT_TRUE(AwaitState(machine, VMState::Error));
-    EXPECT_EQ(RefusalOf([&] { machine.Poll(); }), "Ввод исчерпан"_cp);
+    EXPECT_EQ(ErrorOf([&] { machine.Poll(); }), "Ввод исчерпан"_cp);
 }
 
 TEST(MachineLifetime, DestroyingAMachineThatWaitsForInputDoesNotHang) {

@@ -18,18 +18,14 @@ class Situations : public ::testing::TestWithParam<Program> {};
 
 TEST_P(Situations, Unwind) {
     const Program& p = GetParam();
-    CScriptedTerminal terminal;
-    CVirtualMachine stepped(terminal), interpreted(terminal), native(terminal);
-    interpreted.SetEngine(CVirtualMachine::Engine::Loop);
-    for (CVirtualMachine* machine : {&stepped, &interpreted, &native})
-        machine->InstallCode(p.code);
-    EXPECT_EQ(RunDirect(stepped), p.error);
-    EXPECT_EQ(RunOnWorker(interpreted), p.error);
-    EXPECT_EQ(RunOnWorker(native), p.error);
-    for (const CVirtualMachine* machine : {&stepped, &interpreted, &native}) {
-        EXPECT_EQ(StackTexts(*machine), p.stack);
-        EXPECT_EQ(machine->GetPc(), stepped.GetPc());
-        EXPECT_EQ(machine->GetCurrent().opcode, stepped.GetCurrent().opcode);
+    const CEngines run(p.code);
+    for (size_t engine = 0; engine < run.errors.size(); ++engine) {
+        SCOPED_TRACE(engine);
+        const CVirtualMachine& machine = *run.Machines()[engine];
+        EXPECT_EQ(run.errors[engine], p.error);
+        EXPECT_EQ(StackTexts(machine), p.stack);
+        EXPECT_EQ(machine.GetPc(), run.stepped.GetPc());
+        EXPECT_EQ(machine.GetCurrent().opcode, run.stepped.GetCurrent().opcode);
     }
 }
 

@@ -8,15 +8,6 @@ using namespace assembly;
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ERunTime& e) {
-        return e.message;
-    }
-    return "";
-}
-
 TEST(Stores, StackHoldsOneLessThanItsCells) {
     CVMStack stack(256);
     for (int i = 0; i < 255; ++i)
