@@ -184,10 +184,11 @@ void CVirtualMachine::RunFast() {
             semantics::StoreInto(*op->argument.cell, r.Pop());
             NEXT();
         storeParameter : {
+            // Popped first: the parameter must lie within the stack that is left.
             CValue value = r.Pop();
             semantics::StoreInto(r.FrameAt(op->argument.index), std::move(value));
+        } // the value's scope ends before the dispatch jumps out of it
             NEXT();
-        }
         drop:
             r.Pop();
             NEXT();
