@@ -34,10 +34,12 @@ public:
         Load();
         out = false;
     }
-    // After an exception: the registers go back unless the machine holds them already.
-    void SaveAfterError() const {
+    // After an exception: the registers go back unless the machine holds them already, because
+    // the exception left a call out before it could take them back.
+    void SaveAfterError() {
         if (!out)
             Save();
+        out = false;
     }
 
     // The stack and memory accesses with the checks, in the order, of CVMStack and CVMMemory.

@@ -5,6 +5,7 @@
 // command.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -64,6 +65,12 @@ COutcome Describe(const CVirtualMachine& machine, CFuzzTerminal& terminal, std::
     return o;
 }
 
+void Print(const char* engine, const COutcome& o) {
+    std::fprintf(stderr, "%s: error \"%s\" pc %d current %s\n  stack %s\n  output %zu bytes: %s\n",
+                 engine, o.error.c_str(), o.pc, o.current.c_str(), o.stack.c_str(), o.output.size(),
+                 o.output.substr(0, 400).c_str());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -118,8 +125,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const ERunTime& e) {
             error = e.message;
         }
-        if (!(Describe(machine, runTerminal, error) == stepped))
+        const COutcome ran = Describe(machine, runTerminal, error);
+        if (!(ran == stepped)) {
+            std::fprintf(stderr, "single steps and the %s differ:\n",
+                         native ? "native code" : "run loop");
+            Print("steps", stepped);
+            Print(native ? "native" : "loop", ran);
             std::abort();
+        }
     }
     return 0;
 }
