@@ -22,7 +22,7 @@ int32_t ToInteger(double truncated) {
 } // namespace
 
 void CVirtualMachine::SysNewArray() {
-    new CVMArray(stack); // pushes itself
+    arrays.Track(new CVMArray(stack)); // which pushes itself
 }
 
 void CVirtualMachine::SysLength() {

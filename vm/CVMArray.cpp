@@ -52,6 +52,8 @@ size_t CVMArray::DimCountOffset() noexcept {
 #pragma GCC diagnostic pop
 
 CVMArray::~CVMArray() {
+    if (heap != nullptr)
+        heap->Untrack(this);
     delete[] elements;
     delete[] dims;
     elementsAlive.fetch_sub(elementCount, std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "CVMArrayHeap.h"
 #include "CValue.h"
 
 class CVMStack;
@@ -63,6 +64,7 @@ public:
     static void SetElementCap(int64_t cap) noexcept { elementCap.store(cap); }
 
 private:
+    friend class CVMArrayHeap;
     friend void RetainArray(CVMArray*) noexcept;
     friend void ReleaseArray(CVMArray*) noexcept;
 
@@ -79,6 +81,11 @@ private:
     int64_t elementCount = 0;
     int64_t references = 0;
     CVMArray* nextToDestroy = nullptr;
+    // The heap of the machine that made the array at run time, if any, and its place there.
+    CVMArrayHeap* heap = nullptr;
+    CVMArray* previousInHeap = nullptr;
+    CVMArray* nextInHeap = nullptr;
+    int64_t trialReferences = 0;
 
     static std::atomic<int64_t> elementsAlive;
     static std::atomic<int64_t> elementCap;

@@ -86,6 +86,7 @@ void CVirtualMachine::ResetLocked() {
         ThrowRunTime(msg::kMustBeStopped);
     memory.Reset();
     stack.Reset();
+    arrays.CollectCycles(); // what the last run left in cycles goes now
     pc = 0;
     ++epoch;
     inputRelease = std::stop_source();

@@ -17,6 +17,7 @@
 #include "CAutoResetEvent.h"
 #include "CNativeCode.h"
 #include "CTerminalInterface.h"
+#include "CVMArrayHeap.h"
 #include "CVMCommand.h"
 #include "CVMStack.h"
 #include "ERunTime.h"
@@ -180,6 +181,8 @@ private:
                                                                                : -1;
     }
 
+    // First, so that it goes last, after every value that could refer to its arrays.
+    CVMArrayHeap arrays;
     CAutoResetEvent event;
     std::atomic<int32_t> state{static_cast<int32_t>(VMState::Stopped)};
     std::atomic<bool> changed{false};

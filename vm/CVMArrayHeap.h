@@ -1,0 +1,28 @@
+// The arrays a machine made at run time. Shared ownership frees an array when its last reference
+// goes, but not arrays that refer to one another in a cycle; the machine collects those at its
+// next reset and when it is destroyed.
+#pragma once
+
+class CVMArray;
+
+class CVMArrayHeap {
+public:
+    CVMArrayHeap() = default;
+    // Collects the cycles, then lets the arrays that are still referred to go on without a heap.
+    ~CVMArrayHeap();
+
+    CVMArrayHeap(const CVMArrayHeap&) = delete;
+    CVMArrayHeap& operator=(const CVMArrayHeap&) = delete;
+
+    // Takes a newly made array into the heap; its destructor takes it out again.
+    void Track(CVMArray* array) noexcept;
+    // Frees every array that only arrays of this heap, and no one else, refer to. Must run while
+    // no other thread uses the arrays.
+    void CollectCycles();
+
+private:
+    friend class CVMArray;
+    void Untrack(CVMArray* array) noexcept;
+
+    CVMArray* first = nullptr;
+};
