@@ -1,7 +1,10 @@
 #include "CVMArray.h"
 
+#include <sys/mman.h>
+
 #include <cstddef>
-#include <new>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "CVMStack.h"
@@ -54,7 +57,12 @@ size_t CVMArray::DimCountOffset() noexcept {
 CVMArray::~CVMArray() {
     if (heap != nullptr)
         heap->Untrack(this);
-    delete[] elements;
+    // One pass: what the elements refer to goes (through Destroy's list, so not by recursion),
+    // and then the elements, which hold nothing more, with their storage.
+    for (int64_t i = 0; i < elementCount; ++i)
+        if (elements[i].GetType() == ValueType::Array)
+            CValue dropped = std::move(elements[i]);
+    std::free(elements);
     delete[] dims;
     elementsAlive.fetch_sub(elementCount, std::memory_order_relaxed);
 }
@@ -64,12 +72,20 @@ void CVMArray::Allocate(int64_t count) {
         elementsAlive.fetch_sub(count, std::memory_order_relaxed);
         ThrowRunTime(msg::kNotEnoughMemory);
     }
-    try {
-        elements = new CValue[static_cast<size_t>(count)];
-    } catch (const std::bad_alloc&) {
+    const size_t bytes = static_cast<size_t>(count) * sizeof(CValue);
+    // A large array lies on huge pages where the system offers them: a loop striding through it
+    // then misses the address cache far less often.
+    constexpr size_t kHugePage = size_t{2} << 20;
+    const bool huge = bytes >= 2 * kHugePage;
+    void* storage = nullptr;
+    if (posix_memalign(&storage, huge ? kHugePage : alignof(CValue), bytes) != 0) {
         elementsAlive.fetch_sub(count, std::memory_order_relaxed);
         ThrowRunTime(msg::kNotEnoughMemory);
     }
+    if (huge)
+        madvise(storage, bytes & ~(kHugePage - 1), MADV_HUGEPAGE); // advice: failing is harmless
+    elements = static_cast<CValue*>(storage);
+    std::uninitialized_default_construct_n(elements, count);
     elementCount = count;
 }
 
@@ -86,8 +102,6 @@ void CVMArray::Destroy(CVMArray* array) noexcept {
     while (pending != nullptr) {
         CVMArray* next = pending;
         pending = next->nextToDestroy;
-        for (int64_t i = 0; i < next->elementCount; ++i)
-            CValue dropped = std::move(next->elements[i]);
         delete next;
     }
     draining = false;
