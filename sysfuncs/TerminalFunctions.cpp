@@ -75,6 +75,6 @@ void CVirtualMachine::SysInputChars() {
     arrays.Track(new CVMArray(stack)); // which pushes itself
     CVMArray* array = stack.Peek(0).ArrayPointer();
     for (size_t i = 0; i < line.size(); ++i)
-        array->Element(static_cast<int64_t>(i)) =
+        array->ElementForStore(static_cast<int64_t>(i)) =
             CValue::Integer(static_cast<signed char>(line[i]));
 }

@@ -728,9 +728,20 @@ private:
                 e.Cmp32(Cell(kTop, value.position), kInteger);
                 Bail(Cond::ne);
             }
-            Element(array.cell, k, Depth() - 3);
-            e.Cmp32(Cell(Reg::rdx, 0), kArray); // the old element would need a release
+            Element(array.cell, k, Depth() - 3); // rax = the array, rdx = the element
+            const Mem holds = At(Reg::rax, static_cast<int32_t>(CVMArray::HoldsArraysOffset()));
+            if (value.kind == CValueAt::CellCopy && !value.integer) {
+                e.Cmp32(Cell(kMemory, value.cell), kArray);
+                const size_t notArray = e.Jcc(Cond::ne);
+                e.Mov32Imm(holds, 1);
+                e.Patch(notArray, e.Size());
+            }
+            // The old element would need a release; an array that never held one has none.
+            e.Cmp32(holds, 0);
+            const size_t none = e.Jcc(Cond::e);
+            e.Cmp32(Cell(Reg::rdx, 0), kArray);
             Bail(Cond::e);
+            e.Patch(none, e.Size());
             switch (value.kind) {
             case CValueAt::Constant:
                 e.Mov64Imm(Cell(Reg::rdx, 0), kInteger);
@@ -1342,6 +1353,13 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             findElement(i, 2);
             e.Cmp32(Cell(Reg::rax, 0), kArray); // the element's old array needs a release
             slow(Cond::e, i);
+            e.Cmp32(Cell(kTop, -2), kArray); // an array goes into the array: it says so
+            {
+                const size_t notArray = e.Jcc(Cond::ne);
+                e.Mov(Reg::rcx, Payload(kTop, -1));
+                e.Mov32Imm(At(Reg::rcx, static_cast<int32_t>(CVMArray::HoldsArraysOffset())), 1);
+                e.Patch(notArray, e.Size());
+            }
             copyCell(Cell(Reg::rax, 0), Cell(kTop, -2), Reg::rsi, Reg::rdi);
             setTag(Cell(kTop, -2), kEmpty32);
             e.Movsxd(Reg::rcx, Payload(kTop, -3));
@@ -1365,9 +1383,11 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
 
     // The runs, each entered at its first command; their values in registers.
     std::vector<CRunEmitter::CBail> bails;
+    std::vector<size_t> entries = starts; // where a jump to a command goes: its run, if it has one
     for (const CFixup& entry : runEntries) {
         e.Patch(entry.at, e.Size());
         const int32_t first = entry.command;
+        entries[static_cast<size_t>(first)] = e.Size();
         const int32_t end = runEnd[static_cast<size_t>(first)];
         const CRunShape shape = ShapeOf(runs, first, end);
         const size_t ownCode = starts[static_cast<size_t>(first)] + 5; // after the jump here
@@ -1435,7 +1455,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         toCommand.push_back({e.Jmp(), f.command + 1});
     }
     for (const CFixup& f : toCommand)
-        e.Patch(f.at, starts[static_cast<size_t>(f.command)]);
+        e.Patch(f.at, entries[static_cast<size_t>(f.command)]);
 
     const std::vector<uint8_t>& bytes = e.Bytes();
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -1452,7 +1472,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         return false;
     }
     for (int32_t i = 0; i < count; ++i)
-        addresses[static_cast<size_t>(i)] = memory + starts[static_cast<size_t>(i)];
+        addresses[static_cast<size_t>(i)] = memory + entries[static_cast<size_t>(i)];
     entry = reinterpret_cast<Entry>(memory);
     (void)context;
     return true;

@@ -52,6 +52,9 @@ size_t CVMArray::DimsOffset() noexcept {
 size_t CVMArray::DimCountOffset() noexcept {
     return offsetof(CVMArray, dimCount);
 }
+size_t CVMArray::HoldsArraysOffset() noexcept {
+    return offsetof(CVMArray, holdsArrays);
+}
 #pragma GCC diagnostic pop
 
 CVMArray::~CVMArray() {
@@ -59,9 +62,10 @@ CVMArray::~CVMArray() {
         heap->Untrack(this);
     // One pass: what the elements refer to goes (through Destroy's list, so not by recursion),
     // and then the elements, which hold nothing more, with their storage.
-    for (int64_t i = 0; i < elementCount; ++i)
-        if (elements[i].GetType() == ValueType::Array)
-            CValue dropped = std::move(elements[i]);
+    if (MayHoldArrays())
+        for (int64_t i = 0; i < elementCount; ++i)
+            if (elements[i].GetType() == ValueType::Array)
+                CValue dropped = std::move(elements[i]);
     std::free(elements);
     delete[] dims;
     elementsAlive.fetch_sub(elementCount, std::memory_order_relaxed);

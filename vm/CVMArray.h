@@ -27,6 +27,7 @@ public:
 
     // Locates an element from the indices on the stack: pops their number, then the indices
     // (the last dimension's first). Works on the machine's stack and on the run loop's registers.
+    // A caller that stores an array there calls NoteArrayStored.
     template <typename Stack>
     [[gnu::always_inline]] CValue& ElementAt(Stack& stack) {
         if (stack.Pop().AsInteger() != dimCount)
@@ -45,8 +46,18 @@ public:
     int32_t GetDimCount() const noexcept { return dimCount; }
     int32_t GetDim(int32_t i) const noexcept { return dims[i]; }
     int64_t GetElementCount() const noexcept { return elementCount; }
-    CValue& Element(int64_t i) noexcept { return elements[i]; }
     const CValue& Element(int64_t i) const noexcept { return elements[i]; }
+    // A writable element: anything may be stored there, an array too.
+    CValue& Element(int64_t i) noexcept {
+        NoteArrayStored();
+        return elements[i];
+    }
+    // A writable element for a caller that calls NoteArrayStored itself before it stores an
+    // array there (as ElementAt's callers do): an array that never held one has nothing to
+    // release when an element is overwritten or the array goes.
+    CValue& ElementForStore(int64_t i) noexcept { return elements[i]; }
+    void NoteArrayStored() noexcept { holdsArrays = 1; }
+    bool MayHoldArrays() const noexcept { return holdsArrays != 0; }
 
     // Runaway allocation stops with "Недостаточно памяти" at this many elements alive at once.
     static constexpr int64_t kElementCap = int64_t{64} << 20;
@@ -60,6 +71,7 @@ public:
     static size_t ElementsOffset() noexcept;
     static size_t DimsOffset() noexcept;
     static size_t DimCountOffset() noexcept;
+    static size_t HoldsArraysOffset() noexcept;
     // A lower cap, for the fuzzers: they run a program thousands of times a second.
     static void SetElementCap(int64_t cap) noexcept { elementCap.store(cap); }
 
@@ -78,6 +90,7 @@ private:
     CValue* elements = nullptr;
     int32_t* dims = nullptr;
     int32_t dimCount = 0;
+    int32_t holdsArrays = 0; // never cleared: an array once stored may still be there
     int64_t elementCount = 0;
     int64_t references = 0;
     CVMArray* nextToDestroy = nullptr;

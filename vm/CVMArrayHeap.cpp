@@ -53,8 +53,9 @@ void CVMArrayHeap::CollectCycles() {
         CVMArray* held = element.ArrayPointer();
         return held->heap == this ? held : nullptr;
     };
+    // An array that never held an array refers to none: its elements need no look.
     for (CVMArray* a = first; a != nullptr; a = a->nextInHeap)
-        for (int64_t i = 0; i < a->elementCount; ++i)
+        for (int64_t i = 0; a->MayHoldArrays() && i < a->elementCount; ++i)
             if (CVMArray* held = heldArray(a->elements[i]))
                 --held->trialReferences;
 
@@ -68,7 +69,7 @@ void CVMArrayHeap::CollectCycles() {
     while (!reached.empty()) {
         CVMArray* a = reached.back();
         reached.pop_back();
-        for (int64_t i = 0; i < a->elementCount; ++i)
+        for (int64_t i = 0; a->MayHoldArrays() && i < a->elementCount; ++i)
             if (CVMArray* held = heldArray(a->elements[i]); held && held->trialReferences == 0) {
                 held->trialReferences = kReachable;
                 reached.push_back(held);
@@ -83,7 +84,7 @@ void CVMArrayHeap::CollectCycles() {
             garbage.push_back(a);
         }
     for (CVMArray* a : garbage)
-        for (int64_t i = 0; i < a->elementCount; ++i)
+        for (int64_t i = 0; a->MayHoldArrays() && i < a->elementCount; ++i)
             CValue dropped = std::move(a->elements[i]);
     for (CVMArray* a : garbage)
         ReleaseArray(a);

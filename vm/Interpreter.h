@@ -190,7 +190,10 @@ inline void StoreArr(CRegisters& r) {
     const CValue arrayValue = r.Pop();
     CVMArray* array = arrayValue.AsArray();
     CValue value = r.Pop();
-    array->ElementAt(r) = std::move(value);
+    CValue& element = array->ElementAt(r);
+    if (value.GetType() == ValueType::Array)
+        array->NoteArrayStored();
+    element = std::move(value);
 }
 
 inline void Assert(CRegisters& r, const CValue& operand) {

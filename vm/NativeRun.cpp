@@ -112,7 +112,7 @@ CValue* CVirtualMachine::NativeElement(CVMArray* array, const CValue* countCell,
         offset += stride * index.Number();
         stride *= array->GetDim(i);
     }
-    return &array->Element(offset);
+    return &array->ElementForStore(offset); // the native code notes an array it stores
 }
 
 void CVirtualMachine::NativeReleaseArray(CVMArray* array) noexcept {

@@ -122,6 +122,67 @@ TEST(Arrays, LoadArrAndStoreArrThroughTheInterpreter) {
     EXPECT_EQ(StackTexts(machine), (std::vector<std::string>{"7", "пусто32"_cp}));
 }
 
+// a := [1]; b := [3]; a[0] := b; b := 0, then `rest`. With `split`, each StoreArr begins its own
+// stretch of code (a jump lands on it), so the native code takes its general path there.
+std::vector<CVMCommand> ArrayInArray(bool split, std::vector<CVMCommand> rest) {
+    const auto newArray = [](int32_t size, int32_t cell) {
+        return std::vector<CVMCommand>{C(Opcode::Push, I(size)), C(Opcode::Push, I(1)),
+                                       C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray)),
+                                       C(Opcode::Store, Ref(cell))};
+    };
+    std::vector<CVMCommand> code = newArray(1, 0);
+    for (const CVMCommand& c : newArray(3, 1))
+        code.push_back(c);
+    const auto storeArr = [&](CValue value) {
+        code.push_back(C(Opcode::Push, I(0)));
+        code.push_back(C(Opcode::Push, I(1)));
+        code.push_back(
+            C(value.GetType() == ValueType::Reference ? Opcode::Load : Opcode::Push, value));
+        code.push_back(C(Opcode::Load, Ref(0)));
+        if (split)
+            code.push_back(C(Opcode::Jump, Lab(static_cast<int32_t>(code.size()) + 1)));
+        code.push_back(C(Opcode::StoreArr));
+    };
+    const auto newStretch = [&] { // a jump's target: straight code from here
+        code.push_back(C(Opcode::Jump, Lab(static_cast<int32_t>(code.size()) + 1)));
+    };
+    newStretch();
+    storeArr(Ref(1)); // a variable's value, not known to be an integer
+    newStretch();
+    code.push_back(C(Opcode::Push, I(0)));
+    code.push_back(C(Opcode::Store, Ref(1)));
+    for (const CVMCommand& c : rest)
+        if (c.opcode == Opcode::StoreArr)
+            storeArr(c.operand); // a store into a[0] of the command's operand
+        else
+            code.push_back(c);
+    code.push_back(C(Opcode::End));
+    return code;
+}
+
+TEST(Arrays, AnArrayHeldByAnElementIsReleased) {
+    struct CCase {
+        const char* name;
+        std::vector<CVMCommand> rest;
+        int64_t alive; // elements alive per machine once the program ended
+    };
+    const std::vector<CCase> cases = {
+        {"when the element is overwritten", {C(Opcode::StoreArr, I(5))}, 1},
+        {"when the array that holds it goes", {}, 4},
+    };
+    for (const CCase& c : cases)
+        for (bool split : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (split ? ", general path" : ", straight code"));
+            const int64_t before = CVMArray::ElementsAlive();
+            {
+                CEngines engines(ArrayInArray(split, c.rest));
+                EXPECT_EQ(engines.errors, (std::array<std::string, 3>{}));
+                EXPECT_EQ(CVMArray::ElementsAlive(), before + 3 * c.alive);
+            }
+            EXPECT_EQ(CVMArray::ElementsAlive(), before);
+        }
+}
+
 TEST(Arrays, LoadArrOfANonArray) {
     CScriptedTerminal terminal;
     CVirtualMachine machine(terminal);
