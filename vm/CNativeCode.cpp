@@ -444,11 +444,19 @@ private:
             if (!v.integer) {
                 e.Cmp32(cell, kInteger);
                 Bail(Cond::ne);
+                if (v.kind == CValueAt::CellCopy) // and so it stays until the run stores there
+                    KnowInteger(v.cell);
             }
             e.Mov32(to, Mem{cell.base, cell.disp + kPayload});
             return;
         }
         }
+    }
+    void KnowInteger(int32_t m) {
+        cellIntegers.insert(m);
+        for (CValueAt& v : stack)
+            if (v.kind == CValueAt::CellCopy && v.cell == m)
+                v.integer = true;
     }
     void PushConstant(const CValue& value) {
         CValueAt v;
