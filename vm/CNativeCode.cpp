@@ -99,7 +99,15 @@ bool Runnable(const CVMCommand& c, int32_t count) {
 // How a runnable command changes the stack: the values it reads below the top, pops and pushes.
 struct CEffect {
     int32_t reads = 0, pops = 0, pushes = 0;
+    bool anyValue = false; // takes what it reads as it is (a return), not as integers
 };
+
+// The argument count of a return that a run can end with, or -1.
+int32_t ReturnCount(const CVMCommand& c) {
+    const bool fits = c.opcode == Opcode::Ret && c.operand.GetType() == ValueType::Integer &&
+                      c.operand.Number() >= 0 && c.operand.Number() <= 64;
+    return fits ? c.operand.Number() : -1;
+}
 
 // The runs: for every command that begins a run of two or more runnable commands, the index
 // after the run (for the others their own index), and each command's effect on the stack. A run
@@ -155,6 +163,8 @@ CRuns FindRuns(const CVMCommand* code, int32_t count) {
             } else if (c.opcode == Opcode::StoreArr && constantAt(d - 3).value_or(0) >= 1) {
                 const int32_t k = *constantAt(d - 3);
                 effect = CEffect{k + 3, k + 3, 0};
+            } else if (ReturnCount(c) >= 0) { // the result, the label, the frame, the count, the
+                effect = CEffect{ReturnCount(c) + 4, 0, 0, true}; // arguments; it ends the run
             }
             if (!effect)
                 break;
@@ -172,7 +182,7 @@ CRuns FindRuns(const CVMCommand* code, int32_t count) {
                 else if (copied)
                     constants[d] = *copied;
             }
-            if (c.opcode == Opcode::Jump || c.opcode == Opcode::Cond) {
+            if (c.opcode == Opcode::Jump || c.opcode == Opcode::Cond || c.opcode == Opcode::Ret) {
                 ++j;
                 break;
             }
@@ -212,7 +222,7 @@ bool ReadInRun(const CRuns& runs, int32_t i, int32_t end) {
     for (int32_t j = i + 1; j < end; ++j) {
         const CEffect effect = runs.effect[static_cast<size_t>(j)];
         if (d - effect.reads <= 0)
-            return true;
+            return !effect.anyValue;
         d += effect.pushes - effect.pops;
     }
     return false;
@@ -307,6 +317,57 @@ public:
         if (condition == CCondition::Dynamic)
             e.Test32(Reg::rax, Reg::rax);
         return condition;
+    }
+
+    // A return of n arguments: the checks of the command's own code on the cells below the
+    // result, then the result straight into the first argument's cell; to `returnTo` with the
+    // label in rax and context.pc.
+    void Return(int32_t i, int32_t n, size_t returnTo) {
+        Prepare(i);
+        const int32_t p = Depth(); // the result at p - 1, the label, the frame, the count below
+        CValueAt result = stack.back();
+        stack.pop_back();
+        MakeReal();
+        stack.push_back(result);
+        snapshot = Virtual(); // the result, if it is not in its cell yet
+        e.Cmp32(Cell(kTop, p - 2), kLabel);
+        Bail(Cond::ne);
+        e.Cmp32(Cell(kTop, p - 3), kInteger);
+        Bail(Cond::ne);
+        e.Cmp32(Cell(kTop, p - 4), kInteger);
+        Bail(Cond::ne);
+        e.Cmp32(Payload(kTop, p - 4), n);
+        Bail(Cond::ne);
+        for (int32_t a = 0; a < n; ++a) { // an argument that is an array must be released
+            e.Cmp32(Cell(kTop, p - 5 - a), kArray);
+            Bail(Cond::e);
+        }
+        const int32_t to = p - 4 - n;
+        switch (result.kind) {
+        case CValueAt::Cell:
+            CopyWithReference(e, Cell(kTop, to), Cell(kTop, p - 1), true); // moved, not copied
+            break;
+        case CValueAt::CellCopy:
+            CopyWithReference(e, Cell(kTop, to), Cell(kMemory, result.cell), result.integer);
+            break;
+        case CValueAt::Constant:
+        case CValueAt::Register: {
+            CValueAt moved = result;
+            moved.position = to;
+            Materialize(e, {moved});
+            break;
+        }
+        }
+        e.Mov64Imm(Cell(kTop, p - 1), kEmpty32);
+        e.Mov32(Reg::rax, Payload(kTop, p - 2));
+        e.Mov32(kFrame, Payload(kTop, p - 3));
+        for (CValueAt& v : stack)
+            Forget(v);
+        stack.clear();
+        e.Lea(kTop, Cell(kTop, p - 3 - n));
+        e.Mov32(At(kContext, kPcAt), Reg::rax);
+        e.Mov32Imm(At(kContext, kExecutingAt), i);
+        e.JmpTo(returnTo);
     }
 
     // The end of the run: every value in its cell, the top register where the run leaves it.
@@ -1422,12 +1483,14 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
                     toCommand.push_back({e.Jmp(), i + 1});
                 else
                     jumpTo(i, c.operand.Number());
+            } else if (c.opcode == Opcode::Ret) {
+                run.Return(i, ReturnCount(c), returnTo);
             } else {
                 run.Command(i);
             }
         }
         const Opcode last = code[end - 1].opcode;
-        if (last != Opcode::Jump && last != Opcode::Cond) {
+        if (last != Opcode::Jump && last != Opcode::Cond && last != Opcode::Ret) {
             run.Leave();
             toCommand.push_back({e.Jmp(), end});
         }

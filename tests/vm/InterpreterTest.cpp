@@ -47,6 +47,37 @@ std::vector<CVMCommand> CallOfTwoArguments() {
     };
 }
 
+// g(x) = f(x, 1) + 100 where f(a, b) = a - b; called with 5 above one value.
+std::vector<CVMCommand> NestedCalls() {
+    return {
+        C(Opcode::Push, I(-1)),  C(Opcode::Push, I(5)),   C(Opcode::Push, I(1)), // 0-2
+        C(Opcode::Call, Fn(5)),  C(Opcode::End),                                 // 3, 4
+        C(Opcode::Assert, I(1)), C(Opcode::Load, Par(0)), C(Opcode::Push, I(1)), // 5-7 g
+        C(Opcode::Push, I(2)),   C(Opcode::Call, Fn(14)), C(Opcode::Push, I(100)),
+        C(Opcode::Add),          C(Opcode::Ret, I(1)),    C(Opcode::End),          // 11-13
+        C(Opcode::Assert, I(2)), C(Opcode::Load, Par(0)), C(Opcode::Load, Par(1)), // 14-16 f
+        C(Opcode::Sub),          C(Opcode::Ret, I(2)),
+    };
+}
+
+// A function of `arguments` (pushed before the count) whose body is `body` and then Ret; an
+// array of two elements is in cell 0 first, and the result goes to cell 1.
+std::vector<CVMCommand> Returning(std::vector<CVMCommand> arguments, std::vector<CVMCommand> body,
+                                  int32_t count) {
+    std::vector<CVMCommand> code = {C(Opcode::Push, I(2)), C(Opcode::Push, I(1)),
+                                    C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray)),
+                                    C(Opcode::Store, Ref(0))};
+    code.insert(code.end(), arguments.begin(), arguments.end());
+    code.push_back(C(Opcode::Push, I(static_cast<int32_t>(arguments.size()))));
+    const auto function = static_cast<int32_t>(code.size()) + 3;
+    code.push_back(C(Opcode::Call, Fn(function)));
+    code.push_back(C(Opcode::Store, Ref(1)));
+    code.push_back(C(Opcode::End));
+    code.insert(code.end(), body.begin(), body.end());
+    code.push_back(C(Opcode::Ret, I(count)));
+    return code;
+}
+
 const Program kPrograms[] = {
     {"LoadAndStore",
      {C(Opcode::Load, I(5)), C(Opcode::Store, Ref(0)), C(Opcode::Load, Ref(0)),
@@ -119,6 +150,46 @@ const Program kPrograms[] = {
      {C(Opcode::Push, I(0)), C(Opcode::Not), C(Opcode::Push, I(5)), C(Opcode::Not), C(Opcode::End)},
      "",
      {"1", "0"}},
+    {"NestedCallsRestoreTheirFrames", NestedCalls(), "", {"-1", "104"}},
+    {"ReturnOfAConstant",
+     Returning({}, {C(Opcode::Assert, I(0)), C(Opcode::Push, I(7))}, 0),
+     "",
+     {},
+     {{1, "7"}}},
+    {"ReturnOfAComputedInteger",
+     Returning(
+         {C(Opcode::Push, I(4))},
+         {C(Opcode::Assert, I(1)), C(Opcode::Load, Par(0)), C(Opcode::Push, I(3)), C(Opcode::Mul)},
+         1),
+     "",
+     {},
+     {{1, "12"}}},
+    {"ReturnOfAReal",
+     Returning({C(Opcode::Push, I(4))}, {C(Opcode::Assert, I(1)), C(Opcode::Push, R(2.5))}, 1),
+     "",
+     {},
+     {{1, "2.500000"}}},
+    {"ReturnOfAVariablesArray",
+     Returning({C(Opcode::Push, I(4))}, {C(Opcode::Assert, I(1)), C(Opcode::Load, Ref(0))}, 1),
+     "",
+     {},
+     {{0, "массив"_cp}, {1, "массив"_cp}}},
+    {"ReturnWithAnArrayArgument",
+     Returning({C(Opcode::Load, Ref(0))}, {C(Opcode::Assert, I(1)), C(Opcode::Push, I(1))}, 1),
+     "",
+     {},
+     {{1, "1"}}},
+    // Ret takes the count on the stack, whatever its operand says.
+    {"ReturnWithAnotherCount",
+     Returning({C(Opcode::Push, I(4))}, {C(Opcode::Push, I(1))}, 2),
+     "",
+     {},
+     {{1, "1"}}},
+    {"ReturnWithoutALabel",
+     {C(Opcode::Push, I(0)), C(Opcode::Push, I(0)), C(Opcode::Push, R(1.0)), C(Opcode::Push, I(5)),
+      C(Opcode::Ret, I(0)), C(Opcode::End)},
+     msg::kLabelExpected,
+     {"0", "0"}},
     {"ComparisonReplacesTheLeftOperand",
      {C(Opcode::Push, R(1.5)), C(Opcode::Push, R(2.5)), C(Opcode::Less), C(Opcode::End)},
      "",
