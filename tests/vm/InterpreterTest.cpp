@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/Assembly.h"
 #include "support/CScriptedTerminal.h"
 
@@ -14,6 +16,11 @@ struct Program {
     std::vector<std::string> stack; // bottom first, display texts
     std::vector<std::pair<int, std::string>> memory = {};
 };
+
+// A failure names its program rather than dumping its bytes.
+void PrintTo(const Program& program, std::ostream* out) {
+    *out << program.name;
+}
 
 class Interpreter : public ::testing::TestWithParam<Program> {};
 
