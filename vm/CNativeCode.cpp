@@ -51,6 +51,19 @@ bool ConstantPushable(const CValue& v) {
     return v.GetType() != ValueType::Array;
 }
 
+// A constant (no array) into stack cell `cell` above `base`: its tag, then its bits, through rax
+// when they do not fit a sign-extended immediate.
+void StoreConstant(CX64Emitter& e, Reg base, int32_t cell, const CValue& value) {
+    e.Mov64Imm(Cell(base, cell), static_cast<int32_t>(value.GetType()));
+    const uint64_t bits = value.Bits();
+    if (static_cast<int64_t>(static_cast<int32_t>(bits)) == static_cast<int64_t>(bits)) {
+        e.Mov64Imm(Payload(base, cell), static_cast<int32_t>(bits));
+    } else {
+        e.MovImm64(Reg::rax, bits);
+        e.Mov(Payload(base, cell), Reg::rax);
+    }
+}
+
 // What a run of commands knows of a value it pushed: its tag, and its number when it is a
 // constant.
 struct CKnown {
@@ -102,11 +115,43 @@ struct CEffect {
     bool anyValue = false; // takes what it reads as it is (a return), not as integers
 };
 
-// The argument count of a return that a run can end with, or -1.
+// The argument count of a return the native code does itself (up to 64), or -1.
 int32_t ReturnCount(const CVMCommand& c) {
     const bool fits = c.opcode == Opcode::Ret && c.operand.GetType() == ValueType::Integer &&
                       c.operand.Number() >= 0 && c.operand.Number() <= 64;
     return fits ? c.operand.Number() : -1;
+}
+
+// A return of n arguments whose result lies at `top` - 1 (a stack position from kTop): the label,
+// the frame and the count below it as the command needs them, and no argument an array (it
+// would need a release); `fail(condition)` leaves for the interpreter.
+template <typename Fail>
+void ReturnChecks(CX64Emitter& e, int32_t top, int32_t n, Fail fail) {
+    e.Cmp32(Cell(kTop, top - 2), kLabel);
+    fail(Cond::ne);
+    e.Cmp32(Cell(kTop, top - 3), kInteger);
+    fail(Cond::ne);
+    e.Cmp32(Cell(kTop, top - 4), kInteger);
+    fail(Cond::ne);
+    e.Cmp32(Payload(kTop, top - 4), n);
+    fail(Cond::ne);
+    for (int32_t a = 0; a < n; ++a) {
+        e.Cmp32(Cell(kTop, top - 5 - a), kArray);
+        fail(Cond::e);
+    }
+}
+
+// The rest of that return once the result is in the first argument's cell: the result's cell
+// emptied, the frame and the top restored, and to `returnTo` with the label in rax and
+// context.pc.
+void ReturnJump(CX64Emitter& e, int32_t top, int32_t n, int32_t command, size_t returnTo) {
+    e.Mov64Imm(Cell(kTop, top - 1), kEmpty32);
+    e.Mov32(Reg::rax, Payload(kTop, top - 2));
+    e.Mov32(kFrame, Payload(kTop, top - 3));
+    e.Lea(kTop, Cell(kTop, top - 3 - n));
+    e.Mov32(At(kContext, kPcAt), Reg::rax);
+    e.Mov32Imm(At(kContext, kExecutingAt), command);
+    e.JmpTo(returnTo);
 }
 
 // The runs: for every command that begins a run of two or more runnable commands, the index
@@ -319,9 +364,8 @@ public:
         return condition;
     }
 
-    // A return of n arguments: the checks of the command's own code on the cells below the
-    // result, then the result straight into the first argument's cell; to `returnTo` with the
-    // label in rax and context.pc.
+    // A return of n arguments: the checks of the command's own code, then the result straight
+    // from where the run holds it into the first argument's cell.
     void Return(int32_t i, int32_t n, size_t returnTo) {
         Prepare(i);
         const int32_t p = Depth(); // the result at p - 1, the label, the frame, the count below
@@ -330,18 +374,7 @@ public:
         MakeReal();
         stack.push_back(result);
         snapshot = Virtual(); // the result, if it is not in its cell yet
-        e.Cmp32(Cell(kTop, p - 2), kLabel);
-        Bail(Cond::ne);
-        e.Cmp32(Cell(kTop, p - 3), kInteger);
-        Bail(Cond::ne);
-        e.Cmp32(Cell(kTop, p - 4), kInteger);
-        Bail(Cond::ne);
-        e.Cmp32(Payload(kTop, p - 4), n);
-        Bail(Cond::ne);
-        for (int32_t a = 0; a < n; ++a) { // an argument that is an array must be released
-            e.Cmp32(Cell(kTop, p - 5 - a), kArray);
-            Bail(Cond::e);
-        }
+        ReturnChecks(e, p, n, [this](Cond c) { Bail(c); });
         const int32_t to = p - 4 - n;
         switch (result.kind) {
         case CValueAt::Cell:
@@ -358,16 +391,10 @@ public:
             break;
         }
         }
-        e.Mov64Imm(Cell(kTop, p - 1), kEmpty32);
-        e.Mov32(Reg::rax, Payload(kTop, p - 2));
-        e.Mov32(kFrame, Payload(kTop, p - 3));
         for (CValueAt& v : stack)
             Forget(v);
         stack.clear();
-        e.Lea(kTop, Cell(kTop, p - 3 - n));
-        e.Mov32(At(kContext, kPcAt), Reg::rax);
-        e.Mov32Imm(At(kContext, kExecutingAt), i);
-        e.JmpTo(returnTo);
+        ReturnJump(e, p, n, i, returnTo);
     }
 
     // The end of the run: every value in its cell, the top register where the run leaves it.
@@ -528,15 +555,7 @@ private:
             return;
         }
         // Any other constant goes to its cell now (it is no array: FindRuns sees to that).
-        const int32_t p = Depth();
-        e.Mov64Imm(Cell(kTop, p), static_cast<int32_t>(value.GetType()));
-        const uint64_t bits = value.Bits();
-        if (static_cast<int64_t>(static_cast<int32_t>(bits)) == static_cast<int64_t>(bits)) {
-            e.Mov64Imm(Payload(kTop, p), static_cast<int32_t>(bits));
-        } else {
-            e.MovImm64(Reg::rax, bits);
-            e.Mov(Payload(kTop, p), Reg::rax);
-        }
+        StoreConstant(e, kTop, Depth(), value);
         Push(v);
     }
 
@@ -1072,6 +1091,11 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         toCommand.push_back({e.Jmp(), target});
     };
     const auto stackHolds = [&](int32_t i, int32_t values) { // at least `values` on the stack
+        if (values == 1) {                                   // not empty: one comparison
+            e.Cmp(kTop, kStack);
+            slow(Cond::e, i);
+            return;
+        }
         e.Lea(Reg::rax, Cell(kStack, values));
         e.Cmp(kTop, Reg::rax);
         slow(Cond::b, i);
@@ -1174,23 +1198,14 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             if ((c.opcode == Opcode::Push || tag != ValueType::Reference) &&
                 ConstantPushable(operand)) {
                 pushRoom(i);
-                setTag(Cell(kTop, 0), static_cast<int32_t>(tag));
-                const uint64_t bits = operand.Bits();
-                if (static_cast<int64_t>(static_cast<int32_t>(bits)) ==
-                    static_cast<int64_t>(bits)) {
-                    e.Mov64Imm(Payload(kTop, 0), static_cast<int32_t>(bits));
-                } else {
-                    e.MovImm64(Reg::rax, bits);
-                    e.Mov(Payload(kTop, 0), Reg::rax);
-                }
+                StoreConstant(e, kTop, 0, operand);
                 e.Add(kTop, kCell);
                 continue;
             }
             break;
         case Opcode::Store:
             if (cell) {
-                e.Cmp(kTop, kStack);
-                slow(Cond::e, i);
+                stackHolds(i, 1);
                 e.Cmp32(Cell(kMemory, operand.Number()), kArray);
                 slow(Cond::e, i);
                 e.Sub(kTop, kCell);
@@ -1199,8 +1214,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
                 continue;
             }
             if (tag == ValueType::Parameter) {
-                e.Cmp(kTop, kStack);
-                slow(Cond::e, i);
+                stackHolds(i, 1);
                 e.Lea(Reg::rcx, Cell(kTop, -1));
                 parameterCell(i, operand.Number(), Reg::rcx); // against the lowered count
                 e.Cmp32(Cell(Reg::rax, 0), kArray);
@@ -1211,8 +1225,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
                 continue;
             }
             if (tag != ValueType::Reference) { // dropped: an array among them goes the slow way
-                e.Cmp(kTop, kStack);
-                slow(Cond::e, i);
+                stackHolds(i, 1);
                 e.Cmp32(Cell(kTop, -1), kArray);
                 slow(Cond::e, i);
                 e.Sub(kTop, kCell);
@@ -1295,8 +1308,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             continue;
         case Opcode::Not:
         case Opcode::Neg:
-            e.Cmp(kTop, kStack);
-            slow(Cond::e, i);
+            stackHolds(i, 1);
             isInteger(i, Cell(kTop, -1));
             e.Mov32(Reg::rax, Payload(kTop, -1));
             if (c.opcode == Opcode::Not) {
@@ -1309,8 +1321,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             e.Mov(Payload(kTop, -1), Reg::rax);
             continue;
         case Opcode::Double:
-            e.Cmp(kTop, kStack);
-            slow(Cond::e, i);
+            stackHolds(i, 1);
             pushRoom(i);
             retain(Cell(kTop, -1));
             copyCell(Cell(kTop, 0), Cell(kTop, -1), Reg::rax, Reg::rdx);
@@ -1324,8 +1335,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             break;
         case Opcode::Cond:
             if (label) {
-                e.Cmp(kTop, kStack);
-                slow(Cond::e, i);
+                stackHolds(i, 1);
                 isInteger(i, Cell(kTop, -1));
                 e.Sub(kTop, kCell);
                 e.Mov32(Reg::rax, Payload(kTop, 0));
@@ -1340,8 +1350,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
                 e.Lea(Reg::rax, Cell(kTop, 1)); // both pushes fit
                 e.Cmp(Reg::rax, kLimit);
                 slow(Cond::ae, i);
-                e.Cmp(kTop, kStack); // the argument count below them
-                slow(Cond::e, i);
+                stackHolds(i, 1); // the argument count below them
                 isInteger(i, Cell(kTop, -1));
                 setTag(Cell(kTop, 0), kInteger);
                 e.Mov(Payload(kTop, 0), kFrame);
@@ -1372,35 +1381,19 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         case Opcode::Ret: {
             // The count on the stack is the routine's own (the operand) unless something is
             // amiss: then the slow way. The result goes where the first argument was.
-            const int32_t n = tag == ValueType::Integer ? operand.Number() : -1;
-            if (n < 0 || n > 64) {
+            const int32_t n = ReturnCount(c);
+            if (n < 0) {
                 generic(i);
                 continue;
             }
             stackHolds(i, 4 + n);
-            e.Cmp32(Cell(kTop, -2), kLabel);
-            slow(Cond::ne, i);
-            isInteger(i, Cell(kTop, -3));
-            isInteger(i, Cell(kTop, -4));
-            e.Cmp32(Payload(kTop, -4), n);
-            slow(Cond::ne, i);
-            for (int32_t a = 0; a < n; ++a) { // an argument that is an array must be released
-                e.Cmp32(Cell(kTop, -5 - a), kArray);
-                slow(Cond::e, i);
-            }
-            e.Mov32(Reg::rax, Payload(kTop, -2));
-            e.Mov32(kFrame, Payload(kTop, -3));
+            ReturnChecks(e, 0, n, [&](Cond failing) { slow(failing, i); });
             copyCell(Cell(kTop, -4 - n), Cell(kTop, -1), Reg::rsi, Reg::rdi);
-            setTag(Cell(kTop, -1), kEmpty32);
-            e.Lea(kTop, Cell(kTop, -3 - n));
-            e.Mov32(At(kContext, kPcAt), Reg::rax);
-            e.Mov32Imm(At(kContext, kExecutingAt), i);
-            e.JmpTo(returnTo);
+            ReturnJump(e, 0, n, i, returnTo);
             continue;
         }
         case Opcode::LoadArr:
-            e.Cmp(kTop, kStack);
-            slow(Cond::e, i);
+            stackHolds(i, 1);
             e.Cmp32(Cell(kTop, -1), kArray);
             slow(Cond::ne, i);
             findElement(i, 1);

@@ -47,17 +47,18 @@ void CVMArrayHeap::CollectCycles() {
     // arrays are taken away comes from outside them (a cell, the code, another machine's value).
     for (CVMArray* a = first; a != nullptr; a = a->nextInHeap)
         a->trialReferences = a->references;
-    const auto heldArray = [this](const CValue& element) -> CVMArray* {
-        if (element.GetType() != ValueType::Array)
-            return nullptr;
-        CVMArray* held = element.ArrayPointer();
-        return held->heap == this ? held : nullptr;
+    // The arrays of this heap that a's elements refer to; an array that never held an array
+    // refers to none, and its elements need no look.
+    const auto forEachHeld = [this](const CVMArray* a, auto&& visit) {
+        if (!a->MayHoldArrays())
+            return;
+        for (int64_t i = 0; i < a->elementCount; ++i)
+            if (const CValue& element = a->elements[i]; element.GetType() == ValueType::Array)
+                if (CVMArray* held = element.ArrayPointer(); held->heap == this)
+                    visit(held);
     };
-    // An array that never held an array refers to none: its elements need no look.
     for (CVMArray* a = first; a != nullptr; a = a->nextInHeap)
-        for (int64_t i = 0; a->MayHoldArrays() && i < a->elementCount; ++i)
-            if (CVMArray* held = heldArray(a->elements[i]))
-                --held->trialReferences;
+        forEachHeld(a, [](CVMArray* held) { --held->trialReferences; });
 
     // Whatever such an array reaches stays.
     std::vector<CVMArray*> reached;
@@ -69,11 +70,12 @@ void CVMArrayHeap::CollectCycles() {
     while (!reached.empty()) {
         CVMArray* a = reached.back();
         reached.pop_back();
-        for (int64_t i = 0; a->MayHoldArrays() && i < a->elementCount; ++i)
-            if (CVMArray* held = heldArray(a->elements[i]); held && held->trialReferences == 0) {
+        forEachHeld(a, [&](CVMArray* held) {
+            if (held->trialReferences == 0) {
                 held->trialReferences = kReachable;
                 reached.push_back(held);
             }
+        });
     }
 
     // The rest are garbage. Held while their elements go, so that none is freed under the loop.
@@ -84,8 +86,9 @@ void CVMArrayHeap::CollectCycles() {
             garbage.push_back(a);
         }
     for (CVMArray* a : garbage)
-        for (int64_t i = 0; a->MayHoldArrays() && i < a->elementCount; ++i)
-            CValue dropped = std::move(a->elements[i]);
+        if (a->MayHoldArrays())
+            for (int64_t i = 0; i < a->elementCount; ++i)
+                CValue dropped = std::move(a->elements[i]);
     for (CVMArray* a : garbage)
         ReleaseArray(a);
 }

@@ -86,8 +86,6 @@ public:
 
     // Access for the interpreter and the system functions while they execute.
     CVMStack& Stack() noexcept { return stack; }
-    CVMMemory& Memory() noexcept { return memory; }
-    int32_t& Pc() noexcept { return pc; }
     // Unwinds the stack to the innermost handler record for `situation` and continues at its
     // label; none left is "Непойманное исключение".
     void SearchSituation(const CValue& situation);

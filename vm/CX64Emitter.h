@@ -70,9 +70,6 @@ public:
     void Movsxd(Reg dst, Mem src) { Op(true, 0x63, dst, src); }
     void Movsxd(Reg dst, Reg src) { Rex(true, dst, src), Byte(0x63), ModRegReg(dst, src); }
     void Lea(Reg dst, Mem src) { Op(true, 0x8D, dst, src); }
-    // 16 bytes through xmm0
-    void MovdquLoad(Mem src) { Byte(0xF3), Op(false, 0x0F6F, 0, src, true); }
-    void MovdquStore(Mem dst) { Byte(0xF3), Op(false, 0x0F7F, 0, dst, true); }
 
     // --- arithmetic and compares ---
     void Add(Reg dst, int32_t imm) { Group1(true, 0, dst, imm); }
