@@ -1,12 +1,10 @@
 #include "CNativeCode.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
-#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -1167,8 +1165,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
         const CVMCommand& c = code[i];
         const CValue& operand = c.operand;
         const ValueType tag = operand.GetType();
-        const bool label =
-            tag == ValueType::Label && operand.Number() >= 0 && operand.Number() < count;
+        const bool label = tag == ValueType::Label && InRange(operand, count);
         const bool cell = tag == ValueType::Reference && operand.Number() >= 0 &&
                           operand.Number() < CVirtualMachine::kCells;
         switch (c.opcode) {
@@ -1346,7 +1343,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, CVirtualMachine
             }
             break;
         case Opcode::Call:
-            if (tag == ValueType::Function && operand.Number() >= 0 && operand.Number() < count) {
+            if (tag == ValueType::Function && InRange(operand, count)) {
                 e.Lea(Reg::rax, Cell(kTop, 1)); // both pushes fit
                 e.Cmp(Reg::rax, kLimit);
                 slow(Cond::ae, i);

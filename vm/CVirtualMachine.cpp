@@ -160,7 +160,7 @@ void CVirtualMachine::WaitWhileRunning(std::chrono::milliseconds timeout) {
 }
 
 void CVirtualMachine::Step() {
-    if (static_cast<uint32_t>(pc) >= static_cast<uint32_t>(codeCount))
+    if (!InBounds(pc, codeCount))
         ThrowRunTime(msg::kOutsideProgram);
     current = code[pc];
     ++pc;

@@ -6,6 +6,11 @@
 #include "CVMCommand.h"
 #include "CVirtualMachine.h"
 
+// Whether `index` is one of `count` commands or cells; a negative one never is.
+inline bool InBounds(int32_t index, int32_t count) {
+    return static_cast<uint32_t>(index) < static_cast<uint32_t>(count);
+}
+
 // pc, the top of the stack and its frame base, and the cells of the stack and the memory. They go
 // back to the machine before anything else looks at it: a system function, the situation search.
 class CRegisters {
@@ -81,7 +86,7 @@ public:
         return stack[cell];
     }
     CValue& MemoryAt(int32_t index) {
-        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(CVirtualMachine::kCells))
+        if (!InBounds(index, CVirtualMachine::kCells))
             ThrowRunTime(msg::kMemoryBounds);
         return memory[index];
     }

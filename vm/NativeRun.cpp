@@ -3,12 +3,6 @@
 #include "ESituation.h"
 #include "Interpreter.h"
 
-namespace {
-bool InCode(int32_t index, int32_t count) {
-    return static_cast<uint32_t>(index) < static_cast<uint32_t>(count);
-}
-} // namespace
-
 bool CVirtualMachine::RunNative() {
     if (!CNativeCode::Available())
         return false;
@@ -25,7 +19,7 @@ bool CVirtualMachine::RunNative() {
     }
     if (!nativeCode)
         return false;
-    if (!InCode(pc, codeCount))
+    if (!InBounds(pc, codeCount))
         ThrowRunTime(msg::kOutsideProgram);
 
     CRegisters r(*this);

@@ -34,10 +34,6 @@ enum Handler {
     kFellOff,
 };
 
-bool InCode(int32_t index, int32_t count) {
-    return static_cast<uint32_t>(index) < static_cast<uint32_t>(count);
-}
-
 } // namespace
 
 void CVirtualMachine::RunFast() {
@@ -61,7 +57,7 @@ void CVirtualMachine::RunFast() {
             case Opcode::End: h = kEnd; break;
             case Opcode::Push: h = kPush, d.argument.value = &c.operand; break;
             case Opcode::Load:
-                if (tag == ValueType::Reference && InCode(c.operand.Number(), kCells))
+                if (tag == ValueType::Reference && InBounds(c.operand.Number(), kCells))
                     h = kLoadCell, d.argument.cell = &memory.At(c.operand.Number());
                 else if (tag == ValueType::Parameter)
                     h = kLoadParameter, d.argument.index = c.operand.Number();
@@ -69,7 +65,7 @@ void CVirtualMachine::RunFast() {
                     h = kPush, d.argument.value = &c.operand;
                 break;
             case Opcode::Store:
-                if (tag == ValueType::Reference && InCode(c.operand.Number(), kCells))
+                if (tag == ValueType::Reference && InBounds(c.operand.Number(), kCells))
                     h = kStoreCell, d.argument.cell = &memory.At(c.operand.Number());
                 else if (tag == ValueType::Parameter)
                     h = kStoreParameter, d.argument.index = c.operand.Number();
@@ -83,11 +79,11 @@ void CVirtualMachine::RunFast() {
                     h = kCallFunction;
                 break;
             case Opcode::Jump:
-                if (tag == ValueType::Label && InCode(c.operand.Number(), codeCount))
+                if (tag == ValueType::Label && InBounds(c.operand.Number(), codeCount))
                     h = kJump, d.argument.target = &decoded[c.operand.Number()];
                 break;
             case Opcode::Cond:
-                if (tag == ValueType::Label && InCode(c.operand.Number(), codeCount))
+                if (tag == ValueType::Label && InBounds(c.operand.Number(), codeCount))
                     h = kCond, d.argument.target = &decoded[c.operand.Number()];
                 break;
             case Opcode::Add: h = kAdd; break;
@@ -108,7 +104,7 @@ void CVirtualMachine::RunFast() {
         decodedVersion = codeVersion;
     }
 
-    if (!InCode(pc, codeCount))
+    if (!InBounds(pc, codeCount))
         ThrowRunTime(msg::kOutsideProgram);
 
     CRegisters r(*this);
@@ -141,7 +137,7 @@ void CVirtualMachine::RunFast() {
     // After a command that set r.pc itself (a call, a return, a situation).
 #define TRANSFER()                                                                                 \
     do {                                                                                           \
-        if (!InCode(r.pc, codeCount))                                                              \
+        if (!InBounds(r.pc, codeCount))                                                            \
             ThrowRunTime(msg::kOutsideProgram);                                                    \
         pcLive = false;                                                                            \
         if (attention())                                                                           \
@@ -256,7 +252,7 @@ void CVirtualMachine::RunFast() {
             r.SaveAfterError();
             SearchSituation(raised.situation); // none left: the run-time error leaves from here
             r.Load();
-            if (!InCode(r.pc, codeCount))
+            if (!InBounds(r.pc, codeCount))
                 ThrowRunTime(msg::kOutsideProgram);
             if (attention())
                 return;
