@@ -22,10 +22,13 @@ test: build
 run: build
 	@scripts/run-ide $(BUILD)
 
-# Kavro beside Lua 5.4 and Python 3 on the same programs; not part of the tests.
+# Kavro beside Lua 5.4 and Python 3 on the same programs, the machine's own loop, and the IDE's
+# repaint and output flood; not part of the tests.
 bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
 	@$(BUILD)/bin/machine_bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/output_flood_bench
 
 # The threaded tests (machine, terminal, program document) under ThreadSanitizer; the first report
 # fails the run. Qt is not instrumented: reports from inside it are suppressed (scripts/tsan.supp).
