@@ -8,15 +8,6 @@
 
 CCompiler::CCompiler(CScanner& scanner) : scanner(scanner) {}
 
-CCompiler::CRuleActivation::CRuleActivation(CCompiler& compiler) : compiler(compiler) {
-    try {
-        compiler.EnterRule();
-    } catch (...) {
-        compiler.LeaveRule(); // the failed entry counted too
-        throw;
-    }
-}
-
 void CCompiler::RegisterPredefined() {
     for (const CSystemFunction& function : SystemFunctions())
         globalScope.Bind(function.name, CValue(function.handler));
@@ -45,13 +36,20 @@ void CCompiler::Emit(Opcode opcode, const CValue& operand) {
     ++commandCount;
 }
 
+int32_t CCompiler::EmitForward(Opcode opcode) {
+    const int32_t index = commandCount;
+    Emit(opcode, kOpenLabel);
+    return index;
+}
+
 void CCompiler::Patch(int32_t index, int32_t target) noexcept {
     buffer[index].operand.SetNumber(target);
 }
 
 void CCompiler::EnterRule() {
-    if (++depth > kDepthLimit)
+    if (depth == kDepthLimit)
         throw EGrammar(grammar::kCompilerStackOverflow);
+    ++depth;
 }
 
 TokenKind CCompiler::PeekNext() {
@@ -76,6 +74,11 @@ void CCompiler::CheckNotDeclaredHere(const char* message) const {
 void CCompiler::ExpectIdentifier() const {
     if (Token() != TokenKind::Identifier)
         throw EGrammar(grammar::kIdentifierExpected);
+}
+
+void CCompiler::ExpectNewIdentifier(const char* inUseMessage) const {
+    ExpectIdentifier();
+    CheckNotDeclaredHere(inUseMessage);
 }
 
 int32_t CCompiler::CompileExpressionList(TokenKind separator) {

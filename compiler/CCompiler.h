@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string_view>
 
 #include "CScanner.h"
 #include "CScope.h"
@@ -34,14 +33,6 @@ public:
     }
     int32_t GetCommandCount() const noexcept { return commandCount; }
 
-    // Appends a command carrying the scanner's current line; the 4097th is
-    // "Слишком длинная программа".
-    void Emit(Opcode opcode, const CValue& operand = CValue());
-    // Sets the target of the jump (or handler) emitted at `index`.
-    void Patch(int32_t index, int32_t target) noexcept;
-    void EnterRule();
-    void LeaveRule() noexcept { --depth; }
-
     // An entry of a binary level's operator table (Expressions.cpp).
     struct CBinaryOperator;
 
@@ -51,7 +42,7 @@ private:
     // Every grammar routine holds one for its whole activation, errors included.
     class CRuleActivation {
     public:
-        explicit CRuleActivation(CCompiler& compiler);
+        explicit CRuleActivation(CCompiler& compiler) : compiler(compiler) { compiler.EnterRule(); }
         ~CRuleActivation() { compiler.LeaveRule(); }
         CRuleActivation(const CRuleActivation&) = delete;
         CRuleActivation& operator=(const CRuleActivation&) = delete;
@@ -59,6 +50,23 @@ private:
     private:
         CCompiler& compiler;
     };
+
+    // A jump's or handler's target: a command index.
+    static CValue LabelAt(int32_t index) { return CValue(ValueType::Label, index); }
+    // A forward jump's target until it is patched.
+    static inline const CValue kOpenLabel{ValueType::Label, 0};
+
+    // Appends a command carrying the scanner's current line; the 4097th is
+    // "Слишком длинная программа".
+    void Emit(Opcode opcode, const CValue& operand = CValue());
+    // Appends a jump (or handler) whose target is still open and returns its index for Patch.
+    int32_t EmitForward(Opcode opcode);
+    // Sets the target of the jump (or handler) emitted at `index`.
+    void Patch(int32_t index, int32_t target) noexcept;
+    // Beyond kDepthLimit open activations, "Переполнение стека компилятора"; a refused entry
+    // is not counted.
+    void EnterRule();
+    void LeaveRule() noexcept { --depth; }
 
     // --- program, body and declarations (Declarations.cpp) ----------------------------------
     void CompileProgram();
@@ -110,8 +118,16 @@ private:
     void CheckNotDeclaredHere(const char* message) const;
     // Requires an identifier as the current token.
     void ExpectIdentifier() const;
+    // Requires an identifier not yet declared in the current scope, else raises `inUseMessage`.
+    void ExpectNewIdentifier(const char* inUseMessage) const;
+    // "ф32", "ф64" or "ф128".
+    static bool IsFormat(TokenKind kind) noexcept {
+        return kind == TokenKind::F32 || kind == TokenKind::F64 || kind == TokenKind::F128;
+    }
     // Compiles expressions separated by `separator` after the current token; returns how many.
     int32_t CompileExpressionList(TokenKind separator);
+    // The indices of an element, "[" current, up to and past the "]", then their count.
+    void CompileIndices();
 
     CScanner& scanner;
     int32_t depth = 0;

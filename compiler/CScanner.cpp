@@ -1,5 +1,7 @@
 #include "CScanner.h"
 
+#include <unordered_map>
+
 #include "CharacterClasses.h"
 #include "EGrammar.h"
 #include "GrammarMessages.h"
@@ -23,11 +25,15 @@ constexpr CSpelling kOperators[] = {
 #undef KAVRO_TOKEN
 };
 
-const CSpelling kKeywords[] = {
+// Built on first use and shared: the editor makes a scanner for every repaint.
+const std::unordered_map<std::string_view, TokenKind>& Keywords() {
+    static const std::unordered_map<std::string_view, TokenKind> keywords = {
 #define KAVRO_KEYWORD(number, name, spelling) {spelling##_cp, TokenKind::name},
 #include "Keywords.def"
 #undef KAVRO_KEYWORD
-};
+    };
+    return keywords;
+}
 
 [[noreturn]] void SyntaxError() {
     throw EGrammar(grammar::kSyntaxError);
@@ -35,32 +41,19 @@ const CSpelling kKeywords[] = {
 
 } // namespace
 
-CScanner::CScanner(std::string_view source) : text(source) {
-    keywords.reserve(std::size(kKeywords));
-    for (const CSpelling& keyword : kKeywords)
-        keywords.emplace(keyword.text, keyword.kind);
-}
+CScanner::CScanner(std::string_view source) : text(source) {}
 
 TokenKind CScanner::NextToken() {
     do {
-        token = ReadToken();
-    } while (skipComments && token == TokenKind::Comment);
-    return token;
+        state.token = ReadToken();
+    } while (skipComments && state.token == TokenKind::Comment);
+    return state.token;
 }
 
 void CScanner::Expect(TokenKind kind, const char* message) {
-    if (token != kind)
+    if (state.token != kind)
         throw EGrammar(message);
     NextToken();
-}
-
-void CScanner::RestoreState() {
-    pos = saved.pos;
-    tokenStart = saved.tokenStart;
-    tokenLength = saved.tokenLength;
-    line = saved.line;
-    column = saved.column;
-    token = saved.token;
 }
 
 void CScanner::CheckNotInnerZero() const {
@@ -69,10 +62,10 @@ void CScanner::CheckNotInnerZero() const {
 }
 
 TokenKind CScanner::ReadToken() {
-    tokenLength = 0;
+    state.tokenLength = 0;
     while (chars::IsWhiteSpace(Current()))
         Advance();
-    tokenStart = pos;
+    state.tokenStart = state.pos;
     const unsigned char c = Current();
     if (c == '%')
         return ReadComment();
@@ -81,7 +74,7 @@ TokenKind CScanner::ReadToken() {
     if (c == '"')
         return ReadRepresentation();
     if (IsDigit(c))
-        return At(pos + 1) == '"' ? ReadFormattedRepresentation() : ReadNumber();
+        return At(state.pos + 1) == '"' ? ReadFormattedRepresentation() : ReadNumber();
     if (c == 0) {
         CheckNotInnerZero();
         return TokenKind::EndOfText; // pos stays, so every further call ends here again
@@ -94,7 +87,7 @@ TokenKind CScanner::ReadComment() {
     Consume();
     if (Current() == '*') {
         Consume();
-        while (!(Current() == '%' && At(pos + 1) == '*')) {
+        while (!(Current() == '%' && At(state.pos + 1) == '*')) {
             CheckNotInnerZero();
             if (AtEnd())
                 return TokenKind::Comment;
@@ -118,6 +111,7 @@ TokenKind CScanner::ReadComment() {
 TokenKind CScanner::ReadWord() {
     while (IsLetter(Current()) || IsDigit(Current()))
         Consume();
+    const auto& keywords = Keywords();
     const auto keyword = keywords.find(TokenText());
     return keyword != keywords.end() ? keyword->second : TokenKind::Identifier;
 }
@@ -162,7 +156,7 @@ TokenKind CScanner::ReadNumber() {
         Consume();
     TokenKind kind = TokenKind::IntegerConstant;
     if (Current() == '.') {
-        if (!IsDigit(At(pos + 1)))
+        if (!IsDigit(At(state.pos + 1)))
             SyntaxError();
         Consume();
         while (IsDigit(Current()))
@@ -183,7 +177,7 @@ TokenKind CScanner::ReadNumber() {
 }
 
 TokenKind CScanner::ReadOperator() {
-    const std::string_view rest = std::string_view(text).substr(pos);
+    const std::string_view rest = std::string_view(text).substr(state.pos);
     const CSpelling* best = nullptr;
     for (const CSpelling& op : kOperators) {
         if (op.text.empty() || (best != nullptr && op.text.size() <= best->text.size()))

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "TokenKind.h"
 
@@ -27,22 +26,21 @@ public:
     // The current token's characters; for a representation, format digit and quotes included.
     // Valid as long as the scanner.
     std::string_view TokenText() const {
-        return std::string_view(text).substr(tokenStart, tokenLength);
+        return std::string_view(text).substr(state.tokenStart, state.tokenLength);
     }
 
     // One token of look-ahead: the reading state is saved and restored as a whole; one state is
     // kept.
-    void SaveState() { saved = CurrentState(); }
-    void RestoreState();
+    void SaveState() noexcept { saved = state; }
+    void RestoreState() noexcept { state = saved; }
 
-    TokenKind GetToken() const noexcept { return token; }
+    TokenKind GetToken() const noexcept { return state.token; }
     // Offset of the current token from the beginning of the text.
-    std::size_t GetTokenStart() const noexcept { return tokenStart; }
-    std::size_t GetTokenLength() const noexcept { return tokenLength; }
+    std::size_t GetTokenStart() const noexcept { return state.tokenStart; }
+    std::size_t GetTokenLength() const noexcept { return state.tokenLength; }
     // 1-based line and column of the next unread character.
-    int32_t GetLine() const noexcept { return line; }
-    int32_t GetColumn() const noexcept { return column; }
-    bool GetSkipComments() const noexcept { return skipComments; }
+    int32_t GetLine() const noexcept { return state.line; }
+    int32_t GetColumn() const noexcept { return state.column; }
     void SetSkipComments(bool skip) noexcept { skipComments = skip; }
 
 private:
@@ -55,24 +53,22 @@ private:
         TokenKind token = TokenKind::None;
     };
 
-    CState CurrentState() const { return {pos, tokenStart, tokenLength, line, column, token}; }
-
     // The byte at `at`; the terminating zero byte at the end. Never read beyond it.
     unsigned char At(std::size_t at) const noexcept { return static_cast<unsigned char>(text[at]); }
-    unsigned char Current() const noexcept { return At(pos); }
-    bool AtEnd() const noexcept { return pos == text.size(); }
+    unsigned char Current() const noexcept { return At(state.pos); }
+    bool AtEnd() const noexcept { return state.pos == text.size(); }
     // Passes one character, counting it into the token.
     void Consume() noexcept {
         Advance();
-        ++tokenLength;
+        ++state.tokenLength;
     }
     // Passes one character, keeping the line and column of the next one.
     void Advance() noexcept {
-        if (text[pos++] == '\n') {
-            ++line;
-            column = 1;
+        if (text[state.pos++] == '\n') {
+            ++state.line;
+            state.column = 1;
         } else {
-            ++column;
+            ++state.column;
         }
     }
     // A zero byte before the end of the text is refused where it stands.
@@ -87,13 +83,7 @@ private:
     TokenKind ReadOperator();
 
     std::string text; // its end is the zero byte that std::string keeps after the last character
-    std::size_t pos = 0;
-    std::size_t tokenStart = 0;
-    std::size_t tokenLength = 0;
-    int32_t line = 1;
-    int32_t column = 1;
-    TokenKind token = TokenKind::None;
-    bool skipComments = true;
+    CState state;
     CState saved;
-    std::unordered_map<std::string_view, TokenKind> keywords;
+    bool skipComments = true;
 };

@@ -2,24 +2,14 @@
 
 #include "CCompiler.h"
 
-CScope::~CScope() {
-    if (open)
-        Close();
-}
-
-void CScope::Open(CCompiler& compiler, bool isTransparent) {
-    owner = &compiler;
-    enclosing = compiler.currentScope;
-    transparent = isTransparent;
-    open = true;
+CScope::CScope(CCompiler& compiler, bool isTransparent)
+    : owner(&compiler), enclosing(compiler.currentScope), transparent(isTransparent) {
     compiler.currentScope = this;
 }
 
-void CScope::Close() noexcept {
+CScope::~CScope() {
     if (owner != nullptr)
         owner->currentScope = enclosing;
-    names.clear();
-    open = false;
 }
 
 const CValue* CScope::Lookup(std::string_view name) const {

@@ -15,18 +15,14 @@ class CScope {
 public:
     // The global scope: no owner, no enclosing scope, opaque.
     CScope() = default;
-    // A scope still open is closed, so that an error passing through its rule restores the
-    // compiler's current scope.
+    // Opens a scope inside the compiler's current one and makes it current, for as long as it
+    // lives. Blocks open transparent scopes, routines an opaque one.
+    CScope(CCompiler& compiler, bool transparent);
+    // Makes the enclosing scope current again, also when an error passes through the rule.
     ~CScope();
 
     CScope(const CScope&) = delete;
     CScope& operator=(const CScope&) = delete;
-
-    // Opens this scope inside the compiler's current one and makes it current. Blocks open
-    // transparent scopes, routines an opaque one.
-    void Open(CCompiler& compiler, bool transparent);
-    // Makes the enclosing scope current again and drops every symbol of this one.
-    void Close() noexcept;
 
     bool DeclaredHere(std::string_view name) const { return names.find(name) != names.end(); }
     // The name must not be declared here yet.
@@ -47,5 +43,4 @@ private:
     CScope* enclosing = nullptr;
     std::unordered_map<std::string, CValue, CNameHash, std::equal_to<>> names;
     bool transparent = false;
-    bool open = false;
 };

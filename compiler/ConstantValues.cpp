@@ -1,6 +1,5 @@
 #include "ConstantValues.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <locale.h>
 #include <string>

@@ -4,14 +4,6 @@
 #include "EGrammar.h"
 #include "GrammarMessages.h"
 
-namespace {
-
-bool IsFormat(TokenKind kind) {
-    return kind == TokenKind::F32 || kind == TokenKind::F64 || kind == TokenKind::F128;
-}
-
-} // namespace
-
 void CCompiler::CompileProgram() {
     // program = ( "программа" | "начало" ) body "конец" .
     CRuleActivation rule(*this);
@@ -47,7 +39,7 @@ void CCompiler::CompileBody() {
         if (Token() == TokenKind::Identifier && PeekNext() == TokenKind::Caret) {
             // The label designates the next command, where its statement begins.
             CheckNotDeclaredHere(grammar::kIdentifierInUse);
-            currentScope->Bind(scanner.TokenText(), CValue(ValueType::Label, commandCount));
+            currentScope->Bind(scanner.TokenText(), LabelAt(commandCount));
             Next();
             Next();
             scanner.Expect(TokenKind::Colon, grammar::kColonExpected);
@@ -67,8 +59,7 @@ void CCompiler::CompileVariables() {
     Next(); // "ф32" attaches no type: a variable holds values of any tag
     for (;;) {
         // variable = identifier [ ":=" expression ] .
-        ExpectIdentifier();
-        CheckNotDeclaredHere(grammar::kIdentifierInUse);
+        ExpectNewIdentifier(grammar::kIdentifierInUse);
         // Bound before the initialiser, which may name the new cell itself.
         const CValue cell(ValueType::Reference, nextCell++);
         currentScope->Bind(scanner.TokenText(), cell);
@@ -92,8 +83,7 @@ void CCompiler::CompileConstants() {
     Next();
     for (;;) {
         // constant = identifier "=" ( integer-constant | real-constant ) .
-        ExpectIdentifier();
-        CheckNotDeclaredHere(grammar::kIdentifierInUse);
+        ExpectNewIdentifier(grammar::kIdentifierInUse);
         const std::string_view name = scanner.TokenText();
         Next();
         scanner.Expect(TokenKind::Equals, grammar::kEqualsSignExpected);
@@ -116,8 +106,7 @@ void CCompiler::CompileLabels() {
     // Binds nothing: a label comes into being where its statement is written.
     do {
         Next();
-        ExpectIdentifier();
-        CheckNotDeclaredHere(grammar::kIdentifierInUse);
+        ExpectNewIdentifier(grammar::kIdentifierInUse);
         Next();
     } while (Token() == TokenKind::Comma);
 }
@@ -126,8 +115,7 @@ void CCompiler::CompileProcedure() {
     // procedure-declaration = "процедура" identifier [ "=" routine ] .
     CRuleActivation rule(*this);
     Next();
-    ExpectIdentifier();
-    CheckNotDeclaredHere(grammar::kIdentifierInUseLower);
+    ExpectNewIdentifier(grammar::kIdentifierInUseLower);
     const std::string_view name = scanner.TokenText();
     Next();
     if (Token() != TokenKind::Equals) {
@@ -146,8 +134,7 @@ void CCompiler::CompileRoutine() {
     // routine = ( "проц" | "функция" ) "(" parameter-group { ";" parameter-group } ")" routine-body .
     // clang-format on
     CRuleActivation rule(*this);
-    CScope parameters;
-    parameters.Open(*this, false);
+    CScope parameters(*this, false); // current until the routine ends
     if (Token() != TokenKind::Proc && Token() != TokenKind::Function)
         throw EGrammar(grammar::kProcOrFunctionExpected);
     const bool procedure = Token() == TokenKind::Proc;
@@ -162,8 +149,7 @@ void CCompiler::CompileRoutine() {
             throw EGrammar(grammar::kSimpleFormatExpected);
         do {
             Next();
-            ExpectIdentifier();
-            CheckNotDeclaredHere(grammar::kIdentifierInUse);
+            ExpectNewIdentifier(grammar::kIdentifierInUse);
             currentScope->Bind(scanner.TokenText(), CValue(ValueType::Parameter, count++));
             Next();
         } while (Token() == TokenKind::Comma);
@@ -174,8 +160,7 @@ void CCompiler::CompileRoutine() {
     scanner.Expect(TokenKind::RightParen, grammar::kRightParenExpected);
 
     // Control flowing through the declaration jumps over the routine.
-    const int32_t skip = commandCount;
-    Emit(Opcode::Jump, CValue(ValueType::Label, 0));
+    const int32_t skip = EmitForward(Opcode::Jump);
     Emit(Opcode::Assert, CValue::Integer(count));
     // routine-body = block | "(" expression ")" .
     if (procedure) {
@@ -188,7 +173,6 @@ void CCompiler::CompileRoutine() {
     }
     Emit(Opcode::Ret, CValue::Integer(count));
     Patch(skip, commandCount);
-    parameters.Close();
 }
 
 void CCompiler::CompileSituations() {
@@ -196,8 +180,7 @@ void CCompiler::CompileSituations() {
     CRuleActivation rule(*this);
     do {
         Next();
-        ExpectIdentifier();
-        CheckNotDeclaredHere(grammar::kIdentifierInUseLower);
+        ExpectNewIdentifier(grammar::kIdentifierInUseLower);
         currentScope->Bind(scanner.TokenText(), CValue(ValueType::Situation, nextSituation++));
         Next();
     } while (Token() == TokenKind::Comma);

@@ -81,10 +81,6 @@ CValue CallOperand(SystemFunctionHandler handler) {
     return handler != nullptr ? CValue(handler) : CValue();
 }
 
-bool IsFormat(TokenKind kind) {
-    return kind == TokenKind::F32 || kind == TokenKind::F64 || kind == TokenKind::F128;
-}
-
 } // namespace
 
 void CCompiler::CompileOperatorChain(std::span<const CBinaryOperator> operators,
@@ -167,18 +163,23 @@ void CCompiler::CompilePrimary() {
     // clang-format on
     CRuleActivation rule(*this);
     switch (Token()) {
-    case TokenKind::Identifier:
-        switch (PeekNext()) {
-        case TokenKind::LeftParen: CompileCall(); return;
-        case TokenKind::LeftBracket:
-            CompileIndexedElement(LookUpCurrent(grammar::kUnknownIdentifier));
-            return;
-        case TokenKind::Dot: CompileBitField(LookUpCurrent(grammar::kUnknownIdentifier)); return;
-        default:
-            Emit(Opcode::Load, LookUpCurrent(grammar::kUnknownIdentifier));
-            Next();
+    case TokenKind::Identifier: {
+        const TokenKind next = PeekNext();
+        if (next == TokenKind::LeftParen) {
+            CompileCall(); // which looks the name up itself, with its own message
             return;
         }
+        const CValue symbol = LookUpCurrent(grammar::kUnknownIdentifier);
+        if (next == TokenKind::LeftBracket) {
+            CompileIndexedElement(symbol);
+        } else if (next == TokenKind::Dot) {
+            CompileBitField(symbol);
+        } else {
+            Emit(Opcode::Load, symbol);
+            Next();
+        }
+        return;
+    }
     case TokenKind::IntegerConstant:
         Emit(Opcode::Load, CValue::Integer(IntegerConstantValue(scanner.TokenText())));
         Next();
@@ -213,12 +214,17 @@ void CCompiler::CompilePrimary() {
     Next();
 }
 
-// Part of the primary: name "[" index { "," index } "]", the name current.
-void CCompiler::CompileIndexedElement(const CValue& array) {
-    Next();
+// Part of the primary and of the assignment: "[" index { "," index } "]".
+void CCompiler::CompileIndices() {
     const int32_t count = CompileExpressionList(TokenKind::Comma);
     scanner.Expect(TokenKind::RightBracket, grammar::kIndexBracketExpected);
     Emit(Opcode::Load, CValue::Integer(count));
+}
+
+// Part of the primary: name "[" index { "," index } "]", the name current.
+void CCompiler::CompileIndexedElement(const CValue& array) {
+    Next();
+    CompileIndices();
     Emit(Opcode::Load, array);
     Emit(Opcode::LoadArr);
 }

@@ -4,16 +4,6 @@
 #include "EGrammar.h"
 #include "GrammarMessages.h"
 
-namespace {
-
-CValue LabelAt(int32_t index) {
-    return CValue(ValueType::Label, index);
-}
-// A forward jump's target until it is patched.
-const CValue kOpenLabel(ValueType::Label, 0);
-
-} // namespace
-
 void CCompiler::CompileStatement() {
     // clang-format off
     // statement = assignment | call-statement | raise | block | jump | conditional | loop | choice | handler .
@@ -53,9 +43,7 @@ void CCompiler::CompileAssignment() {
         Emit(Opcode::Store, target);
         return;
     }
-    const int32_t count = CompileExpressionList(TokenKind::Comma);
-    scanner.Expect(TokenKind::RightBracket, grammar::kIndexBracketExpected);
-    Emit(Opcode::Load, CValue::Integer(count));
+    CompileIndices();
     scanner.Expect(TokenKind::Assign, grammar::kAssignmentExpected);
     CompileExpression();
     Emit(Opcode::Load, target);
@@ -76,13 +64,11 @@ void CCompiler::CompileRaise() {
 void CCompiler::CompileBlock() {
     // block = "начало" body "конец" .
     CRuleActivation rule(*this);
-    CScope scope;
-    scope.Open(*this, true);
+    CScope scope(*this, true);
     // Checked here because a routine's parameters and a handler's situations require a block.
     scanner.Expect(TokenKind::Begin, grammar::kBeginExpected);
     CompileBody();
     scanner.Expect(TokenKind::End, grammar::kEndExpected);
-    scope.Close();
 }
 
 void CCompiler::CompileJump() {
@@ -106,12 +92,10 @@ void CCompiler::CompileConditional() {
     Next();
     CompileExpression();
     Emit(Opcode::Not);
-    int32_t toNextBranch = commandCount;
-    Emit(Opcode::Cond, kOpenLabel);
+    int32_t toNextBranch = EmitForward(Opcode::Cond);
     // Every branch leaves through the jump at `exit`, which the first branch steps over.
     Emit(Opcode::Jump, LabelAt(toNextBranch + 3));
-    const int32_t exit = commandCount;
-    Emit(Opcode::Jump, kOpenLabel);
+    const int32_t exit = EmitForward(Opcode::Jump);
     scanner.Expect(TokenKind::Then, grammar::kThenExpected);
     CompileBody();
     while (Token() == TokenKind::ElseIf) {
@@ -120,8 +104,7 @@ void CCompiler::CompileConditional() {
         Next();
         CompileExpression();
         Emit(Opcode::Not);
-        toNextBranch = commandCount;
-        Emit(Opcode::Cond, kOpenLabel);
+        toNextBranch = EmitForward(Opcode::Cond);
         scanner.Expect(TokenKind::Then, grammar::kThenExpected);
         CompileBody();
     }
@@ -163,26 +146,22 @@ void CCompiler::CompileLoop() {
     }
     Emit(Opcode::Store, variable);
     // The first pass enters the body directly, with the start value.
-    const int32_t toBody = commandCount;
-    Emit(Opcode::Jump, kOpenLabel);
+    const int32_t toBody = EmitForward(Opcode::Jump);
     const int32_t step = commandCount;
     Emit(Opcode::Load, variable);
     Emit(Opcode::Load, CValue::Integer(1));
+    const bool limited = Token() == TokenKind::To || Token() == TokenKind::DownTo;
+    const bool up = Token() != TokenKind::DownTo; // without a limit the variable counts up
+    Emit(up ? Opcode::Add : Opcode::Sub);
+    Emit(Opcode::Store, variable);
     int32_t toExit = -1;
-    if (Token() == TokenKind::To || Token() == TokenKind::DownTo) {
+    if (limited) {
         // The limit is evaluated anew on every pass; the loop ends once the variable passed it.
-        const bool up = Token() == TokenKind::To;
-        Emit(up ? Opcode::Add : Opcode::Sub);
-        Emit(Opcode::Store, variable);
         Emit(Opcode::Load, variable);
         Next();
         CompileExpression();
         Emit(up ? Opcode::Greater : Opcode::Less);
-        toExit = commandCount;
-        Emit(Opcode::Cond, kOpenLabel);
-    } else {
-        Emit(Opcode::Add);
-        Emit(Opcode::Store, variable);
+        toExit = EmitForward(Opcode::Cond);
     }
     Patch(toBody, commandCount);
     scanner.Expect(TokenKind::Loop, grammar::kLoopExpected);
@@ -203,17 +182,14 @@ void CCompiler::CompileChoice() {
     // dropped on every path before a body runs.
     const int32_t start = commandCount;
     Emit(Opcode::Jump, LabelAt(start + 2));
-    const int32_t exit = commandCount;
-    Emit(Opcode::Jump, kOpenLabel);
-    int32_t noMatch = commandCount;
-    Emit(Opcode::Jump, kOpenLabel);
+    const int32_t exit = EmitForward(Opcode::Jump);
+    int32_t noMatch = EmitForward(Opcode::Jump);
     for (;;) {
         // alternative = expression ":" { "," expression ":" } body .
         Patch(noMatch, commandCount);
         const int32_t alternative = commandCount;
         Emit(Opcode::Jump, LabelAt(alternative + 2));
-        const int32_t toBody = commandCount;
-        Emit(Opcode::Jump, kOpenLabel);
+        const int32_t toBody = EmitForward(Opcode::Jump);
         for (;;) {
             Emit(Opcode::Double);
             CompileExpression();
@@ -224,8 +200,7 @@ void CCompiler::CompileChoice() {
                 break;
             Next();
         }
-        noMatch = commandCount;
-        Emit(Opcode::Jump, kOpenLabel);
+        noMatch = EmitForward(Opcode::Jump);
         Patch(toBody, commandCount);
         Emit(Opcode::Store);
         CompileBody();
@@ -247,8 +222,7 @@ void CCompiler::CompileHandler() {
     CRuleActivation rule(*this);
     const int32_t start = commandCount;
     Emit(Opcode::Jump, LabelAt(start + 2));
-    const int32_t caught = commandCount;
-    Emit(Opcode::Jump, kOpenLabel);
+    const int32_t caught = EmitForward(Opcode::Jump);
     int32_t count = 0;
     do {
         Next();

@@ -25,6 +25,12 @@ inline CCompileOutcome Compile(std::string_view utf8Source) {
     return CompileText(Cp(utf8Source));
 }
 
+// "message at line:column" in UTF-8, for reporting an unexpected compile error.
+inline std::string Describe(const CCompileOutcome& outcome) {
+    return Utf8(outcome.message ? outcome.message : "") + " at " + std::to_string(outcome.line) +
+           ":" + std::to_string(outcome.column);
+}
+
 // The name of a handler: a named system function's program name, an operator handler's C++ name.
 inline std::string HandlerName(SystemFunctionHandler handler) {
     for (const CSystemFunction& function : SystemFunctions())
@@ -86,8 +92,7 @@ inline std::vector<std::string> Render(std::span<const CVMCommand> commands,
 // The whole program's commands; an unexpected compile error is reported and gives none.
 inline std::vector<std::string> Commands(std::string_view utf8Source) {
     const CCompileOutcome outcome = Compile(utf8Source);
-    EXPECT_TRUE(outcome.Succeeded()) << Utf8(outcome.message ? outcome.message : "") << " at "
-                                     << outcome.line << ":" << outcome.column;
+    EXPECT_TRUE(outcome.Succeeded()) << Describe(outcome);
     return Render(outcome.commands);
 }
 
@@ -106,9 +111,7 @@ inline std::vector<std::string> SnippetCommands(std::string_view utf8Statements)
     source += utf8Statements;
     source += "\nконец";
     const CCompileOutcome outcome = Compile(source);
-    EXPECT_TRUE(outcome.Succeeded())
-        << Utf8(outcome.message ? outcome.message : "") << " at " << outcome.line << ":"
-        << outcome.column << " in " << utf8Statements;
+    EXPECT_TRUE(outcome.Succeeded()) << Describe(outcome) << " in " << utf8Statements;
     const auto prefix = static_cast<std::ptrdiff_t>(2 * kVariables.size());
     if (!outcome.Succeeded() || outcome.commands.size() < static_cast<std::size_t>(prefix) + 1)
         return {};
@@ -116,6 +119,23 @@ inline std::vector<std::string> SnippetCommands(std::string_view utf8Statements)
     const std::span<const CVMCommand> all(outcome.commands);
     return Render(all.subspan(prefix, all.size() - prefix - 1),
                   CNaming{kVariables, static_cast<int32_t>(prefix)});
+}
+
+// A source and the commands it compiles to, in the compact rendering.
+struct CCase {
+    const char* source;
+    std::vector<std::string> expected;
+};
+
+// Each case's source, compiled by `commands` (as a snippet of statements unless told otherwise),
+// gives exactly its expected commands.
+inline void
+ExpectCommands(const std::vector<CCase>& cases,
+               std::vector<std::string> (*commands)(std::string_view) = SnippetCommands) {
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(commands(c.source), c.expected);
+    }
 }
 
 } // namespace support

@@ -5,18 +5,9 @@
 
 namespace {
 
-using support::Commands;
-
-struct CCase {
-    const char* source;
-    std::vector<std::string> expected;
-};
-
-void ExpectPrograms(const std::vector<CCase>& cases) {
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.source);
-        EXPECT_EQ(Commands(c.source), c.expected);
-    }
+// Each case is a whole program.
+void ExpectPrograms(const std::vector<support::CCase>& cases) {
+    support::ExpectCommands(cases, support::Commands);
 }
 
 TEST(Declarations, ProgramFrame) {

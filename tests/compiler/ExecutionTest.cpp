@@ -16,8 +16,7 @@ struct CRun {
 
 CRun Run(std::string_view utf8Source) {
     const CCompileOutcome outcome = support::Compile(utf8Source);
-    EXPECT_TRUE(outcome.Succeeded()) << support::Utf8(outcome.message ? outcome.message : "")
-                                     << " at " << outcome.line << ":" << outcome.column;
+    EXPECT_TRUE(outcome.Succeeded()) << support::Describe(outcome);
     CScriptedTerminal terminal;
     CVirtualMachine machine(terminal);
     machine.InstallCode(outcome.commands);

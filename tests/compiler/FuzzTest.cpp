@@ -212,8 +212,7 @@ TEST(Fuzz, GeneratedProgramsCompileAndTheirMutationsEndInOneOutcome) {
         const std::string program = generator.Program();
         SCOPED_TRACE(program);
         const CCompileOutcome outcome = support::Compile(program);
-        ASSERT_TRUE(outcome.Succeeded())
-            << support::Utf8(outcome.message) << " at " << outcome.line << ":" << outcome.column;
+        ASSERT_TRUE(outcome.Succeeded()) << support::Describe(outcome);
         ExpectOneOutcome(support::Cp(program));
         // A piece dropped, doubled or swapped with another.
         const std::vector<std::string> pieces = Pieces(program);

@@ -6,17 +6,7 @@
 
 namespace {
 
-struct CCase {
-    const char* source;
-    std::vector<std::string> expected;
-};
-
-void ExpectCommands(const std::vector<CCase>& cases) {
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.source);
-        EXPECT_EQ(support::SnippetCommands(c.source), c.expected);
-    }
-}
+using support::ExpectCommands;
 
 TEST(Statements, AssignmentsCallsAndRaising) {
     ExpectCommands({
