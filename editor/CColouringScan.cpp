@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "CLineBuffer.h"
 #include "compiler/CScanner.h"
 #include "compiler/EGrammar.h"
 
@@ -21,20 +22,22 @@ std::size_t FirstDifference(std::string_view a, std::string_view b) {
 CColouringScan::CColouringScan() = default;
 CColouringScan::~CColouringScan() = default;
 
-void CColouringScan::Reset() {
-    checkpoints.clear();
-    text.clear();
-}
-
 void CColouringScan::ScanFrom(std::size_t offset) {
     base = offset;
     scanner = std::make_unique<CScanner>(std::string_view(text).substr(offset));
     scanner->SetSkipComments(false);
 }
 
-int CColouringScan::Start(std::string newText, int firstLine) {
-    const std::size_t changed = FirstDifference(text, newText);
-    text = std::move(newText);
+int CColouringScan::Start(const CLineBuffer& buffer, int firstLine) {
+    // A repaint without an edit (the caret's blink, a scroll) neither builds nor compares the
+    // text; the same text compares equal up to its end.
+    std::size_t changed = text.size();
+    if (buffer.GetRevision() != revision) {
+        std::string newText = buffer.GetText();
+        changed = FirstDifference(text, newText);
+        text = std::move(newText);
+        revision = buffer.GetRevision();
+    }
     // What the edits reached is gone: a checkpoint holds while the text before its line and
     // around its token is as it was.
     std::erase_if(checkpoints, [&](const CCheckpoint& c) {

@@ -11,12 +11,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "compiler/TokenKind.h"
 
+class CLineBuffer;
 class CScanner;
 
 class CColouringScan {
@@ -28,9 +30,10 @@ public:
     CColouringScan(const CColouringScan&) = delete;
     CColouringScan& operator=(const CColouringScan&) = delete;
 
-    // Starts a walk over `text` (every line followed by CR LF) that paints from `firstLine` on,
-    // with the first token read; returns the line the walk begins at, at or before `firstLine`.
-    int Start(std::string text, int firstLine);
+    // Starts a walk over the buffer's text (every line followed by CR LF) that paints from
+    // `firstLine` on, with the first token read; returns the line the walk begins at, at or
+    // before `firstLine`. The text is taken again only when the buffer's revision has changed.
+    int Start(const CLineBuffer& buffer, int firstLine);
     // The offset of the line the walk begins at.
     std::size_t StartOffset() const { return startOffset; }
 
@@ -43,9 +46,6 @@ public:
     std::size_t TokenEnd() const { return end; }
     bool Error() const { return error; }
 
-    // Forgets every checkpoint: the next walk starts from the text's beginning.
-    void Reset();
-
 private:
     struct CCheckpoint {
         int line;
@@ -57,6 +57,7 @@ private:
     void ScanFrom(std::size_t offset);
 
     std::string text;
+    uint64_t revision = 0;                // of the buffer `text` was taken from; no buffer's is 0
     std::vector<CCheckpoint> checkpoints; // by line
     std::unique_ptr<CScanner> scanner;
     std::size_t base = 0; // where the scanner's own text begins in `text`

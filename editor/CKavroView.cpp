@@ -40,13 +40,8 @@ bool CKavroView::OnUpdateCommand(CCmdUI& ui) {
 }
 
 std::string CKavroView::GetContextWord() const {
-    if (HasSelection()) {
-        // Read only: the text between the two positions, without touching the view.
-        const TextPos a = GetAnchor();
-        const TextPos c = GetCaret();
-        const bool anchorFirst = a.line < c.line || (a.line == c.line && a.column <= c.column);
-        return GetBuffer().GetRangeText(anchorFirst ? a : c, anchorFirst ? c : a);
-    }
+    if (HasSelection())
+        return GetSelectedText();
     const std::string& line = GetBuffer().GetLine(GetCaret().line);
     size_t begin = size_t(GetCaret().column);
     size_t end = begin;

@@ -1,38 +1,61 @@
 #include "CLineBuffer.h"
 
+#include <atomic>
 #include <istream>
 #include <ostream>
 
 namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kTabSpaces = "    ";
+
+// Shared by every buffer, so that no two texts ever get the same revision.
+std::atomic<uint64_t> lastRevision{0};
 } // namespace
 
-CLineBuffer::CLineBuffer() : lines(1) {}
+CLineBuffer::CLineBuffer() : lines(1) {
+    Changed();
+}
+
+void CLineBuffer::Changed() noexcept {
+    revision = lastRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void CLineBuffer::Clear() noexcept {
+    lines.clear();
+    Changed();
+}
+
+void CLineBuffer::AddLine(std::string text) {
+    lines.push_back(std::move(text));
+    Changed();
+}
 
 void CLineBuffer::InsertChar(int32_t line, int32_t column, char byte) {
     lines[line].insert(lines[line].begin() + column, byte);
+    Changed();
 }
 
 void CLineBuffer::InsertString(int32_t line, int32_t column, std::string_view text) {
     lines[line].insert(static_cast<std::size_t>(column), text);
+    Changed();
 }
 
 void CLineBuffer::DeleteChars(int32_t line, int32_t column, int32_t count) {
     lines[line].erase(static_cast<std::size_t>(column), static_cast<std::size_t>(count));
+    Changed();
 }
 
 void CLineBuffer::SplitLine(int32_t line, int32_t column) {
     std::string tail = lines[line].substr(static_cast<std::size_t>(column));
     lines[line].erase(static_cast<std::size_t>(column));
     lines.insert(lines.begin() + line + 1, std::move(tail));
+    Changed();
 }
 
 void CLineBuffer::JoinWithNext(int32_t line) {
     lines[line] += lines[line + 1];
     lines.erase(lines.begin() + line + 1);
+    Changed();
 }
 
 void CLineBuffer::InsertText(int32_t& line, int32_t& column, const char* text) {
@@ -61,6 +84,7 @@ void CLineBuffer::InsertText(int32_t& line, int32_t& column, const char* text) {
     lines.insert(lines.begin() + line + 1, std::make_move_iterator(added.begin() + 1),
                  std::make_move_iterator(added.end()));
     line += static_cast<int32_t>(added.size()) - 1;
+    Changed();
 }
 
 std::string CLineBuffer::GetRangeText(TextPos start, TextPos end) const {
@@ -87,6 +111,7 @@ void CLineBuffer::RemoveRange(TextPos start, TextPos end) {
     first.erase(static_cast<std::size_t>(start.column));
     first.append(lines[end.line], static_cast<std::size_t>(end.column));
     lines.erase(lines.begin() + start.line + 1, lines.begin() + end.line + 1);
+    Changed();
 }
 
 std::string CLineBuffer::GetText() const {
@@ -127,6 +152,7 @@ void CLineBuffer::ReadFrom(std::istream& in) {
     lines = std::move(read);
     if (lines.empty())
         lines.emplace_back(); // an empty file is one empty line
+    Changed();
 }
 
 void CLineBuffer::WriteTo(std::ostream& out) const {

@@ -12,17 +12,23 @@
 
 class CLineBuffer {
 public:
+    // The line end GetText and WriteTo put between lines, and the spaces a TAB becomes.
+    static constexpr std::string_view kLineEnd = "\r\n";
+    static constexpr std::string_view kTabSpaces = "    ";
+
     // One empty line.
     CLineBuffer();
-    virtual ~CLineBuffer() = default;
 
     // Positions and counts come from the editor, which keeps them inside the text; they are not
     // checked here.
     int32_t GetLineCount() const noexcept { return static_cast<int32_t>(lines.size()); }
     const std::string& GetLine(int32_t line) const { return lines[line]; }
-    // Removes every line; only ReadFrom's start uses it.
-    void Clear() noexcept { lines.clear(); }
-    void AddLine(std::string text) { lines.push_back(std::move(text)); }
+    // Changes with every edit. A value stands for one text only, in whichever buffer holds it,
+    // so that a copy shares its original's value only while the two texts agree.
+    uint64_t GetRevision() const noexcept { return revision; }
+    // Removes every line, for a text built with AddLine: until then there is none.
+    void Clear() noexcept;
+    void AddLine(std::string text);
     void InsertChar(int32_t line, int32_t column, char byte);
     void InsertString(int32_t line, int32_t column, std::string_view text);
     // `count` does not reach past the end of the line.
@@ -50,5 +56,8 @@ public:
     void WriteTo(std::ostream& out) const;
 
 private:
+    void Changed() noexcept;
+
     std::vector<std::string> lines;
+    uint64_t revision = 0;
 };

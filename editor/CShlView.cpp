@@ -15,7 +15,6 @@ constexpr int kBackspace = 8;
 constexpr int kTab = 9;
 constexpr int kEnter = 13;
 constexpr int kFontHeight = 20;
-constexpr std::string_view kTabSpaces = "    ";
 
 const QColor kErrorColour(255, 0, 0);
 const QColor kCommentColour(0, 175, 0);
@@ -25,9 +24,15 @@ const QColor kKeywordColour(207, 0, 207);
 const QColor kOtherColour(0, 0, 0);
 const QColor kExecLineColour(0, 160, 0);
 
-// Whether a is at or before b.
-bool AtOrBefore(TextPos a, TextPos b) {
-    return a.line < b.line || (a.line == b.line && a.column <= b.column);
+// The colour of a token kind's text.
+QColor TokenColour(TokenKind kind) {
+    switch (kind) {
+    case TokenKind::Comment: return kCommentColour;
+    case TokenKind::IntegerConstant:
+    case TokenKind::RealConstant: return kNumberColour;
+    case TokenKind::ElementwiseConstant: return kRepresentationColour;
+    default: return kind >= kFirstKeyword ? kKeywordColour : kOtherColour;
+    }
 }
 
 int LineLength(const CLineBuffer& buffer, int line) {
@@ -40,16 +45,6 @@ CShlView::CShlView() {
 }
 
 CShlView::~CShlView() = default;
-
-QColor CShlView::TokenColour(int kind) {
-    switch (static_cast<TokenKind>(kind)) {
-    case TokenKind::Comment: return kCommentColour;
-    case TokenKind::IntegerConstant:
-    case TokenKind::RealConstant: return kNumberColour;
-    case TokenKind::ElementwiseConstant: return kRepresentationColour;
-    default: return kind >= static_cast<int>(kFirstKeyword) ? kKeywordColour : kOtherColour;
-    }
-}
 
 // --- set-up and serialisation ----------------------------------------------------------------
 
@@ -154,18 +149,17 @@ void CShlView::OnKillFocus() {
 
 // --- editing ---------------------------------------------------------------------------------
 
-std::string CShlView::GetSelectedText(bool remove) {
-    const TextPos start = AtOrBefore(anchor, caret) ? anchor : caret;
-    const TextPos end = AtOrBefore(anchor, caret) ? caret : anchor;
-    std::string text = buffer.GetRangeText(start, end);
-    if (remove) {
-        buffer.RemoveRange(start, end);
-        Invalidate();
-        MoveCaret(start.line, start.column, false);
-        // The caret may already stand at the start: the anchor joins it all the same.
-        anchor = caret;
-    }
-    return text;
+std::string CShlView::GetSelectedText() const {
+    return buffer.GetRangeText(std::min(anchor, caret), std::max(anchor, caret));
+}
+
+void CShlView::DeleteSelection() {
+    const TextPos start = std::min(anchor, caret);
+    buffer.RemoveRange(start, std::max(anchor, caret));
+    Invalidate();
+    MoveCaret(start.line, start.column, false);
+    // The caret may already stand at the start: the anchor joins it all the same.
+    anchor = caret;
 }
 
 void CShlView::MarkModified() {
@@ -231,7 +225,7 @@ bool CShlView::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     case Qt::Key_Delete:
         if (HasSelection())
-            GetSelectedText(true);
+            DeleteSelection();
         else if (caret.column < LineLength(buffer, caret.line))
             buffer.DeleteChars(caret.line, caret.column, 1);
         else if (caret.line + 1 < lineCount)
@@ -245,7 +239,7 @@ bool CShlView::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 
 void CShlView::OnChar(int code) {
     if (HasSelection())
-        GetSelectedText(true);
+        DeleteSelection();
     switch (code) {
     case kBackspace:
         if (caret.column > 0) {
@@ -258,8 +252,8 @@ void CShlView::OnChar(int code) {
         }
         break;
     case kTab:
-        buffer.InsertString(caret.line, caret.column, kTabSpaces);
-        MoveCaret(caret.line, caret.column + int(kTabSpaces.size()), false);
+        buffer.InsertString(caret.line, caret.column, CLineBuffer::kTabSpaces);
+        MoveCaret(caret.line, caret.column + int(CLineBuffer::kTabSpaces.size()), false);
         break;
     case kEnter: {
         buffer.SplitLine(caret.line, caret.column);
@@ -310,11 +304,13 @@ void CShlView::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) {
 // --- clipboard and commands ------------------------------------------------------------------
 
 void CShlView::OnEditCopy() {
-    CClipboard::SetText(GetSelectedText(false));
+    CClipboard::SetText(GetSelectedText());
 }
 
 void CShlView::OnEditCut() {
-    CClipboard::SetText(GetSelectedText(true));
+    const std::string text = GetSelectedText();
+    DeleteSelection();
+    CClipboard::SetText(text);
     AfterEdit();
 }
 
@@ -322,7 +318,7 @@ void CShlView::OnEditPaste() {
     const std::optional<std::string> text = CClipboard::GetText();
     if (!text)
         return;
-    GetSelectedText(true);
+    DeleteSelection();
     int line = caret.line;
     int column = caret.column;
     buffer.InsertText(line, column, text->c_str());
@@ -366,16 +362,15 @@ void CShlView::OnDraw(CDC& dc) {
         dc.IsPaintRequest() ? dc.GetClipBox() : GetClientRect().translated(GetScrollPosition());
     const int first = area.top() / lh;
     const int last = (area.top() + area.height()) / lh;
-    const int lastLine = buffer.GetLineCount() - 1;
-    if (last > lastLine) {
-        DrawLines(dc, first, lastLine);
+    DrawLines(dc, first, last);
+    // Below the text.
+    const int lineCount = buffer.GetLineCount();
+    if (last >= lineCount) {
         const QSize screen = dc.GetScreenSize();
-        const int top = buffer.GetLineCount() * lh;
+        const int top = lineCount * lh;
         dc.FillRect(QRect(area.left(), top, std::max(screen.width(), area.width()),
                           std::max(screen.height(), area.bottom() + 1 - top)),
                     backgroundBrush);
-    } else {
-        DrawLines(dc, first, last);
     }
 }
 
@@ -394,7 +389,7 @@ void CShlView::DrawLines(CDC& dc, int first, int last) {
     const int fillWidth = std::max(dc.GetScreenSize().width(), clip.right() + 1);
 
     // The whole text, scanned from its start; lines before `first` are scanned, not painted.
-    const int startLine = colouring.Start(buffer.GetText(), first);
+    const int startLine = colouring.Start(buffer, first);
     size_t pos = colouring.StartOffset();
     for (int line = startLine; line <= last; ++line) {
         colouring.AtLineStart(line, pos);
@@ -419,13 +414,12 @@ void CShlView::DrawLines(CDC& dc, int first, int last) {
                     segment = std::min(segment, static_cast<int>(colouring.TokenEnd() - pos));
                 if (painted) {
                     const TextPos here{line, col};
-                    if (AtOrBefore(anchor, here) != AtOrBefore(caret, here)) {
+                    if ((anchor <= here) != (caret <= here)) {
                         dc.SetTextColor(highlightText);
                         dc.SetBkColor(highlight);
                     } else {
-                        dc.SetTextColor(colouring.Error()
-                                            ? kErrorColour
-                                            : TokenColour(static_cast<int>(colouring.Kind())));
+                        dc.SetTextColor(colouring.Error() ? kErrorColour
+                                                          : TokenColour(colouring.Kind()));
                         dc.SetBkColor(window);
                     }
                     dc.TextOut(col * cw, line * lh,
@@ -437,7 +431,7 @@ void CShlView::DrawLines(CDC& dc, int first, int last) {
             if (painted)
                 dc.FillRect(QRect(length * cw, line * lh, fillWidth, lh), backgroundBrush);
         }
-        pos += 2; // the CR LF after the line
+        pos += CLineBuffer::kLineEnd.size(); // the line end GetText put after the line
     }
 }
 

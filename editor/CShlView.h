@@ -35,9 +35,11 @@ public:
     int GetCaretLine() const { return caret.line; }
     TextPos GetCaret() const { return caret; }
     TextPos GetAnchor() const { return anchor; }
-    // The selected text, lines separated by CR LF; `remove` takes it out of the text.
-    std::string GetSelectedText(bool remove);
-    bool HasSelection() const { return !(anchor == caret); }
+    // The selected text, lines separated by CR LF.
+    std::string GetSelectedText() const;
+    // Takes the selection out of the text; the caret and the anchor meet at its start.
+    void DeleteSelection();
+    bool HasSelection() const { return anchor != caret; }
     void UpdateCaretPos();
     void UpdateScrollSizes();
 
@@ -47,7 +49,6 @@ public:
     const CLineBuffer& GetBuffer() const { return buffer; }
     int GetLineHeight() const { return textMetrics.tmHeight; }
     int GetCharWidth() const { return textMetrics.tmAveCharWidth; }
-    const QFont& GetEditorFont() const { return font; }
 
     void OnEditCut();
     void OnEditCopy();
@@ -58,9 +59,6 @@ public:
 
     // The editor's text printed in its font and colours, a page of lines at a time.
     void OnPrint(QPrinter& printer) override;
-
-    // The colour of a token kind's text.
-    static QColor TokenColour(int kind);
 
 protected:
     // The 0-based line of the command a paused program executes next, -1 for none.

@@ -1,4 +1,4 @@
-// The byte stream a document serialises through: loading reads lines, storing writes bytes.
+// The byte stream a document serialises through: loading reads it, storing writes to it.
 #pragma once
 
 #include <istream>
@@ -16,8 +16,6 @@ public:
     std::istream& Input() { return *in; }
     std::ostream& Output() { return *out; }
 
-    // One line without its line end (LF or CR LF); false at the end of the file.
-    bool ReadString(std::string& line);
     void WriteString(std::string_view text) {
         out->write(text.data(), std::streamsize(text.size()));
     }

@@ -8,17 +8,11 @@
 class CBrush {
 public:
     CBrush() = default;
-    explicit CBrush(QColor colour) : colour(colour), valid(true) {}
+    explicit CBrush(QColor colour) : colour(colour) {}
     static CBrush FromSysColor(SysColor which) { return CBrush(GetSysColor(which)); }
 
-    void CreateSolidBrush(QColor c) {
-        colour = c;
-        valid = true;
-    }
-    bool IsValid() const { return valid; }
     QColor GetColor() const { return colour; }
 
 private:
     QColor colour = Qt::white;
-    bool valid = false;
 };

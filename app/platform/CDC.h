@@ -41,23 +41,19 @@ public:
     // drawing (a printer, or an image in a test).
     CDC(QPainter& painter, QRect clipBox, bool paintRequest, bool printing = false);
 
-    QPainter& Painter() { return painter; }
     bool IsPaintRequest() const { return paintRequest; }
-    bool IsPrinting() const { return printing; }
     QRect GetClipBox() const { return clipBox; }
     // The width and height of the display (of the page when printing): fills "as wide as the
     // screen" use it.
     QSize GetScreenSize() const;
 
     QFont SelectFont(const QFont& font);
-    const QFont& GetFont() const { return state.font; }
     CBrush SelectBrush(const CBrush& brush);
     QColor SetTextColor(QColor colour);
     QColor SetBkColor(QColor colour);
     BkMode SetBkMode(BkMode mode);
     // A true-colour device shows every colour as it is.
     QColor GetNearestColor(QColor colour) const { return colour; }
-    TextMetrics GetTextMetrics() const { return GetFontMetrics(state.font); }
 
     int SaveDC();
     void RestoreDC(int saved);

@@ -12,16 +12,6 @@
 #include "CArchive.h"
 #include "CView.h"
 
-bool CArchive::ReadString(std::string& line) {
-    line.clear();
-    if (!std::getline(*in, line)) {
-        return !line.empty();
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
-}
-
 CView::~CView() {
     if (document != nullptr)
         document->RemoveView(this);

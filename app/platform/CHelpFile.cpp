@@ -492,15 +492,19 @@ std::string CHelpFile::FoldKey(std::string_view utf8) {
     return key;
 }
 
-std::vector<std::size_t> CHelpFile::TopicsOfKey(std::string_view key) const {
+std::vector<std::size_t> CHelpFile::DistinctTopics(KeyIterator first, KeyIterator last) const {
     std::vector<std::size_t> found;
-    const auto [first, last] = std::equal_range(keys.begin(), keys.end(), key);
     for (auto it = first; it != last; ++it) {
         const std::size_t topic = index[static_cast<std::size_t>(it - keys.begin())].topic;
         if (std::find(found.begin(), found.end(), topic) == found.end())
             found.push_back(topic);
     }
     return found;
+}
+
+std::vector<std::size_t> CHelpFile::TopicsOfKey(std::string_view key) const {
+    const auto [first, last] = std::equal_range(keys.begin(), keys.end(), key);
+    return DistinctTopics(first, last);
 }
 
 std::size_t CHelpFile::IndexPosition(std::string_view textUtf8) const {
@@ -547,13 +551,10 @@ CHelpMatch CHelpFile::Lookup(std::string_view wordUtf8) const {
     }
 
     const std::string key = FoldKey(word);
-    std::vector<std::size_t> found;
-    for (auto it = std::lower_bound(keys.begin(), keys.end(), key);
-         it != keys.end() && it->starts_with(key); ++it) {
-        const std::size_t topic = index[static_cast<std::size_t>(it - keys.begin())].topic;
-        if (std::find(found.begin(), found.end(), topic) == found.end())
-            found.push_back(topic);
-    }
+    const auto first = std::lower_bound(keys.begin(), keys.end(), key);
+    const auto last = std::find_if_not(first, keys.end(),
+                                       [&key](const std::string& k) { return k.starts_with(key); });
+    const std::vector<std::size_t> found = DistinctTopics(first, last);
     if (found.size() == 1)
         match.topic = found.front();
     return match;

@@ -78,6 +78,8 @@ public:
     const std::vector<CHelpTopic>& Topics() const { return topics; }
     // Sorted by the folded keyword, then by the keyword as written, then by topic.
     const std::vector<CHelpIndexEntry>& Index() const { return index; }
+    // FoldKey of each index entry, in the index's order.
+    const std::vector<std::string>& Keys() const { return keys; }
     std::optional<std::size_t> FindTopic(std::string_view id) const;
 
     // HELP_PARTIALKEY with the editor's word (the word at the caret or the selection),
@@ -99,7 +101,11 @@ public:
     static std::string FoldKey(std::string_view utf8);
 
 private:
+    using KeyIterator = std::vector<std::string>::const_iterator;
+
     std::vector<std::size_t> TopicsOfKey(std::string_view key) const;
+    // The topics of the index entries first..last of `keys`, each once, in index order.
+    std::vector<std::size_t> DistinctTopics(KeyIterator first, KeyIterator last) const;
 
     std::vector<CHelpTopic> topics;
     std::vector<CHelpIndexEntry> index;

@@ -166,16 +166,14 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     contents = new QTreeWidget;
     contents->setObjectName("contents");
     contents->setHeaderHidden(true);
-    connect(contents, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    // A section heading holds no topic of its own.
+    const auto showItemTopic = [this](QTreeWidgetItem* item) {
         const int topic = item->data(0, kTopicRole).toInt();
         if (topic != kNoTopic)
             ShowTopic(static_cast<std::size_t>(topic));
-    });
-    connect(contents, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        const int topic = item->data(0, kTopicRole).toInt();
-        if (topic != kNoTopic)
-            ShowTopic(static_cast<std::size_t>(topic));
-    });
+    };
+    connect(contents, &QTreeWidget::itemActivated, this, showItemTopic);
+    connect(contents, &QTreeWidget::itemClicked, this, showItemTopic);
 
     search = new QLineEdit;
     search->setObjectName("search");
@@ -280,11 +278,10 @@ void CHelpViewer::BuildContents() {
 void CHelpViewer::BuildIndex() {
     indexList->clear();
     const auto& index = file.Index();
+    const auto& keys = file.Keys();
     for (std::size_t i = 0; i < index.size(); ++i) {
-        const std::string key = CHelpFile::FoldKey(index[i].keyword);
         const bool shared =
-            (i > 0 && CHelpFile::FoldKey(index[i - 1].keyword) == key) ||
-            (i + 1 < index.size() && CHelpFile::FoldKey(index[i + 1].keyword) == key);
+            (i > 0 && keys[i - 1] == keys[i]) || (i + 1 < index.size() && keys[i + 1] == keys[i]);
         QString label = FromUtf8(index[i].keyword);
         if (shared) // one word in several topics: say which is which
             label += QStringLiteral(" — ") + FromUtf8(file.Topics()[index[i].topic].title);

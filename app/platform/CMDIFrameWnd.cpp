@@ -188,13 +188,17 @@ QAction* CMDIFrameWnd::ActionFor(int id) {
     return action;
 }
 
+std::array<CCmdTarget*, 5> CMDIFrameWnd::CommandRoute() {
+    CMDIChildWnd* frame = MDIGetActive();
+    CScrollView* view = frame != nullptr ? frame->GetActiveView() : nullptr;
+    CDocument* doc = view != nullptr ? view->GetDocument() : nullptr;
+    return {view, doc, frame, this, CWinApp::Get()};
+}
+
 CCmdUI CMDIFrameWnd::QueryCommand(int id) {
     CCmdUI ui;
     ui.id = id;
-    CScrollView* view = GetActiveView();
-    CDocument* doc = view != nullptr ? view->GetDocument() : nullptr;
-    CCmdTarget* route[] = {view, doc, MDIGetActive(), this, CWinApp::Get()};
-    for (CCmdTarget* target : route)
+    for (CCmdTarget* target : CommandRoute())
         if (target != nullptr && target->OnUpdateCommand(ui))
             return ui;
     ui.Enable(false);
@@ -202,10 +206,7 @@ CCmdUI CMDIFrameWnd::QueryCommand(int id) {
 }
 
 bool CMDIFrameWnd::RouteCommand(int id) {
-    CScrollView* view = GetActiveView();
-    CDocument* doc = view != nullptr ? view->GetDocument() : nullptr;
-    CCmdTarget* route[] = {view, doc, MDIGetActive(), this, CWinApp::Get()};
-    for (CCmdTarget* target : route)
+    for (CCmdTarget* target : CommandRoute())
         if (target != nullptr && target->OnCommand(id))
             return true;
     return false;
@@ -333,7 +334,7 @@ void CMDIFrameWnd::BuildMenu(const CMenuDef& def) {
                 break;
             if (item.id == cmd::kFileMru1) {
                 // The recent files take the place of their first entry.
-                for (int i = 0; i < 4; ++i)
+                for (int i = 0; i < CRecentFileList::kMenuEntries; ++i)
                     open.back()->addAction(ActionFor(cmd::kFileMru1 + i));
             } else {
                 open.back()->addAction(ActionFor(item.id));
@@ -388,7 +389,7 @@ void CMDIFrameWnd::UpdateMenu(QMenu* menu) {
 void CMDIFrameWnd::UpdateRecentFileItems() {
     CWinApp* app = CWinApp::Get();
     const int count = app != nullptr ? app->GetRecentFileList().GetCount() : 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < CRecentFileList::kMenuEntries; ++i) {
         QAction* action = GetCommandAction(cmd::kFileMru1 + i);
         if (action == nullptr)
             continue;
@@ -535,7 +536,7 @@ bool CMDIFrameWnd::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        nativeModifiers = key->nativeModifiers();
+        const quint32 nativeModifiers = key->nativeModifiers();
         capsLock = nativeModifiers & kX11CapsLock;
         numLock = nativeModifiers & kX11NumLock;
     }

@@ -7,6 +7,7 @@
 
 #include <QKeySequence>
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <map>
 #include <span>
@@ -32,7 +33,6 @@ public:
     CMDIFrameWnd(const CResources& resources, int menuResource);
     ~CMDIFrameWnd() override;
 
-    QMdiArea* GetMdiArea() const { return mdiArea; }
     void AddChildFrame(CMDIChildWnd* frame);
     // The active document window (hidden ones never are).
     CMDIChildWnd* MDIGetActive() const;
@@ -58,7 +58,6 @@ public:
 
     // --- menus, toolbar, status bar, timer ---
     void SetMenuResource(int resourceId);
-    int GetMenuResource() const { return currentMenu; }
     // The titles of the menu bar's popups, left to right (the right-hand one last).
     QStringList GetMenuTitles() const;
     // The popup of the shown menu bar with this title (without "&"), or null.
@@ -99,6 +98,9 @@ private:
         QMenu* right = nullptr;
     };
 
+    // Where a command goes: the active view, its document, the active window, this frame, the
+    // application; the missing ones are null.
+    std::array<CCmdTarget*, 5> CommandRoute();
     QAction* ActionFor(int id);
     void ApplyState(QAction* action, const CCmdUI& ui);
     void BuildMenu(const CMenuDef& def);
@@ -122,6 +124,5 @@ private:
     std::map<int, int> timers; // Qt's timer id to ours
     int mainMenu;
     int currentMenu = 0;
-    quint32 nativeModifiers = 0;
     bool capsLock = false, numLock = false, scrollLock = false;
 };

@@ -6,7 +6,10 @@
 
 class CRecentFileList {
 public:
-    explicit CRecentFileList(int size = 4) : size(size) {}
+    // The entries the File menu has room for.
+    static constexpr int kMenuEntries = 4;
+
+    explicit CRecentFileList(int size = kMenuEntries) : size(size) {}
 
     void ReadList();
     void WriteList() const;
@@ -14,7 +17,6 @@ public:
     void Add(const QString& path);
     void Remove(int index);
 
-    int GetSize() const { return size; }
     int GetCount() const { return int(files.size()); }
     QString operator[](int index) const { return files.value(index); }
     // The menu text of an entry: "&1 name".

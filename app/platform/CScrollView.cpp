@@ -17,7 +17,7 @@
 
 #include "CDC.h"
 #include "CMDIChildWnd.h"
-#include "vm/Cp1251.h"
+#include "QtText.h"
 
 CScrollView::CScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -104,7 +104,6 @@ void CScrollView::paintEvent(QPaintEvent* event) {
 void CScrollView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateBars();
-    OnSize(viewport()->size());
 }
 
 void CScrollView::scrollContentsBy(int dx, int dy) {
@@ -204,7 +203,7 @@ std::vector<int> TranslateKeyToChars(const QKeyEvent& event) {
         return {};
     }
     std::vector<int> codes;
-    for (const char c : cp1251::FromUtf16(event.text().toStdU16String())) {
+    for (const char c : FromQt(event.text())) {
         const auto code = static_cast<unsigned char>(c);
         if (code >= 0x20 && code != 0x7F)
             codes.push_back(code);
@@ -222,7 +221,7 @@ void CScrollView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CScrollView::inputMethodEvent(QInputMethodEvent* event) {
-    for (const char c : cp1251::FromUtf16(event->commitString().toStdU16String()))
+    for (const char c : FromQt(event->commitString()))
         OnChar(static_cast<unsigned char>(c));
     event->accept();
 }

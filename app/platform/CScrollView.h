@@ -24,8 +24,6 @@ public:
     // Page and line sizes of 0 take the defaults: the client size and a tenth of it.
     void SetScrollSizes(QSize total, QSize page = {}, QSize line = {});
     QSize GetTotalSize() const { return total; }
-    QSize GetPageSize() const { return page; }
-    QSize GetLineSize() const { return line; }
     QPoint GetScrollPosition() const;
     void ScrollToPosition(QPoint position);
     QRect GetClientRect() const;
@@ -92,8 +90,6 @@ protected:
     virtual void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point) {
         OnLButtonDown(modifiers, point);
     }
-    // The view was resized.
-    virtual void OnSize(QSize clientSize) { (void)clientSize; }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -87,6 +87,13 @@ void CWinApp::AddDocTemplate(std::unique_ptr<CDocTemplate> docTemplate) {
     templates.push_back(std::move(docTemplate));
 }
 
+CDocTemplate* CWinApp::FirstFileTemplate() const {
+    for (const auto& t : templates)
+        if (!t->GetDocString(CDocTemplate::filterExt).empty())
+            return t.get();
+    return nullptr;
+}
+
 CDocTemplate* CWinApp::FindTemplate(const CDocument* doc) const {
     for (const auto& t : templates)
         if (t->OwnsDocument(doc))
@@ -122,9 +129,8 @@ CDocument* CWinApp::OpenDocumentFile(const std::string& path) {
             chosen = t.get();
             break;
         }
-    for (const auto& t : templates)
-        if (chosen == nullptr && !t->GetDocString(CDocTemplate::filterExt).empty())
-            chosen = t.get();
+    if (chosen == nullptr)
+        chosen = FirstFileTemplate();
     if (chosen == nullptr)
         return nullptr;
     const std::string file = PathFromQt(absolute);
@@ -275,10 +281,9 @@ void CWinApp::CloseAllDocuments() {
 
 bool CWinApp::CanCloseView(CDocument* doc, CScrollView* view) {
     const auto& views = doc->GetViews();
-    if (views.size() == 1 && views.front() == view)
-        return SaveModified(doc);
-    // The data goes with this view: the offer to save comes before the others stay.
-    if (doc->HoldsDataIn(view))
+    // The last view, or the one the data goes with: the offer to save comes before the others
+    // stay.
+    if ((views.size() == 1 && views.front() == view) || doc->HoldsDataIn(view))
         return SaveModified(doc);
     return true;
 }
@@ -338,11 +343,7 @@ void CWinApp::OnFileNew() {
 }
 
 void CWinApp::OnFileOpen() {
-    CDocTemplate* docTemplate = nullptr;
-    for (const auto& t : templates)
-        if (docTemplate == nullptr && !t->GetDocString(CDocTemplate::filterExt).empty())
-            docTemplate = t.get();
-    if (const auto path = PromptFileName(true, docTemplate, ""))
+    if (const auto path = PromptFileName(true, FirstFileTemplate(), ""))
         OpenDocumentFile(*path);
 }
 

@@ -54,6 +54,8 @@ public:
     void AddDocTemplate(std::unique_ptr<CDocTemplate> docTemplate);
     const std::vector<std::unique_ptr<CDocTemplate>>& GetTemplates() const { return templates; }
     CDocTemplate* FindTemplate(const CDocument* doc) const;
+    // The first template whose documents are files (it has an extension), or null.
+    CDocTemplate* FirstFileTemplate() const;
     std::vector<CDocument*> GetAllDocuments() const;
     bool IsDocumentAlive(const CDocument* doc) const { return FindTemplate(doc) != nullptr; }
 
@@ -112,7 +114,7 @@ public:
 private:
     std::vector<std::unique_ptr<CDocTemplate>> templates;
     CMDIFrameWnd* mainWnd = nullptr;
-    CRecentFileList recentFiles{4};
+    CRecentFileList recentFiles{CRecentFileList::kMenuEntries};
     std::string appTitle;
     int closingWithoutAsking = 0;
     QMetaObject::Connection idleConnection;
