@@ -40,16 +40,17 @@ bool CKavroApp::InitInstance() {
     // The settings, and in them the recent files.
     SetRegistryKey(res::kSettingsKey);
     SetAppTitle(res::kAppTitle);
-    LoadStdProfileSettings(4);
+    LoadStdProfileSettings(CRecentFileList::kMenuEntries);
 
     // The templates.
     const auto program = [this] { return std::make_unique<CKavroDoc>(*terminal); };
     const auto childFrame = [] { return new CChildFrame; };
+    const QIcon programIcon = WindowIcon(res::kProgram);
     const auto addProgramTemplate = [&](std::function<CScrollView*()> view) {
         auto docTemplate = std::make_unique<CDocTemplate>(
             res::kProgram, res::kProgramDocString,
             CDocTemplate::Factories{program, childFrame, std::move(view)});
-        docTemplate->SetIcon(WindowIcon(res::kProgram));
+        docTemplate->SetIcon(programIcon);
         AddDocTemplate(std::move(docTemplate));
     };
     addProgramTemplate([] { return new CKavroView; });

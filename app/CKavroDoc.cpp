@@ -1,7 +1,5 @@
 #include "CKavroDoc.h"
 
-#include <algorithm>
-
 #include "CKavroApp.h"
 #include "CommandIds.h"
 #include "Resources.h"
@@ -17,12 +15,21 @@
 
 namespace {
 const char* const kCompileErrorCaption = "Ошибка компиляции"_cp;
-const char* const kRunTimeErrorCaption = "Ошибка исполнения"_cp;
 const char* const kNoTextToSave = "Окно с текстом программы закрыто: сохранять нечего."_cp;
 
 QWidget* MainWindow() {
     CWinApp* app = CWinApp::Get();
     return app != nullptr ? app->GetMainWnd() : nullptr;
+}
+
+// Starting and pausing are refused when the machine changed state under the command.
+template <typename Attempt>
+void ShowingRefusal(Attempt&& attempt) {
+    try {
+        attempt();
+    } catch (const ERunTime& refusal) {
+        ShowMessageBox(MainWindow(), refusal.message, res::kAppTitle, MsgIcon::Warning);
+    }
 }
 } // namespace
 
@@ -98,7 +105,7 @@ void CKavroDoc::ReportRunTimeError(const ERunTime& error) {
         CVirtualMachine::CViewLock lock(machine);
         failed = machine.GetCurrent();
     }
-    ShowMessageBox(MainWindow(), RunTimeReport(failed, error.message), kRunTimeErrorCaption,
+    ShowMessageBox(MainWindow(), RunTimeReport(failed, error.message), kRunTimeErrorTitle,
                    MsgIcon::Error);
     machine.Stop();
 }
@@ -122,22 +129,26 @@ bool CKavroDoc::OnCommand(int id) {
 }
 
 bool CKavroDoc::OnUpdateCommand(CCmdUI& ui) {
-    const VMState state = machine.GetState();
-    const bool hasText = GetEditorView() != nullptr;
+    // Asked for every command on every idle: the editor and the state only for ours.
+    const auto hasText = [this] { return GetEditorView() != nullptr; };
     switch (ui.id) {
-    case cmd::kCompile: ui.Enable(hasText); return true;
+    case cmd::kCompile: ui.Enable(hasText()); return true;
     case cmd::kRestart:
     case cmd::kRun:
     case cmd::kRunToCursor:
     case cmd::kStepInto:
-    case cmd::kVmStep: ui.Enable(hasText && state != VMState::Running); return true;
-    case cmd::kStop: ui.Enable(state == VMState::Running || state == VMState::Paused); return true;
-    case cmd::kPause: ui.Enable(state == VMState::Running); return true;
+    case cmd::kVmStep: ui.Enable(hasText() && machine.GetState() != VMState::Running); return true;
+    case cmd::kStop: {
+        const VMState state = machine.GetState();
+        ui.Enable(state == VMState::Running || state == VMState::Paused);
+        return true;
+    }
+    case cmd::kPause: ui.Enable(machine.GetState() == VMState::Running); return true;
     case cmd::kCodeWindow:
     case cmd::kStackWindow: return true;
     case cmd::kFileSave:
     case cmd::kFileSaveAs:
-        if (hasText)
+        if (hasText())
             return false; // the frame saves
         ui.Enable(false);
         return true;
@@ -146,11 +157,7 @@ bool CKavroDoc::OnUpdateCommand(CCmdUI& ui) {
 }
 
 void CKavroDoc::StartMachine(StepMode mode, int32_t line) {
-    try {
-        machine.Start(mode, line);
-    } catch (const ERunTime& refusal) {
-        ShowMessageBox(MainWindow(), refusal.message, res::kAppTitle, MsgIcon::Warning);
-    }
+    ShowingRefusal([&] { machine.Start(mode, line); });
 }
 
 void CKavroDoc::OnCompile() {
@@ -193,11 +200,7 @@ void CKavroDoc::OnStop() {
 }
 
 void CKavroDoc::OnPause() {
-    try {
-        machine.Pause();
-    } catch (const ERunTime& refusal) {
-        ShowMessageBox(MainWindow(), refusal.message, res::kAppTitle, MsgIcon::Warning);
-    }
+    ShowingRefusal([this] { machine.Pause(); });
 }
 
 void CKavroDoc::OnCodeWindow() {
@@ -212,10 +215,10 @@ void CKavroDoc::OnStackWindow() {
 }
 
 void CKavroDoc::OpenWindow(size_t templateIndex) {
-    CWinApp* app = CWinApp::Get();
-    if (app == nullptr || templateIndex >= app->GetTemplates().size())
+    CKavroApp* app = CKavroApp::Get();
+    CDocTemplate* docTemplate = app != nullptr ? app->GetTemplate(templateIndex) : nullptr;
+    if (docTemplate == nullptr)
         return;
-    CDocTemplate* docTemplate = app->GetTemplates()[templateIndex].get();
     if (CMDIChildWnd* frame = docTemplate->CreateNewFrame(this))
         docTemplate->InitialUpdateFrame(frame, this);
 }

@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include "CKavroApp.h"
+#include "CTerminalFrame.h"
 #include "CommandIds.h"
 #include "Resources.h"
 #include "ToolbarIcons.h"
@@ -53,14 +54,11 @@ CMDIChildWnd* CMainFrame::GetTerminalFrame() const {
 }
 
 void CMainFrame::OnTerminal() {
-    CMDIChildWnd* frame = GetTerminalFrame();
+    auto* frame = dynamic_cast<CTerminalFrame*>(GetTerminalFrame());
     if (frame == nullptr)
         return;
     if (!frame->isHidden()) {
-        CMDIChildWnd* below = GetNextWindowBelow(frame);
-        frame->hide();
-        if (below != nullptr)
-            below->ActivateFrame();
+        frame->HideAndActivateBelow(*this);
     } else {
         frame->ActivateFrame();
     }

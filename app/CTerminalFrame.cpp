@@ -5,6 +5,13 @@
 #include "app/platform/CMDIFrameWnd.h"
 #include "app/platform/CWinApp.h"
 
+void CTerminalFrame::HideAndActivateBelow(CMDIFrameWnd& main) {
+    CMDIChildWnd* below = main.GetNextWindowBelow(this);
+    hide();
+    if (below != nullptr)
+        below->ActivateFrame();
+}
+
 void CTerminalFrame::closeEvent(QCloseEvent* event) {
     CWinApp* app = CWinApp::Get();
     if (app == nullptr || app->IsClosingAll() || app->GetMainWnd() == nullptr) {
@@ -12,8 +19,5 @@ void CTerminalFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    CMDIChildWnd* below = app->GetMainWnd()->GetNextWindowBelow(this);
-    hide();
-    if (below != nullptr)
-        below->ActivateFrame();
+    HideAndActivateBelow(*app->GetMainWnd());
 }

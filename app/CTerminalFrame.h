@@ -4,7 +4,13 @@
 
 #include "app/platform/CMDIChildWnd.h"
 
+class CMDIFrameWnd;
+
 class CTerminalFrame : public CMDIChildWnd {
+public:
+    // Hides the window and activates the one below it in `main`, if any.
+    void HideAndActivateBelow(CMDIFrameWnd& main);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 };

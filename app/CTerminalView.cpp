@@ -50,11 +50,10 @@ CTerminalDoc* CTerminalView::GetTerminalDoc() const {
 }
 
 void CTerminalView::OnInitialUpdate() {
-    CScrollView::OnInitialUpdate();
+    // The hook first: output arriving while the first update measures is sure to come after it.
     if (CTerminalDoc* doc = GetTerminalDoc())
         doc->SetOutputHook([p = poster] { p->Post(); });
-    MeasureLines(true);
-    UpdateScrollExtent();
+    CScrollView::OnInitialUpdate();
 }
 
 void CTerminalView::MeasureLines(bool all) {
@@ -68,7 +67,6 @@ void CTerminalView::MeasureLines(bool all) {
         }
         for (; measuredLines + 1 < lines.size(); ++measuredLines)
             longestMeasured = std::max(longestMeasured, lines[measuredLines].size());
-        return 0;
     });
 }
 
@@ -113,8 +111,18 @@ void CTerminalView::OnOutputUpdate() {
     if (doc == nullptr || !doc->TakeOutputUpdate())
         return;
     ++outputRefreshes;
+    // Output only lengthens the line that was last and adds lines after it. The row above that
+    // line is repainted too: its glyphs may reach up into it.
+    const size_t changedFrom = measuredLines;
     UpdateScrollExtent();
-    Invalidate();
+    const int64_t top =
+        (int64_t(changedFrom) - 1) * std::max(1, m_tm.tmHeight) - GetScrollPosition().y();
+    const QRect client = GetClientRect();
+    if (top <= client.top())
+        Invalidate();
+    else if (top <= client.bottom())
+        InvalidateRect(
+            QRect(client.left(), int(top), client.width(), client.bottom() + 1 - int(top)));
 }
 
 void CTerminalView::OnDraw(CDC& dc) {
@@ -122,8 +130,7 @@ void CTerminalView::OnDraw(CDC& dc) {
     if (doc == nullptr)
         return;
     dc.SelectFont(m_font);
-    const CBrush black(kBackground);
-    dc.SelectBrush(black);
+    dc.SelectBrush(CBrush(kBackground));
     dc.SetTextColor(kText);
     dc.SetBkColor(kBackground);
     const int lh = std::max(1, m_tm.tmHeight);
@@ -157,12 +164,11 @@ void CTerminalView::OnDraw(CDC& dc) {
         const int y = line.index * lh;
         dc.TextOut(firstColumn * cw, y, line.piece);
         const int x = int(std::min<size_t>(line.length, INT32_MAX / cw)) * cw;
-        dc.FillRect(QRect(x, y, std::max(screen.width(), area.right() + 1 - x), lh), black);
+        dc.FillRect(QRect(x, y, std::max(screen.width(), area.right() + 1 - x), lh));
     }
     const int bottom = int(std::min<size_t>(count, INT32_MAX / lh)) * lh;
     dc.FillRect(QRect(std::min(0, area.left()), bottom, std::max(screen.width(), area.right() + 1),
-                      std::max(screen.height(), area.bottom() + 1 - bottom)),
-                black);
+                      std::max(screen.height(), area.bottom() + 1 - bottom)));
 }
 
 void CTerminalView::OnChar(int code) {

@@ -23,29 +23,17 @@ CKavroDoc* CVMCodeView::GetKavroDoc() const {
     return dynamic_cast<CKavroDoc*>(GetDocument());
 }
 
-void CVMCodeView::SetSizesFromCode() {
+void CVMCodeView::OnUpdate(CView* sender, long hint) {
     CKavroDoc* doc = GetKavroDoc();
     int count = 0;
+    int pc = 0;
     if (doc != nullptr) {
         CVirtualMachine::CViewLock lock(doc->GetMachine());
         count = doc->GetMachine().GetCodeCount();
+        pc = doc->GetMachine().GetPc();
     }
     SetScrollSizes(QSize(kWidth, kRowHeight * count));
-}
-
-void CVMCodeView::OnInitialUpdate() {
-    CScrollView::OnInitialUpdate();
-    SetSizesFromCode();
-}
-
-void CVMCodeView::OnUpdate(CView* sender, long hint) {
-    SetSizesFromCode();
-    if (CKavroDoc* doc = GetKavroDoc()) {
-        int pc;
-        {
-            CVirtualMachine::CViewLock lock(doc->GetMachine());
-            pc = doc->GetMachine().GetPc();
-        }
+    if (doc != nullptr) {
         const int y = kRowHeight * pc;
         const QPoint scroll = GetScrollPosition();
         const QRect client = GetClientRect();

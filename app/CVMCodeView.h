@@ -15,12 +15,8 @@ public:
     static constexpr int kOperandColumn = 300;
     static constexpr int kWidth = 400;
 
-    void OnInitialUpdate() override;
     void OnUpdate(CView* sender, long hint) override;
     void OnDraw(CDC& dc) override;
 
     CKavroDoc* GetKavroDoc() const;
-
-private:
-    void SetSizesFromCode();
 };

@@ -11,7 +11,6 @@ public:
     static constexpr int kValueColumn = 40;
     static constexpr int kWidth = 100;
 
-    void OnInitialUpdate() override;
     void OnUpdate(CView* sender, long hint) override;
     void OnDraw(CDC& dc) override;
 

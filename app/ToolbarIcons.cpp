@@ -6,6 +6,7 @@
 #include <QPolygon>
 
 #include "CommandIds.h"
+#include "Resources.h"
 #include "app/platform/StandardCommands.h"
 
 namespace {
@@ -213,7 +214,7 @@ QIcon WindowIcon(int resourceId) {
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 32.0, size / 32.0);
-        if (resourceId == 131) {
+        if (resourceId == res::kTerminal) {
             p.setPen(QPen(QColor(60, 60, 60), 2));
             p.setBrush(kInk);
             p.drawRoundedRect(2, 4, 28, 20, 2, 2);
@@ -224,7 +225,7 @@ QIcon WindowIcon(int resourceId) {
             p.setPen(QPen(QColor(60, 60, 60), 3));
             p.drawLine(10, 28, 22, 28);
         } else {
-            if (resourceId == 129) {
+            if (resourceId == res::kProgram) {
                 p.setPen(QPen(kInk, 1.5));
                 p.setBrush(kPaper);
                 p.drawPolygon(QPolygon(
@@ -238,7 +239,7 @@ QIcon WindowIcon(int resourceId) {
             font.setPixelSize(22);
             font.setBold(true);
             p.setFont(font);
-            p.setPen(resourceId == 129 ? QColor(207, 0, 207) : kPaper);
+            p.setPen(resourceId == res::kProgram ? QColor(207, 0, 207) : kPaper);
             p.drawText(QRect(0, 2, 32, 30), Qt::AlignCenter, QStringLiteral("K"));
         }
         p.end();

@@ -6,12 +6,13 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "vm/Cp1251.h"
 #include "vm/ERunTime.h"
 #include "vm/RunTimeMessages.h"
 
 CConsoleTerminal::CConsoleTerminal(std::FILE* out, int inFd, bool rawBytes)
-    : out(out), inFd(inFd), rawBytes(rawBytes), wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : out(out), inFd(inFd), wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    streams.cp1251 = rawBytes;
+}
 
 CConsoleTerminal::~CConsoleTerminal() {
     if (wakeFd >= 0)
@@ -23,11 +24,11 @@ void CConsoleTerminal::AppendOutput(std::string_view text) {
         return;
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (rawBytes || ascii) { // the same bytes in UTF-8
+    if (streams.cp1251 || ascii) { // the same bytes either way: no copy
         std::fwrite(text.data(), 1, text.size(), out);
     } else {
-        const std::string utf8 = cp1251::ToUtf8(text);
-        std::fwrite(utf8.data(), 1, utf8.size(), out);
+        const std::string bytes = streams.ToStream(text);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
     }
     lineEmpty = false;
 }
@@ -90,6 +91,6 @@ std::string CConsoleTerminal::WaitForInputLine(std::stop_token release) {
         else if (n == 0 || (errno != EINTR && errno != EAGAIN))
             inputEnded = true;
     }
-    lastLine = rawBytes ? line : cp1251::FromUtf8(line);
+    lastLine = streams.FromStream(line);
     return lastLine;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CommandLine.h"
 #include "vm/CTerminalInterface.h"
 
 class CConsoleTerminal : public CTerminalInterface {
@@ -27,7 +28,7 @@ private:
 
     std::FILE* out;
     int inFd;
-    bool rawBytes;
+    CRunOptions streams; // only how the streams carry text
     bool lineEmpty = true;
     bool inputEnded = false;
     std::string pending; // bytes read past the last line handed out

@@ -9,7 +9,6 @@
 
 #include "CConsoleTerminal.h"
 #include "vm/CVirtualMachine.h"
-#include "vm/Cp1251.h"
 #include "vm/RunTimeReport.h"
 
 namespace {
@@ -61,7 +60,7 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
     terminal.FinishOutput();
     if (!report.empty()) {
         const std::string text =
-            options.ToStream("Ошибка исполнения"_cp) + "\n" + options.ToStream(report) + "\n";
+            options.ToStream(kRunTimeErrorTitle) + "\n" + options.ToStream(report) + "\n";
         std::fwrite(text.data(), 1, text.size(), stderr);
     }
     if (interrupted.load() && status == kExitOk)

@@ -19,6 +19,18 @@ int32_t ToInteger(double truncated) {
     return static_cast<int32_t>(truncated);
 }
 
+// An Integer on top stays; a real is replaced by the Integer that `rounding` makes of it.
+template <typename Rounding>
+void RealToInteger(CVMStack& stack, Rounding rounding) {
+    const ValueType t = stack.Peek(0).GetType();
+    if (t == ValueType::Integer)
+        return;
+    if (!IsReal(t))
+        ThrowRunTime(msg::kWrongType);
+    const double x = stack.Pop().AsNumber();
+    stack.Push(CValue::Integer(ToInteger(rounding(x))));
+}
+
 } // namespace
 
 void CVirtualMachine::SysNewArray() {
@@ -31,23 +43,11 @@ void CVirtualMachine::SysLength() {
 }
 
 void CVirtualMachine::SysRoundToInteger() {
-    const ValueType t = stack.Peek(0).GetType();
-    if (t == ValueType::Integer)
-        return;
-    if (!IsReal(t))
-        ThrowRunTime(msg::kWrongType);
-    const double x = stack.Pop().AsNumber();
-    stack.Push(CValue::Integer(ToInteger(std::trunc(x + 0.5))));
+    RealToInteger(stack, [](double x) { return std::trunc(x + 0.5); });
 }
 
 void CVirtualMachine::SysTruncToInteger() {
-    const ValueType t = stack.Peek(0).GetType();
-    if (t == ValueType::Integer)
-        return;
-    if (!IsReal(t))
-        ThrowRunTime(msg::kWrongType);
-    const double x = stack.Pop().AsNumber();
-    stack.Push(CValue::Integer(ToInteger(std::trunc(x))));
+    RealToInteger(stack, [](double x) { return std::trunc(x); });
 }
 
 void CVirtualMachine::SysToReal() {

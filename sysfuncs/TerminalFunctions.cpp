@@ -72,7 +72,7 @@ void CVirtualMachine::SysInputChars() {
         ThrowRunTime(msg::kNotEnoughMemory);
     stack.Push(CValue::Integer(static_cast<int32_t>(line.size())));
     stack.Push(CValue::Integer(1));
-    arrays.Track(new CVMArray(stack)); // which pushes itself
+    SysNewArray(); // takes the two, pushes the array
     CVMArray* array = stack.Peek(0).ArrayPointer();
     for (size_t i = 0; i < line.size(); ++i)
         array->ElementForStore(static_cast<int64_t>(i)) =

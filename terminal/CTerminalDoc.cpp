@@ -1,7 +1,5 @@
 #include "CTerminalDoc.h"
 
-#include <algorithm>
-
 #include "app/platform/StandardCommands.h"
 #include "vm/Cp1251.h"
 
