@@ -2,7 +2,6 @@
 // and the synchronous repaint of what it invalidated. Aim: 10 ms or less wherever the caret is.
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMdiArea>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>

@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -28,6 +27,7 @@
 #include "app/platform/QtText.h"
 #include "app/platform/StandardCommands.h"
 #include "editor/CKavroView.h"
+#include "gui/GuiTestSupport.h"
 #include "terminal/CTerminalDoc.h"
 
 namespace {
@@ -93,11 +93,7 @@ struct CIde {
         QApplication::processEvents();
     }
     void SetProgram(const char* program) {
-        CLineBuffer& buffer = doc->GetEditorView()->GetBuffer();
-        buffer.Clear();
-        for (const QString& line : QString::fromUtf8(program).split('\n'))
-            buffer.AddLine(FromQt(line));
-        doc->GetEditorView()->SetModifiedSinceCompile(true);
+        guitest::SetProgram(doc->GetEditorView(), QString::fromUtf8(program));
         doc->Compile(false);
     }
     CTerminalView* Terminal() {
@@ -223,9 +219,7 @@ BENCHMARK(BM_StopDuringFlood)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir settings;
-    setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
+    guitest::PrepareEnvironment();
     QApplication qt(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

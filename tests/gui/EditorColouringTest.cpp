@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QPrinter>
-#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "app/platform/SysColor.h"
@@ -20,12 +19,9 @@ const QColor kOther(0, 0, 0);
 const QColor kError(255, 0, 0);
 const QColor kMarker(0, 160, 0);
 
+// A UTF-8 text, lines separated by "\n", painted afresh; the flags stay as they were.
 void SetText(CKavroView* view, const QString& utf8Lines) {
-    CLineBuffer& buffer = view->GetBuffer();
-    buffer.Clear();
-    for (const QString& line : utf8Lines.split(QLatin1Char('\n')))
-        buffer.AddLine(FromQt(line));
-    view->UpdateScrollSizes();
+    SetLines(view, utf8Lines.split(QLatin1Char('\n')));
     view->Invalidate();
 }
 
@@ -44,18 +40,8 @@ QRect Cells(const CKavroView* view, int line, int first, int last) {
                  (last - first + 1) * view->GetCharWidth(), view->GetLineHeight());
 }
 
-int Count(const QImage& image, const QRect& rect, QColor colour) {
-    int n = 0;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (image.pixelColor(x, y).rgb() == colour.rgb())
-                ++n;
-    return n;
-}
-
 bool Has(const QImage& image, const QRect& rect, QColor colour) {
-    return Count(image, rect, colour) > 0;
+    return CountColour(image, rect, colour) > 0;
 }
 
 // Text pixels of exactly one of the token colours: the one expected.
@@ -72,7 +58,7 @@ void ExpectInk(const QImage& image, const QRect& rect, QColor expected, const ch
 // Every pixel of the rectangle is `colour`.
 bool All(const QImage& image, const QRect& rect, QColor colour) {
     const QRect inside = rect.intersected(image.rect());
-    return Count(image, inside, colour) == inside.width() * inside.height();
+    return CountColour(image, inside, colour) == inside.width() * inside.height();
 }
 } // namespace
 
@@ -159,9 +145,8 @@ void EditorColouringTest::selectionSplitsAKeyword() {
     view->MoveCaret(0, 12, true);
     const QImage image = Shot(view);
     ExpectInk(image, Cells(view, 0, 0, 3), kKeyword, "before the selection");
-    QVERIFY(
-        All(image, Cells(view, 0, 4, 11).adjusted(0, 0, 0, 0), GetSysColor(SysColor::Highlight)) ||
-        Has(image, Cells(view, 0, 4, 11), GetSysColor(SysColor::HighlightText)));
+    QVERIFY(All(image, Cells(view, 0, 4, 11), GetSysColor(SysColor::Highlight)) ||
+            Has(image, Cells(view, 0, 4, 11), GetSysColor(SysColor::HighlightText)));
     QVERIFY(Has(image, Cells(view, 0, 4, 11), GetSysColor(SysColor::Highlight)));
     QVERIFY(!Has(image, Cells(view, 0, 4, 11), kKeyword));
     ExpectInk(image, Cells(view, 0, 12, 14), kKeyword, "after the selection");
@@ -242,12 +227,7 @@ void EditorColouringTest::resumedWalkDrawsWhatAWalkFromTheStartDraws() {
         const int line = int(next(uint32_t(view->GetBuffer().GetLineCount())));
         view->MoveCaret(line, int(next(40)), false);
         const QChar c = alphabet[qsizetype(next(uint32_t(alphabet.size())))];
-        if (c == QLatin1Char('\b'))
-            Key(view, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-        else if (c == QLatin1Char('\n'))
-            Key(view, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        else
-            Key(view, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        Type(view, QString(c));
         if (step % 3 == 0)
             view->MoveCaret(int(next(uint32_t(view->GetBuffer().GetLineCount()))), 0, true);
         const QImage resumed = Shot(view);

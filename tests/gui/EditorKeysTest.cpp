@@ -2,8 +2,6 @@
 // caret and anchor, presses keys and expects the text, the caret, the anchor and the flags.
 #include "GuiTestSupport.h"
 
-#include <QTest>
-
 using namespace guitest;
 
 namespace {
@@ -31,28 +29,6 @@ CPress K(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 
 using Presses = QList<CPress>;
 
-// Lines written in UTF-8; "|" stands for nothing, so that empty lines read well.
-QStringList Lines(std::initializer_list<const char*> lines) {
-    QStringList list;
-    for (const char* line : lines)
-        list << QString::fromUtf8(line);
-    return list;
-}
-
-void SetText(CKavroView* view, const QStringList& lines) {
-    CLineBuffer& buffer = view->GetBuffer();
-    buffer.Clear();
-    for (const QString& line : lines)
-        buffer.AddLine(FromQt(line));
-    view->UpdateScrollSizes();
-}
-
-QStringList TextOf(const CKavroView* view) {
-    QStringList lines;
-    for (int i = 0; i < view->GetBuffer().GetLineCount(); ++i)
-        lines << ToQt(view->GetBuffer().GetLine(i));
-    return lines;
-}
 } // namespace
 
 Q_DECLARE_METATYPE(CPress)
@@ -85,90 +61,90 @@ void EditorKeysTest::keys_data() {
     const auto ctrl = Qt::ControlModifier;
 
     QTest::newRow("typing over a selection replaces it")
-        << Lines({"abcdef"}) << QPoint(1, 0) << QPoint(4, 0) << Presses{Ch('x')} << Lines({"axef"})
-        << QPoint(2, 0) << QPoint(2, 0);
+        << Utf8Lines({"abcdef"}) << QPoint(1, 0) << QPoint(4, 0) << Presses{Ch('x')}
+        << Utf8Lines({"axef"}) << QPoint(2, 0) << QPoint(2, 0);
     QTest::newRow("backspace over a selection removes it and the character before")
-        << Lines({"abcdef"}) << QPoint(4, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Backspace)}
-        << Lines({"aef"}) << QPoint(1, 0) << QPoint(1, 0);
+        << Utf8Lines({"abcdef"}) << QPoint(4, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Backspace)}
+        << Utf8Lines({"aef"}) << QPoint(1, 0) << QPoint(1, 0);
     QTest::newRow("backspace over a selection from column 0 joins the lines")
-        << Lines({"ab", "cdef"}) << QPoint(0, 1) << QPoint(2, 1) << Presses{K(Qt::Key_Backspace)}
-        << Lines({"abef"}) << QPoint(2, 0) << QPoint(2, 0);
+        << Utf8Lines({"ab", "cdef"}) << QPoint(0, 1) << QPoint(2, 1)
+        << Presses{K(Qt::Key_Backspace)} << Utf8Lines({"abef"}) << QPoint(2, 0) << QPoint(2, 0);
     QTest::newRow("backspace at the start of the text removes nothing")
-        << Lines({"ab"}) << QPoint(0, 0) << QPoint(0, 0) << Presses{K(Qt::Key_Backspace)}
-        << Lines({"ab"}) << QPoint(0, 0) << QPoint(0, 0);
+        << Utf8Lines({"ab"}) << QPoint(0, 0) << QPoint(0, 0) << Presses{K(Qt::Key_Backspace)}
+        << Utf8Lines({"ab"}) << QPoint(0, 0) << QPoint(0, 0);
     QTest::newRow("enter keeps the indentation of the upper line")
-        << Lines({"    abc"}) << QPoint(6, 0) << QPoint(6, 0) << Presses{K(Qt::Key_Return)}
-        << Lines({"    ab", "    c"}) << QPoint(4, 1) << QPoint(4, 1);
+        << Utf8Lines({"    abc"}) << QPoint(6, 0) << QPoint(6, 0) << Presses{K(Qt::Key_Return)}
+        << Utf8Lines({"    ab", "    c"}) << QPoint(4, 1) << QPoint(4, 1);
     QTest::newRow("enter inside the indentation indents by what stays above")
-        << Lines({"    x"}) << QPoint(2, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Return)}
-        << Lines({"  ", "    x"}) << QPoint(2, 1) << QPoint(2, 1);
+        << Utf8Lines({"    x"}) << QPoint(2, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Return)}
+        << Utf8Lines({"  ", "    x"}) << QPoint(2, 1) << QPoint(2, 1);
     QTest::newRow("a tab in the text is no indentation")
-        << Lines({"\tx"}) << QPoint(2, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Return)}
-        << Lines({"\tx", ""}) << QPoint(0, 1) << QPoint(0, 1);
+        << Utf8Lines({"\tx"}) << QPoint(2, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Return)}
+        << Utf8Lines({"\tx", ""}) << QPoint(0, 1) << QPoint(0, 1);
     QTest::newRow("tab inserts four spaces")
-        << Lines({"ab"}) << QPoint(1, 0) << QPoint(1, 0) << Presses{K(Qt::Key_Tab)}
-        << Lines({"a    b"}) << QPoint(5, 0) << QPoint(5, 0);
+        << Utf8Lines({"ab"}) << QPoint(1, 0) << QPoint(1, 0) << Presses{K(Qt::Key_Tab)}
+        << Utf8Lines({"a    b"}) << QPoint(5, 0) << QPoint(5, 0);
     QTest::newRow("ctrl+enter inserts a line feed")
-        << Lines({"ab"}) << QPoint(1, 0) << QPoint(1, 0) << Presses{K(Qt::Key_Return, ctrl)}
-        << Lines({"a\nb"}) << QPoint(2, 0) << QPoint(2, 0);
+        << Utf8Lines({"ab"}) << QPoint(1, 0) << QPoint(1, 0) << Presses{K(Qt::Key_Return, ctrl)}
+        << Utf8Lines({"a\nb"}) << QPoint(2, 0) << QPoint(2, 0);
     QTest::newRow("ctrl+letter inserts its control character")
-        << Lines({""}) << QPoint(0, 0) << QPoint(0, 0) << Presses{K(Qt::Key_B, ctrl)}
-        << Lines({"\x02"}) << QPoint(1, 0) << QPoint(1, 0);
+        << Utf8Lines({""}) << QPoint(0, 0) << QPoint(0, 0) << Presses{K(Qt::Key_B, ctrl)}
+        << Utf8Lines({"\x02"}) << QPoint(1, 0) << QPoint(1, 0);
     QTest::newRow("cyrillic letters are typed as their windows-1251 bytes")
-        << Lines({""}) << QPoint(0, 0) << QPoint(0, 0)
-        << Presses{Ch(QChar(0x043F)), Ch(QChar(0x0451)), Ch(QChar(0x2116))} << Lines({"пё№"})
+        << Utf8Lines({""}) << QPoint(0, 0) << QPoint(0, 0)
+        << Presses{Ch(QChar(0x043F)), Ch(QChar(0x0451)), Ch(QChar(0x2116))} << Utf8Lines({"пё№"})
         << QPoint(3, 0) << QPoint(3, 0);
     QTest::newRow("delete at the end of the last line changes nothing")
-        << Lines({"ab"}) << QPoint(2, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Delete)}
-        << Lines({"ab"}) << QPoint(2, 0) << QPoint(2, 0);
+        << Utf8Lines({"ab"}) << QPoint(2, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Delete)}
+        << Utf8Lines({"ab"}) << QPoint(2, 0) << QPoint(2, 0);
     QTest::newRow("delete at the end of a line joins the next")
-        << Lines({"ab", "cd"}) << QPoint(2, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Delete)}
-        << Lines({"abcd"}) << QPoint(2, 0) << QPoint(2, 0);
+        << Utf8Lines({"ab", "cd"}) << QPoint(2, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Delete)}
+        << Utf8Lines({"abcd"}) << QPoint(2, 0) << QPoint(2, 0);
     QTest::newRow("delete removes the character at the caret")
-        << Lines({"abc"}) << QPoint(1, 0) << QPoint(1, 0) << Presses{K(Qt::Key_Delete)}
-        << Lines({"ac"}) << QPoint(1, 0) << QPoint(1, 0);
+        << Utf8Lines({"abc"}) << QPoint(1, 0) << QPoint(1, 0) << Presses{K(Qt::Key_Delete)}
+        << Utf8Lines({"ac"}) << QPoint(1, 0) << QPoint(1, 0);
     QTest::newRow("ctrl+delete acts as delete")
-        << Lines({"abc"}) << QPoint(1, 0) << QPoint(1, 0) << Presses{K(Qt::Key_Delete, ctrl)}
-        << Lines({"ac"}) << QPoint(1, 0) << QPoint(1, 0);
+        << Utf8Lines({"abc"}) << QPoint(1, 0) << QPoint(1, 0) << Presses{K(Qt::Key_Delete, ctrl)}
+        << Utf8Lines({"ac"}) << QPoint(1, 0) << QPoint(1, 0);
     QTest::newRow("delete removes a selection over lines")
-        << Lines({"abcd", "ef", "gh"}) << QPoint(2, 0) << QPoint(1, 2) << Presses{K(Qt::Key_Delete)}
-        << Lines({"abh"}) << QPoint(2, 0) << QPoint(2, 0);
+        << Utf8Lines({"abcd", "ef", "gh"}) << QPoint(2, 0) << QPoint(1, 2)
+        << Presses{K(Qt::Key_Delete)} << Utf8Lines({"abh"}) << QPoint(2, 0) << QPoint(2, 0);
     QTest::newRow("shift+right selects, left collapses to the caret's move")
-        << Lines({"ab"}) << QPoint(0, 0) << QPoint(0, 0)
-        << Presses{K(Qt::Key_Right, shift), K(Qt::Key_Left)} << Lines({"ab"}) << QPoint(0, 0)
+        << Utf8Lines({"ab"}) << QPoint(0, 0) << QPoint(0, 0)
+        << Presses{K(Qt::Key_Right, shift), K(Qt::Key_Left)} << Utf8Lines({"ab"}) << QPoint(0, 0)
         << QPoint(0, 0);
     QTest::newRow("shift+right from the start selects the first character")
-        << Lines({"ab"}) << QPoint(0, 0) << QPoint(0, 0) << Presses{K(Qt::Key_Right, shift)}
-        << Lines({"ab"}) << QPoint(0, 0) << QPoint(1, 0);
+        << Utf8Lines({"ab"}) << QPoint(0, 0) << QPoint(0, 0) << Presses{K(Qt::Key_Right, shift)}
+        << Utf8Lines({"ab"}) << QPoint(0, 0) << QPoint(1, 0);
     QTest::newRow("up to a short line and down again loses the column")
-        << Lines({"abc", "abcdefgh"}) << QPoint(6, 1) << QPoint(6, 1)
-        << Presses{K(Qt::Key_Up), K(Qt::Key_Down)} << Lines({"abc", "abcdefgh"}) << QPoint(3, 1)
+        << Utf8Lines({"abc", "abcdefgh"}) << QPoint(6, 1) << QPoint(6, 1)
+        << Presses{K(Qt::Key_Up), K(Qt::Key_Down)} << Utf8Lines({"abc", "abcdefgh"}) << QPoint(3, 1)
         << QPoint(3, 1);
     QTest::newRow("up on the first line does nothing")
-        << Lines({"abc"}) << QPoint(2, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Up)}
-        << Lines({"abc"}) << QPoint(2, 0) << QPoint(2, 0);
+        << Utf8Lines({"abc"}) << QPoint(2, 0) << QPoint(2, 0) << Presses{K(Qt::Key_Up)}
+        << Utf8Lines({"abc"}) << QPoint(2, 0) << QPoint(2, 0);
     QTest::newRow("left at column 0 goes to the end of the previous line")
-        << Lines({"abc", "d"}) << QPoint(0, 1) << QPoint(0, 1) << Presses{K(Qt::Key_Left)}
-        << Lines({"abc", "d"}) << QPoint(3, 0) << QPoint(3, 0);
+        << Utf8Lines({"abc", "d"}) << QPoint(0, 1) << QPoint(0, 1) << Presses{K(Qt::Key_Left)}
+        << Utf8Lines({"abc", "d"}) << QPoint(3, 0) << QPoint(3, 0);
     QTest::newRow("right at the end of a line goes to the next")
-        << Lines({"abc", "d"}) << QPoint(3, 0) << QPoint(3, 0) << Presses{K(Qt::Key_Right)}
-        << Lines({"abc", "d"}) << QPoint(0, 1) << QPoint(0, 1);
+        << Utf8Lines({"abc", "d"}) << QPoint(3, 0) << QPoint(3, 0) << Presses{K(Qt::Key_Right)}
+        << Utf8Lines({"abc", "d"}) << QPoint(0, 1) << QPoint(0, 1);
     QTest::newRow("right at the end of the text does nothing")
-        << Lines({"abc"}) << QPoint(3, 0) << QPoint(3, 0) << Presses{K(Qt::Key_Right)}
-        << Lines({"abc"}) << QPoint(3, 0) << QPoint(3, 0);
-    QTest::newRow("home and end") << Lines({"abc", "defg"}) << QPoint(1, 1) << QPoint(1, 1)
+        << Utf8Lines({"abc"}) << QPoint(3, 0) << QPoint(3, 0) << Presses{K(Qt::Key_Right)}
+        << Utf8Lines({"abc"}) << QPoint(3, 0) << QPoint(3, 0);
+    QTest::newRow("home and end") << Utf8Lines({"abc", "defg"}) << QPoint(1, 1) << QPoint(1, 1)
                                   << Presses{K(Qt::Key_End), K(Qt::Key_Home, shift)}
-                                  << Lines({"abc", "defg"}) << QPoint(4, 1) << QPoint(0, 1);
+                                  << Utf8Lines({"abc", "defg"}) << QPoint(4, 1) << QPoint(0, 1);
     QTest::newRow("ctrl+end and ctrl+home")
-        << Lines({"abc", "defg"}) << QPoint(1, 0) << QPoint(1, 0)
-        << Presses{K(Qt::Key_End, ctrl), K(Qt::Key_Home, ctrl | shift)} << Lines({"abc", "defg"})
-        << QPoint(4, 1) << QPoint(0, 0);
+        << Utf8Lines({"abc", "defg"}) << QPoint(1, 0) << QPoint(1, 0)
+        << Presses{K(Qt::Key_End, ctrl), K(Qt::Key_Home, ctrl | shift)}
+        << Utf8Lines({"abc", "defg"}) << QPoint(4, 1) << QPoint(0, 0);
     QTest::newRow("select all from the accelerator table")
-        << Lines({"abc", "de"}) << QPoint(1, 0) << QPoint(1, 0) << Presses{K(Qt::Key_A, ctrl)}
-        << Lines({"abc", "de"}) << QPoint(2, 1) << QPoint(0, 0);
+        << Utf8Lines({"abc", "de"}) << QPoint(1, 0) << QPoint(1, 0) << Presses{K(Qt::Key_A, ctrl)}
+        << Utf8Lines({"abc", "de"}) << QPoint(2, 1) << QPoint(0, 0);
     QTest::newRow("select all on one empty line does nothing")
-        << Lines({""}) << QPoint(0, 0) << QPoint(0, 0) << Presses{K(Qt::Key_A, ctrl)} << Lines({""})
-        << QPoint(0, 0) << QPoint(0, 0);
+        << Utf8Lines({""}) << QPoint(0, 0) << QPoint(0, 0) << Presses{K(Qt::Key_A, ctrl)}
+        << Utf8Lines({""}) << QPoint(0, 0) << QPoint(0, 0);
 }
 
 void EditorKeysTest::keys() {
@@ -183,13 +159,13 @@ void EditorKeysTest::keys() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
     QVERIFY(view != nullptr);
-    SetText(view, before);
+    SetLines(view, before);
     view->MoveCaret(anchor.y(), anchor.x(), false);
     view->MoveCaret(caret.y(), caret.x(), true);
     for (const CPress& press : presses)
         Key(view, press.key, press.modifiers, press.text);
 
-    QCOMPARE(TextOf(view), after);
+    QCOMPARE(LinesOf(view), after);
     QCOMPARE(QPoint(view->GetAnchor().column, view->GetAnchor().line), anchorAfter);
     QCOMPARE(QPoint(view->GetCaret().column, view->GetCaret().line), caretAfter);
 }
@@ -208,7 +184,7 @@ void EditorKeysTest::everyEditMarksTheDocumentAndTheCompileFlag() {
     QFETCH(Presses, presses);
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, Lines({"ab"}));
+    SetLines(view, Utf8Lines({"ab"}));
     view->SetModifiedSinceCompile(false);
     run.ActiveDoc()->SetModifiedFlag(false);
     for (const CPress& press : presses)
@@ -220,7 +196,7 @@ void EditorKeysTest::everyEditMarksTheDocumentAndTheCompileFlag() {
 void EditorKeysTest::movementMarksNothing() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, Lines({"ab", "cd"}));
+    SetLines(view, Utf8Lines({"ab", "cd"}));
     view->SetModifiedSinceCompile(false);
     run.ActiveDoc()->SetModifiedFlag(false);
     for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_End, Qt::Key_Home,
@@ -237,7 +213,7 @@ void EditorKeysTest::pageKeysMoveByTheClientHeight() {
     QStringList lines;
     for (int i = 0; i < 100; ++i)
         lines << QString::number(i);
-    SetText(view, lines);
+    SetLines(view, lines);
     const int page = view->viewport()->height() / view->GetLineHeight();
     QVERIFY(page > 2);
 
@@ -270,13 +246,13 @@ void EditorKeysTest::charactersWithoutAWindows1251ByteAreDropped() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
     Type(view, QString::fromUtf8("a\u03A9b\U0001F600c"));
-    QCOMPARE(TextOf(view), Lines({"abc"}));
+    QCOMPARE(LinesOf(view), Utf8Lines({"abc"}));
 }
 
 void EditorKeysTest::disabledCommandKeysNeverReachTheText() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, Lines({"ab"}));
+    SetLines(view, Utf8Lines({"ab"}));
     view->MoveCaret(0, 1, false);
     // Undo, find, find next, replace and step over have no handler; Esc and the panes neither.
     Key(view, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
@@ -287,7 +263,7 @@ void EditorKeysTest::disabledCommandKeysNeverReachTheText() {
     Key(view, Qt::Key_F10);
     Key(view, Qt::Key_F6);
     Key(view, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
-    QCOMPARE(TextOf(view), Lines({"ab"}));
+    QCOMPARE(LinesOf(view), Utf8Lines({"ab"}));
     QCOMPARE(view->GetCaret().column, 1);
     QCOMPARE(run.ActiveDoc()->GetMachine().GetState(), VMState::Stopped);
 }

@@ -3,21 +3,12 @@
 
 #include <QClipboard>
 #include <QMimeData>
-#include <QTest>
 
 #include "app/platform/CClipboard.h"
 
 using namespace guitest;
 
 namespace {
-void SetText(CKavroView* view, std::initializer_list<const char*> lines) {
-    CLineBuffer& buffer = view->GetBuffer();
-    buffer.Clear();
-    for (const char* line : lines)
-        buffer.AddLine(Cp(line));
-    view->UpdateScrollSizes();
-}
-
 std::string Text(const CKavroView* view) {
     return view->GetBuffer().GetText();
 }
@@ -70,7 +61,7 @@ void EditorMouseClipboardTest::clickGoesToTheNearestBoundary() {
     QFETCH(int, expected);
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, {"abcdef", "gh"});
+    SetLines(view, Utf8Lines({"abcdef", "gh"}));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(view, 0, column, dx));
     QCOMPARE(Caret(view).line, 0);
     QCOMPARE(Caret(view).column, expected);
@@ -80,7 +71,7 @@ void EditorMouseClipboardTest::clickGoesToTheNearestBoundary() {
 void EditorMouseClipboardTest::dragSelectsAndClamps() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, {"abcdef", "gh"});
+    SetLines(view, Utf8Lines({"abcdef", "gh"}));
     QWidget* port = view->viewport();
     QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, At(view, 0, 2));
     QTest::mouseMove(port, At(view, 1, 1));
@@ -115,7 +106,7 @@ void EditorMouseClipboardTest::dragSelectsAndClamps() {
 void EditorMouseClipboardTest::clickOnTheCaretKeepsTheSelection() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, {"abcdef"});
+    SetLines(view, Utf8Lines({"abcdef"}));
     view->MoveCaret(0, 1, false);
     view->MoveCaret(0, 4, true);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(view, 0, 4));
@@ -126,7 +117,7 @@ void EditorMouseClipboardTest::clickOnTheCaretKeepsTheSelection() {
 void EditorMouseClipboardTest::copyPutsUnicodeWithLineFeeds() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, {"абв", "где"});
+    SetLines(view, Utf8Lines({"абв", "где"}));
     view->MoveCaret(0, 1, false);
     view->MoveCaret(1, 2, true);
     Key(view, Qt::Key_Insert, Qt::ControlModifier);
@@ -146,7 +137,7 @@ void EditorMouseClipboardTest::copyWithoutSelectionPlacesEmptyText() {
 void EditorMouseClipboardTest::cutRemovesAndMarks() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, {"abcd", "ef"});
+    SetLines(view, Utf8Lines({"abcd", "ef"}));
     run.ActiveDoc()->SetModifiedFlag(false);
     view->MoveCaret(1, 1, false);
     view->MoveCaret(0, 2, true); // a selection made backwards
@@ -182,20 +173,23 @@ void EditorMouseClipboardTest::pasteConvertsAtTheEdge() {
     QFETCH(int, caretColumn);
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, {"ab"});
+    SetLines(view, Utf8Lines({"ab"}));
     view->MoveCaret(0, 1, false);
     QGuiApplication::clipboard()->setText(clipboard);
+    view->SetModifiedSinceCompile(false);
+    run.ActiveDoc()->SetModifiedFlag(false);
     Key(view, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(Text(view), text);
     QCOMPARE(Caret(view).line, caretLine);
     QCOMPARE(Caret(view).column, caretColumn);
     QVERIFY(view->IsModifiedSinceCompile());
+    QVERIFY(run.ActiveDoc()->IsModified());
 }
 
 void EditorMouseClipboardTest::pasteReplacesTheSelectionAndEndsAfterIt() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, {"abcdef"});
+    SetLines(view, Utf8Lines({"abcdef"}));
     view->MoveCaret(0, 1, false);
     view->MoveCaret(0, 5, true);
     QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
@@ -208,7 +202,7 @@ void EditorMouseClipboardTest::pasteReplacesTheSelectionAndEndsAfterIt() {
 void EditorMouseClipboardTest::pasteWithoutTextDoesNothing() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    SetText(view, {"abcdef"});
+    SetLines(view, Utf8Lines({"abcdef"}));
     view->MoveCaret(0, 1, false);
     view->MoveCaret(0, 3, true);
     auto* data = new QMimeData;

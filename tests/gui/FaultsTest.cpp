@@ -3,7 +3,6 @@
 #include "GuiTestSupport.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "app/CommandIds.h"
@@ -13,10 +12,6 @@ using namespace guitest;
 
 namespace {
 
-bool WaitState(CKavroDoc* doc, VMState state, int ms = 5000) {
-    return WaitFor([&] { return doc->GetMachine().GetState() == state; }, ms);
-}
-
 size_t TerminalBytes(CRunningApp& run) {
     return run.App().GetTerminal().ReadLines([](const std::vector<std::string>& lines) {
         size_t bytes = 0;
@@ -24,11 +19,6 @@ size_t TerminalBytes(CRunningApp& run) {
             bytes += line.size() + 1;
         return bytes;
     });
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 const char* const kEndless = "программа\n"
@@ -78,11 +68,7 @@ void FaultsTest::largeAndOddFilesOpenAndSaveUnchanged_data() {
 void FaultsTest::largeAndOddFilesOpenAndSaveUnchanged() {
     QFETCH(QByteArray, bytes);
     const QString path = dir.filePath(QStringLiteral("file.kvr"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    QVERIFY(WriteBytes(path, bytes));
     CRunningApp run;
     CDocument* doc = run.App().OpenDocumentFile(path.toStdString());
     QVERIFY(doc != nullptr);
@@ -90,7 +76,7 @@ void FaultsTest::largeAndOddFilesOpenAndSaveUnchanged() {
     doc->SetModifiedFlag(true);
     QVERIFY(run.Main().ExecuteCommand(cmd::kFileSave));
     QVERIFY(run.boxes.shown.empty());
-    QCOMPARE(ReadFile(path), bytes);
+    QCOMPARE(ReadBytes(path), bytes);
 }
 
 void FaultsTest::aProgramTooLongIsACompileError() {

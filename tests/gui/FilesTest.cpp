@@ -15,26 +15,8 @@
 using namespace guitest;
 
 namespace {
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 std::string P(const QString& path) {
     return path.toStdString();
-}
-
-QStringList LinesOf(const CKavroView* view) {
-    QStringList lines;
-    for (int i = 0; i < view->GetBuffer().GetLineCount(); ++i)
-        lines << ToQt(view->GetBuffer().GetLine(i));
-    return lines;
 }
 
 const char* const kAskToSave = "Сохранить изменения в %1?";
@@ -89,7 +71,7 @@ void FilesTest::openReadsTheSourceFormat() {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     const QString path = dir.filePath(QStringLiteral("open.kvr"));
-    Write(path, bytes);
+    QVERIFY(WriteBytes(path, bytes));
     CRunningApp run;
     CDocument* doc = run.App().OpenDocumentFile(P(path));
     QVERIFY(doc != nullptr);
@@ -119,18 +101,13 @@ void FilesTest::saveWritesTheSourceFormat() {
     QFETCH(QString, typed);
     QFETCH(QByteArray, after);
     const QString path = dir.filePath(QStringLiteral("save.kvr"));
-    Write(path, before);
+    QVERIFY(WriteBytes(path, before));
     CRunningApp run;
     QVERIFY(run.App().OpenDocumentFile(P(path)) != nullptr);
-    for (const QChar c : typed) {
-        if (c == QLatin1Char('\b'))
-            Key(run.ActiveEditor(), Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-        else
-            Type(run.ActiveEditor(), QString(c));
-    }
+    Type(run.ActiveEditor(), typed);
     QVERIFY(run.ActiveDoc()->IsModified());
     Key(run.ActiveEditor(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(Read(path), after);
+    QCOMPARE(ReadBytes(path), after);
     QVERIFY(!run.ActiveDoc()->IsModified());
     QVERIFY(run.dialogSuggestions.empty()); // a document with a file is saved without asking
     QVERIFY(!QFile::exists(path + QStringLiteral(".kavro-save")));
@@ -146,7 +123,7 @@ void FilesTest::saveOfANewDocumentAsksForAName() {
     QVERIFY(
         QString::fromStdString(run.dialogSuggestions[0]).endsWith(QStringLiteral("Kavro1.kvr")));
     // The extension of the document string is added.
-    QCOMPARE(Read(chosen + QStringLiteral(".kvr")), QByteArray("abc"));
+    QCOMPARE(ReadBytes(chosen + QStringLiteral(".kvr")), QByteArray("abc"));
     QCOMPARE(Utf8(run.ActiveDoc()->GetTitle()), std::string("named.kvr"));
     QCOMPARE(run.App().GetFrames(run.ActiveDoc()).front()->windowTitle(),
              QStringLiteral("named.kvr"));
@@ -155,20 +132,20 @@ void FilesTest::saveOfANewDocumentAsksForAName() {
 void FilesTest::saveAsGoesToTheNewFile() {
     const QString first = dir.filePath(QStringLiteral("first.kvr"));
     const QString second = dir.filePath(QStringLiteral("second.kvr"));
-    Write(first, "old");
+    QVERIFY(WriteBytes(first, "old"));
     CRunningApp run;
     run.App().OpenDocumentFile(P(first));
     Type(run.ActiveEditor(), QStringLiteral("new "));
     run.fileAnswers.push_back(P(second));
     QVERIFY(run.Main().ExecuteCommand(cmd::kFileSaveAs));
-    QCOMPARE(Read(second), QByteArray("new old"));
-    QCOMPARE(Read(first), QByteArray("old"));
+    QCOMPARE(ReadBytes(second), QByteArray("new old"));
+    QCOMPARE(ReadBytes(first), QByteArray("old"));
     QCOMPARE(QString::fromStdString(run.ActiveDoc()->GetPathName()),
              QFileInfo(second).absoluteFilePath());
     // Cancelling the dialog saves nothing.
     Type(run.ActiveEditor(), QStringLiteral("x"));
     QVERIFY(run.Main().ExecuteCommand(cmd::kFileSaveAs));
-    QCOMPARE(Read(second), QByteArray("new old"));
+    QCOMPARE(ReadBytes(second), QByteArray("new old"));
     QVERIFY(run.ActiveDoc()->IsModified());
 }
 
@@ -194,7 +171,7 @@ void FilesTest::openingAMissingFileKeepsNothing() {
 
 void FilesTest::openingAnOpenFileActivatesIt() {
     const QString path = dir.filePath(QStringLiteral("twice.kvr"));
-    Write(path, "x");
+    QVERIFY(WriteBytes(path, "x"));
     CRunningApp run;
     CDocument* doc = run.App().OpenDocumentFile(P(path));
     run.Main().ExecuteCommand(cmd::kFileNew);
@@ -217,7 +194,7 @@ void FilesTest::closeOffersToSave() {
     QFETCH(bool, closed);
     QFETCH(bool, saved);
     const QString path = dir.filePath(QStringLiteral("close.kvr"));
-    Write(path, "a");
+    QVERIFY(WriteBytes(path, "a"));
     CRunningApp run;
     run.App().OpenDocumentFile(P(path));
     Type(run.ActiveEditor(), QStringLiteral("b"));
@@ -228,7 +205,7 @@ void FilesTest::closeOffersToSave() {
              QString::fromUtf8(kAskToSave).arg("close.kvr").toStdString());
     QCOMPARE(run.boxes.shown[0].buttons, MsgButtons::YesNoCancel);
     QCOMPARE(int(run.ProgramDocs().size()), closed ? 1 : 2);
-    QCOMPARE(Read(path), saved ? QByteArray("ba") : QByteArray("a"));
+    QCOMPARE(ReadBytes(path), saved ? QByteArray("ba") : QByteArray("a"));
 }
 
 void FilesTest::closingTheLastWindowOffersToSave() {
@@ -267,7 +244,7 @@ void FilesTest::exitOffersToSaveEachDocument() {
 
 void FilesTest::closingTheEditorWhileAStackWindowStays() {
     const QString path = dir.filePath(QStringLiteral("kept.kvr"));
-    Write(path, "old");
+    QVERIFY(WriteBytes(path, "old"));
     CRunningApp run;
     CKavroDoc* doc = static_cast<CKavroDoc*>(run.App().OpenDocumentFile(P(path)));
     CMDIChildWnd* editorFrame = run.Main().MDIGetActive();
@@ -296,7 +273,7 @@ void FilesTest::closingTheEditorWhileAStackWindowStays() {
     QVERIFY(!doc->IsModified());
     // Saving is refused outright, so the file keeps its text.
     QVERIFY(!doc->OnSaveDocument(P(path)));
-    QCOMPARE(Read(path), QByteArray("old"));
+    QCOMPARE(ReadBytes(path), QByteArray("old"));
 
     // The last window closes the document without a question.
     QVERIFY(run.Main().MDIGetActive()->close());
@@ -309,7 +286,7 @@ void FilesTest::recentFilesAreKeptAndReopen() {
     QStringList paths;
     for (int i = 0; i < 5; ++i) {
         paths << dir.filePath(QStringLiteral("recent%1.kvr").arg(i));
-        Write(paths.back(), QByteArray::number(i));
+        QVERIFY(WriteBytes(paths.back(), QByteArray::number(i)));
     }
     {
         CRunningApp run;
@@ -340,8 +317,8 @@ void FilesTest::recentFilesAreKeptAndReopen() {
 void FilesTest::commandLineFilesOpen() {
     const QString a = dir.filePath(QStringLiteral("a.kvr"));
     const QString b = dir.filePath(QStringLiteral("b.kvr"));
-    Write(a, "1");
-    Write(b, "2");
+    QVERIFY(WriteBytes(a, "1"));
+    QVERIFY(WriteBytes(b, "2"));
     CRunningApp run({a, b});
     QVERIFY(run.started);
     QCOMPARE(int(run.ProgramDocs().size()), 2); // and no Kavro1
@@ -354,7 +331,7 @@ void FilesTest::commandLineFilesOpen() {
 
 void FilesTest::droppedFilesOpen() {
     const QString path = dir.filePath(QStringLiteral("dropped.kvr"));
-    Write(path, "x");
+    QVERIFY(WriteBytes(path, "x"));
     CRunningApp run;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
@@ -369,7 +346,7 @@ void FilesTest::droppedFilesOpen() {
 
 void FilesTest::firstRunAfterOpeningCompiles() {
     const QString path = dir.filePath(QStringLiteral("flag.kvr"));
-    Write(path, "x");
+    QVERIFY(WriteBytes(path, "x"));
     CRunningApp run;
     run.App().OpenDocumentFile(P(path));
     QVERIFY(run.ActiveEditor()->IsModifiedSinceCompile());

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "app/CKavroApp.h"
 #include "app/CKavroDoc.h"
 #include "app/CMainFrame.h"
+#include "app/CTerminalView.h"
 #include "app/platform/CDocTemplate.h"
 #include "app/platform/CMDIChildWnd.h"
 #include "app/platform/MessageBox.h"
@@ -121,14 +124,67 @@ private:
     HelpHook previousHelpHook;
 };
 
-// Puts a program (UTF-8, lines separated by "\n") into an editor as if it had been typed.
-inline void SetProgram(CKavroView* view, const QString& text) {
+// Lets the event loop run until the document's machine is in `state`.
+inline bool WaitState(CKavroDoc* doc, VMState state, int ms = 5000) {
+    return WaitFor([&] { return doc->GetMachine().GetState() == state; }, ms);
+}
+
+// The view of the terminal window.
+inline CTerminalView* TerminalView(CRunningApp& run) {
+    return dynamic_cast<CTerminalView*>(run.Main().GetTerminalFrame()->GetActiveView());
+}
+
+// Replaces an editor's text by `lines`, leaving its flags alone.
+inline void SetLines(CKavroView* view, const QStringList& lines) {
     CLineBuffer& buffer = view->GetBuffer();
     buffer.Clear();
-    for (const QString& line : text.split(QLatin1Char('\n')))
+    for (const QString& line : lines)
         buffer.AddLine(FromQt(line));
     view->UpdateScrollSizes();
+}
+
+// Texts written in UTF-8: an editor's lines, a menu's items.
+inline QStringList Utf8Lines(std::initializer_list<const char*> lines) {
+    QStringList list;
+    for (const char* line : lines)
+        list << QString::fromUtf8(line);
+    return list;
+}
+
+// Puts a program (UTF-8, lines separated by "\n") into an editor as if it had been typed.
+inline void SetProgram(CKavroView* view, const QString& text) {
+    SetLines(view, text.split(QLatin1Char('\n')));
     view->SetModifiedSinceCompile(true);
+}
+
+// An editor's lines, as Unicode.
+inline QStringList LinesOf(const CKavroView* view) {
+    QStringList lines;
+    for (int i = 0; i < view->GetBuffer().GetLineCount(); ++i)
+        lines << ToQt(view->GetBuffer().GetLine(i));
+    return lines;
+}
+
+// A whole file written; false when it could not be.
+inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A whole file, or "<missing>" when it cannot be read.
+inline QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The pixels of `rect` that are exactly `colour`.
+inline int CountColour(const QImage& image, const QRect& rect, QColor colour) {
+    int n = 0;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += image.pixelColor(x, y).rgb() == colour.rgb();
+    return n;
 }
 
 // Windows-1251 from UTF-8 source text, and back, for readable expectations.
@@ -149,11 +205,13 @@ inline void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = 
     QApplication::sendEvent(target, &release);
 }
 
-// Types UTF-8 text character by character.
+// Types text character by character; "\n" presses Enter and "\b" Backspace.
 inline void Type(QWidget* target, const QString& text) {
     for (const QChar c : text) {
         if (c == QLatin1Char('\n'))
             Key(target, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        else if (c == QLatin1Char('\b'))
+            Key(target, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
         else
             Key(target, Qt::Key_unknown, Qt::NoModifier, QString(c));
     }

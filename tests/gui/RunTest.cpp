@@ -33,18 +33,10 @@ const char* const kIndexError = "программа\n"
                                 "    печать(а[5])\n"
                                 "конец";
 
-bool WaitState(CKavroDoc* doc, VMState state) {
-    return WaitFor([&] { return doc->GetMachine().GetState() == state; });
-}
-
 std::string LastTerminalLine(CRunningApp& run, int fromEnd = 0) {
     return run.App().GetTerminal().ReadLines([&](const std::vector<std::string>& lines) {
         return lines[lines.size() - 1 - size_t(fromEnd)];
     });
-}
-
-CTerminalView* TerminalView(CRunningApp& run) {
-    return dynamic_cast<CTerminalView*>(run.Main().GetTerminalFrame()->GetActiveView());
 }
 
 const CVMCommand* InstalledCode(CKavroDoc* doc) {

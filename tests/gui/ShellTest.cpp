@@ -17,13 +17,6 @@
 using namespace guitest;
 
 namespace {
-QStringList U(std::initializer_list<const char*> texts) {
-    QStringList list;
-    for (const char* text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
-
 // A menu's visible items: their texts, "-" for a separator, "name >" for a submenu.
 QStringList Items(CMDIFrameWnd& frame, QMenu* menu) {
     frame.UpdateMenu(menu);
@@ -103,26 +96,28 @@ void ShellTest::programMenus_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("items");
     QTest::newRow("file") << QString::fromUtf8("Файл")
-                          << U({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Закрыть",
-                                "&Сохранить\tCtrl+S", "&Сохранить как...", "-", "Recent File", "-",
-                                "&Выход"});
+                          << Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Закрыть",
+                                        "&Сохранить\tCtrl+S", "&Сохранить как...", "-",
+                                        "Recent File", "-", "&Выход"});
     QTest::newRow("edit") << QString::fromUtf8("Правка")
-                          << U({"&Отмена\tCtrl+Z", "-", "&Вырезать\tCtrl+X", "&Копировать\tCtrl+C",
-                                "&Вставить\tCtrl+V", "&Выбрать все\tCtrl+A", "-",
-                                "Очистить окно терминала", "-", "&Поиск...\tCtrl+F",
-                                "&Поиск следующего\tF3", "&Замена\tCtrl+H"});
+                          << Utf8Lines({"&Отмена\tCtrl+Z", "-", "&Вырезать\tCtrl+X",
+                                        "&Копировать\tCtrl+C", "&Вставить\tCtrl+V",
+                                        "&Выбрать все\tCtrl+A", "-", "Очистить окно терминала", "-",
+                                        "&Поиск...\tCtrl+F", "&Поиск следующего\tF3",
+                                        "&Замена\tCtrl+H"});
     QTest::newRow("view") << QString::fromUtf8("Вид")
-                          << U({"&Панель инструментов", "&Строка состояния", "&Окна >"});
+                          << Utf8Lines({"&Панель инструментов", "&Строка состояния", "&Окна >"});
     QTest::newRow("program") << QString::fromUtf8("Программа")
-                             << U({"&Компилировать\tF7", "-", "&Перезапустить\tCtrl+F5",
-                                   "&Выполнить\tF5", "&Остановить", "&Приостановить", "-",
-                                   "&Выполнить до курсора\tCtrl+F10", "&Шаг в\tF11",
-                                   "&Шаг через\tF10", "-", "&Шаг виртуальной машины\tF8"});
+                             << Utf8Lines({"&Компилировать\tF7", "-", "&Перезапустить\tCtrl+F5",
+                                           "&Выполнить\tF5", "&Остановить", "&Приостановить", "-",
+                                           "&Выполнить до курсора\tCtrl+F10", "&Шаг в\tF11",
+                                           "&Шаг через\tF10", "-", "&Шаг виртуальной машины\tF8"});
     QTest::newRow("windows") << QString::fromUtf8("Окна")
-                             << U({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки", "-",
-                                   "&1 Kavro1"});
+                             << Utf8Lines({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки",
+                                           "-", "&1 Kavro1"});
     QTest::newRow("help") << QString::fromUtf8("Справка")
-                          << U({"&Темы справки", "&Контекстный поиск\tF1", "-", "&О программе"});
+                          << Utf8Lines(
+                                 {"&Темы справки", "&Контекстный поиск\tF1", "-", "&О программе"});
 }
 
 void ShellTest::programMenus() {
@@ -130,7 +125,7 @@ void ShellTest::programMenus() {
     QFETCH(QStringList, items);
     CRunningApp run;
     QCOMPARE(run.Main().GetMenuTitles(),
-             U({"&Файл", "&Правка", "&Вид", "&Программа", "&Окна", "&Справка"}));
+             Utf8Lines({"&Файл", "&Правка", "&Вид", "&Программа", "&Окна", "&Справка"}));
     QMenu* popup = run.Main().FindMenu(menu);
     QVERIFY(popup != nullptr);
     QCOMPARE(Items(run.Main(), popup), items);
@@ -140,7 +135,8 @@ void ShellTest::programMenus() {
             if (action->menu() != nullptr)
                 windows = action->menu();
         QVERIFY(windows != nullptr);
-        QCOMPARE(Items(run.Main(), windows), U({"&Терминал", "&Коды виртуальной машины", "&Стек"}));
+        QCOMPARE(Items(run.Main(), windows),
+                 Utf8Lines({"&Терминал", "&Коды виртуальной машины", "&Стек"}));
     }
 }
 
@@ -148,13 +144,14 @@ void ShellTest::mainMenuWithoutDocuments() {
     CRunningApp run;
     run.App().CloseDocument(run.ProgramDocs().front());
     Idle();
-    QCOMPARE(run.Main().GetMenuTitles(), U({"&Файл", "&Вид", "&Справка"}));
-    QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Файл"))),
-             U({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "-", "Recent File", "-", "&Выход"}));
+    QCOMPARE(run.Main().GetMenuTitles(), Utf8Lines({"&Файл", "&Вид", "&Справка"}));
+    QCOMPARE(
+        Items(run.Main(), run.Main().FindMenu(QStringLiteral("Файл"))),
+        Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "-", "Recent File", "-", "&Выход"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Вид"))),
-             U({"&Панель инструментов", "&Строка состояния"}));
+             Utf8Lines({"&Панель инструментов", "&Строка состояния"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QString::fromUtf8("Справка"))),
-             U({"&Темы справки", "-", "&О программе"}));
+             Utf8Lines({"&Темы справки", "-", "&О программе"}));
     QCOMPARE(run.Main().windowTitle(), QStringLiteral("Kavro"));
     // A new document brings the program menu back.
     QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
@@ -472,7 +469,7 @@ void ShellTest::windowMenuListsTheWindows() {
     run.Main().ExecuteCommand(cmd::kFileNew);
     QMenu* windows = run.Main().FindMenu(QString::fromUtf8("Окна"));
     QStringList items = Items(run.Main(), windows);
-    QCOMPARE(items.mid(4), U({"-", "&1 Kavro1", "&2 Kavro2"}));
+    QCOMPARE(items.mid(4), Utf8Lines({"-", "&1 Kavro1", "&2 Kavro2"}));
     // The active one is checked; choosing another activates it.
     QList<QAction*> actions = windows->actions();
     QVERIFY(actions.back()->isChecked());

@@ -42,10 +42,6 @@ View* ActiveViewOf(CRunningApp& run) {
     return dynamic_cast<View*>(run.Main().GetActiveView());
 }
 
-CTerminalView* TerminalView(CRunningApp& run) {
-    return dynamic_cast<CTerminalView*>(run.Main().GetTerminalFrame()->GetActiveView());
-}
-
 int32_t PcOf(CKavroDoc* doc) {
     CVirtualMachine::CViewLock lock(doc->GetMachine());
     return doc->GetMachine().GetPc();
@@ -53,15 +49,6 @@ int32_t PcOf(CKavroDoc* doc) {
 
 QImage Shot(CScrollView* view) {
     return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-int CountColour(const QImage& image, QRect rect, QColor colour) {
-    int n = 0;
-    rect = rect.intersected(image.rect());
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            n += image.pixelColor(x, y).rgb() == colour.rgb();
-    return n;
 }
 
 } // namespace
@@ -122,7 +109,7 @@ void ViewsTest::codeViewMarksAndScrollsToTheNextCommand() {
     CKavroDoc* doc = run.ActiveDoc();
     run.ActiveEditor()->MoveCaret(110, 0, false);
     QVERIFY(run.Main().ExecuteCommand(cmd::kRunToCursor));
-    QVERIFY(WaitFor([&] { return doc->GetMachine().GetState() == VMState::Paused; }));
+    QVERIFY(WaitState(doc, VMState::Paused));
     QVERIFY(run.Main().ExecuteCommand(cmd::kCodeWindow));
     auto* code = ActiveViewOf<CVMCodeView>(run);
     doc->UpdateAllViews(nullptr);
@@ -147,7 +134,7 @@ void ViewsTest::codeViewMarksAndScrollsToTheNextCommand() {
 
     // A step moves the marker and keeps it in sight.
     QVERIFY(run.Main().ExecuteCommand(cmd::kVmStep));
-    QVERIFY(WaitFor([&] { return doc->GetMachine().GetState() == VMState::Paused; }));
+    QVERIFY(WaitState(doc, VMState::Paused));
     Idle(20);
     QCOMPARE(PcOf(doc), pc + 1);
     doc->GetMachine().Stop();
@@ -164,7 +151,6 @@ void ViewsTest::codeViewFollowsARecompile() {
     auto* code = ActiveViewOf<CVMCodeView>(run);
     QCOMPARE(code->GetTotalSize().height(), 220);
     SetProgram(editor, QString::fromUtf8("программа\n    печать(1)\nконец"));
-    QVERIFY(run.ActiveDoc() == nullptr || true);
     QVERIFY(static_cast<CKavroDoc*>(editor->GetDocument())->Compile(true));
     QCOMPARE(code->GetTotalSize().height(),
              20 * static_cast<CKavroDoc*>(editor->GetDocument())->GetMachine().GetCodeCount());
@@ -208,7 +194,7 @@ void ViewsTest::stackViewShowsTheTopFirst() {
     auto* stack = ActiveViewOf<CVMStackView>(run);
     const auto step = [&] {
         QVERIFY(run.Main().ExecuteCommand(cmd::kVmStep));
-        QVERIFY(WaitFor([&] { return doc->GetMachine().GetState() == VMState::Paused; }));
+        QVERIFY(WaitState(doc, VMState::Paused));
         Idle(10);
     };
     step(); // PUSH пусто32
@@ -241,7 +227,7 @@ void ViewsTest::stackViewKeepsTheValuesAfterTheRun() {
     auto* stack = ActiveViewOf<CVMStackView>(run);
     QVERIFY(doc->Compile(false));
     doc->GetMachine().Start(StepMode::Run, -1);
-    QVERIFY(WaitFor([&] { return doc->GetMachine().GetState() == VMState::Stopped; }));
+    QVERIFY(WaitState(doc, VMState::Stopped));
     Idle(20);
     int count;
     {
@@ -276,7 +262,6 @@ void ViewsTest::terminalCaretFollowsTheFocus() {
     CTerminalView* terminal = TerminalView(run);
     terminal->setFocus();
     QVERIFY(terminal->HasCaret());
-    run.ActiveDoc(); // nothing
     terminal->clearFocus();
     QVERIFY(!terminal->HasCaret());
     run.App().GetTerminal().AppendOutput("abc");
@@ -398,7 +383,7 @@ void ViewsTest::terminalShowsAProgramsOutput() {
     SetProgram(run.ActiveEditor(), QString::fromUtf8(kSum));
     CKavroDoc* doc = run.ActiveDoc();
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
-    QVERIFY(WaitFor([&] { return doc->GetMachine().GetState() == VMState::Stopped; }));
+    QVERIFY(WaitState(doc, VMState::Stopped));
     QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
     CTerminalView* terminal = TerminalView(run);
     QVERIFY(WaitFor([&] {

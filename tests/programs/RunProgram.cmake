@@ -11,7 +11,7 @@ if(EXISTS "${dir}/${name}.in")
     set(input "${dir}/${name}.in")
 endif()
 execute_process(
-    COMMAND "${RUNNER}" ${ARGS} "${file}"
+    COMMAND "${RUNNER}" "${file}"
     WORKING_DIRECTORY "${dir}"
     INPUT_FILE "${input}"
     OUTPUT_VARIABLE out

@@ -65,12 +65,7 @@ TEST(Random, CountIsChecked) {
     CVirtualMachine machine(terminal);
     machine.Stack().Push(I(1));
     machine.Stack().Push(I(1));
-    try {
-        machine.SysRandom();
-        FAIL();
-    } catch (const ERunTime& e) {
-        EXPECT_STREQ(e.message, msg::kTakesNoParameters);
-    }
+    EXPECT_EQ(ErrorOf([&] { machine.SysRandom(); }), msg::kTakesNoParameters);
 }
 
 } // namespace

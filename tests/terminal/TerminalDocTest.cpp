@@ -13,13 +13,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kBackspace = 8, kTab = 9, kEnter = 13;
+constexpr int kBackspace = 8;
 
 std::vector<std::string> Lines(const CTerminalDoc& doc) {
     return doc.ReadLines([](const std::vector<std::string>& lines) { return lines; });
 }
 
-std::string LastLine(const CTerminalDoc& doc) { return Lines(doc).back(); }
+std::string LastLine(const CTerminalDoc& doc) {
+    return Lines(doc).back();
+}
 
 template <typename Condition>
 bool Await(Condition condition) {
@@ -55,6 +57,14 @@ std::vector<CVMCommand> Echo() {
 class Terminal : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(doc.OnNewDocument()); }
+
+    // Starts the echo program; whether it came to wait for its first line.
+    bool StartEcho(CVirtualMachine& machine) {
+        machine.InstallCode(Echo());
+        machine.Start(StepMode::Run, -1);
+        return Await([&] { return doc.IsInputPending(); });
+    }
+
     CTerminalDoc doc;
 };
 
@@ -86,9 +96,7 @@ TEST_F(Terminal, OutputGoesToTheLastLine) {
 
 TEST_F(Terminal, TypingWithBackspaceHandsOverTheEditedLine) {
     CVirtualMachine machine(doc);
-    machine.InstallCode(Echo());
-    machine.Start(StepMode::Run, -1);
-    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    ASSERT_TRUE(StartEcho(machine));
     Type(doc, "12\b3\t\r");
     EXPECT_EQ(doc.GetInputLine(), "13");
     ASSERT_TRUE(Await([&] { return doc.IsInputPending(); })); // the second read
@@ -103,9 +111,7 @@ TEST_F(Terminal, TypingWithBackspaceHandsOverTheEditedLine) {
 TEST_F(Terminal, BackspaceTakesBackAPrintedPrompt) {
     CVirtualMachine machine(doc);
     doc.AppendOutput("?");
-    machine.InstallCode(Echo());
-    machine.Start(StepMode::Run, -1);
-    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    ASSERT_TRUE(StartEcho(machine));
     doc.InputCharacter(kBackspace);
     doc.InputCharacter(kBackspace); // on an empty line and empty typed text: nothing
     EXPECT_EQ(LastLine(doc), "");
@@ -115,9 +121,7 @@ TEST_F(Terminal, BackspaceTakesBackAPrintedPrompt) {
 
 TEST_F(Terminal, ClearingWhileWaitingKeepsWhatWasTyped) {
     CVirtualMachine machine(doc);
-    machine.InstallCode(Echo());
-    machine.Start(StepMode::Run, -1);
-    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    ASSERT_TRUE(StartEcho(machine));
     Type(doc, "ab");
     ASSERT_TRUE(doc.OnCommand(CTerminalDoc::kClearTerminalCommand));
     EXPECT_EQ(Lines(doc), std::vector<std::string>{""});
@@ -129,9 +133,7 @@ TEST_F(Terminal, ClearingWhileWaitingKeepsWhatWasTyped) {
 
 TEST_F(Terminal, AStopHandsBackThePreviousLineAndKeepsTheTypedText) {
     CVirtualMachine machine(doc);
-    machine.InstallCode(Echo());
-    machine.Start(StepMode::Run, -1);
-    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    ASSERT_TRUE(StartEcho(machine));
     Type(doc, "first\r");
     ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
     Type(doc, "xy"); // not completed
@@ -179,9 +181,7 @@ TEST_F(Terminal, TwoWaitingMachinesAreServedInTurnAndAStopHandsNothingToTheOther
 TEST_F(Terminal, DestroyingAWaitingMachineDoesNotHang) {
     {
         CVirtualMachine machine(doc);
-        machine.InstallCode(Echo());
-        machine.Start(StepMode::Run, -1);
-        ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+        ASSERT_TRUE(StartEcho(machine));
     }
     EXPECT_FALSE(doc.IsInputPending());
 }
@@ -200,8 +200,8 @@ TEST_F(Terminal, OutputUpdateRequestsAreMerged) {
 }
 
 TEST_F(Terminal, CommandsOfTheDocument) {
-    CCmdUI newWindow{cmd::kWindowNew}, close{cmd::kFileClose}, clear{CTerminalDoc::kClearTerminalCommand},
-        other{cmd::kFileSave};
+    CCmdUI newWindow{cmd::kWindowNew}, close{cmd::kFileClose},
+        clear{CTerminalDoc::kClearTerminalCommand}, other{cmd::kFileSave};
     EXPECT_TRUE(doc.OnUpdateCommand(newWindow));
     EXPECT_FALSE(newWindow.enabled);
     EXPECT_TRUE(doc.OnUpdateCommand(close));
