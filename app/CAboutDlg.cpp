@@ -7,7 +7,7 @@
 
 #include "Resources.h"
 #include "ToolbarIcons.h"
-#include "app/platform/QtText.h"
+#include "platform/QtText.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent)
     : QDialog(parent), text(new QLabel(ToQt(res::kAboutText), this)),

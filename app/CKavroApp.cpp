@@ -10,9 +10,9 @@
 #include "CVMStackView.h"
 #include "Resources.h"
 #include "ToolbarIcons.h"
-#include "app/platform/CDocTemplate.h"
+#include "platform/CDocTemplate.h"
 #include "editor/CKavroView.h"
-#include "terminal/CTerminalDoc.h"
+#include "document/CTerminalDoc.h"
 
 CKavroApp::CKavroApp(QStringList files)
     : files(std::move(files)), pendingTerminal(std::make_unique<CTerminalDoc>()),

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/platform/CWinApp.h"
+#include "platform/CWinApp.h"
 
 class CDocTemplate;
 class CMainFrame;

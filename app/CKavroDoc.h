@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/platform/CDocument.h"
+#include "document/CDocument.h"
 #include "editor/CMachineOwner.h"
 #include "vm/CVirtualMachine.h"
 

@@ -5,12 +5,12 @@
 #include "CommandIds.h"
 #include "Resources.h"
 #include "ToolbarIcons.h"
-#include "app/platform/CDocTemplate.h"
-#include "app/platform/CDocument.h"
-#include "app/platform/CMDIChildWnd.h"
-#include "app/platform/CScrollView.h"
-#include "app/platform/QtText.h"
-#include "app/platform/WinHelp.h"
+#include "platform/CDocTemplate.h"
+#include "document/CDocument.h"
+#include "platform/CMDIChildWnd.h"
+#include "platform/CScrollView.h"
+#include "platform/QtText.h"
+#include "help/WinHelp.h"
 #include "editor/CKavroView.h"
 
 CMainFrame::CMainFrame() : CMDIFrameWnd(res::kResources, res::kMainFrame) {

@@ -2,7 +2,7 @@
 // terminal's show-and-hide command and the help topics.
 #pragma once
 
-#include "app/platform/CMDIFrameWnd.h"
+#include "platform/CMDIFrameWnd.h"
 
 class CMDIChildWnd;
 

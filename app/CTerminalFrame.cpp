@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 
-#include "app/platform/CMDIFrameWnd.h"
-#include "app/platform/CWinApp.h"
+#include "platform/CMDIFrameWnd.h"
+#include "platform/CWinApp.h"
 
 void CTerminalFrame::HideAndActivateBelow(CMDIFrameWnd& main) {
     CMDIChildWnd* below = main.GetNextWindowBelow(this);

@@ -2,7 +2,7 @@
 // application.
 #pragma once
 
-#include "app/platform/CMDIChildWnd.h"
+#include "platform/CMDIChildWnd.h"
 
 class CMDIFrameWnd;
 

@@ -6,8 +6,8 @@
 #include <QFont>
 #include <memory>
 
-#include "app/platform/CDC.h"
-#include "app/platform/CScrollView.h"
+#include "platform/CDC.h"
+#include "platform/CScrollView.h"
 
 class CTerminalDoc;
 

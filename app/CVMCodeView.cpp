@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "CKavroDoc.h"
-#include "app/platform/CDC.h"
-#include "app/platform/SysColor.h"
+#include "platform/CDC.h"
+#include "platform/SysColor.h"
 
 namespace {
 const QColor kMarker(0, 192, 0);

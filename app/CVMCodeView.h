@@ -3,7 +3,7 @@
 // scrolls that row into sight.
 #pragma once
 
-#include "app/platform/CScrollView.h"
+#include "platform/CScrollView.h"
 
 class CKavroDoc;
 

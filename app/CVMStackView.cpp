@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CKavroDoc.h"
-#include "app/platform/CDC.h"
+#include "platform/CDC.h"
 
 CKavroDoc* CVMStackView::GetKavroDoc() const {
     return dynamic_cast<CKavroDoc*>(GetDocument());

@@ -1,7 +1,7 @@
 // The machine's value stack, top first: each row shows the depth and the value's display text.
 #pragma once
 
-#include "app/platform/CScrollView.h"
+#include "platform/CScrollView.h"
 
 class CKavroDoc;
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "editor/CKavroView.h"
-#include "terminal/CTerminalDoc.h"
+#include "document/CTerminalDoc.h"
 
 namespace cmd {
 inline constexpr int kTerminal = 32774;

@@ -1,8 +1,8 @@
 #include "Resources.h"
 
 #include "CommandIds.h"
-#include "app/platform/StandardCommands.h"
-#include "vm/Cp1251.h"
+#include "document/StandardCommands.h"
+#include "text/Cp1251.h"
 
 namespace res {
 namespace {

@@ -2,7 +2,7 @@
 // the strings, all Windows-1251.
 #pragma once
 
-#include "app/platform/CResources.h"
+#include "document/CResources.h"
 
 namespace res {
 inline constexpr int kMainFrame = 128; // main window: menu, toolbar, keys, icon, title

@@ -7,7 +7,7 @@
 
 #include "CommandIds.h"
 #include "Resources.h"
-#include "app/platform/StandardCommands.h"
+#include "document/StandardCommands.h"
 
 namespace {
 constexpr int kWidth = 16;

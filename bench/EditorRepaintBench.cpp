@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/platform/QtText.h"
+#include "platform/QtText.h"
 #include "editor/CKavroView.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 
 const char* const kUsageText = "usage: kavro-run [--listing] [--cp1251] FILE.kvr\n"
                                "  --listing  print the compiled commands "

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/CLineBuffer.h"
-#include "vm/Cp1251.h"
+#include "text/CLineBuffer.h"
+#include "text/Cp1251.h"
 
 bool ReadSourceFile(const std::string& path, CLineBuffer& buffer, std::string& error) {
     std::error_code status;

@@ -7,7 +7,7 @@
 #include "ProgramRun.h"
 #include "SourceFile.h"
 #include "compiler/CompileText.h"
-#include "editor/CLineBuffer.h"
+#include "text/CLineBuffer.h"
 
 int main(int argc, char* argv[]) {
     CRunOptions options;

@@ -3,7 +3,7 @@
 #include "EGrammar.h"
 #include "GrammarMessages.h"
 #include "sysfuncs/CSystemFunction.h"
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 #include "vm/ESituation.h"
 
 CCompiler::CCompiler(CScanner& scanner) : scanner(scanner) {}

@@ -5,7 +5,7 @@
 #include "CharacterClasses.h"
 #include "EGrammar.h"
 #include "GrammarMessages.h"
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 
 using chars::IsDigit;
 using chars::IsLetter;

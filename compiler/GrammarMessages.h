@@ -1,7 +1,7 @@
 // The fixed texts of every compile error, Windows-1251, from GrammarMessages.def.
 #pragma once
 
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace grammar {
 

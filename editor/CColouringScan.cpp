@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "CLineBuffer.h"
+#include "text/CLineBuffer.h"
 #include "compiler/CScanner.h"
 #include "compiler/EGrammar.h"
 

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "CMachineOwner.h"
-#include "app/platform/CDocument.h"
-#include "app/platform/CMDIFrameWnd.h"
-#include "app/platform/CWinApp.h"
-#include "app/platform/StandardCommands.h"
-#include "app/platform/WinHelp.h"
+#include "document/CDocument.h"
+#include "platform/CMDIFrameWnd.h"
+#include "platform/CWinApp.h"
+#include "document/StandardCommands.h"
+#include "help/WinHelp.h"
 #include "vm/CVirtualMachine.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <QPrinter>
 #include <algorithm>
 
-#include "app/platform/CArchive.h"
-#include "app/platform/CClipboard.h"
-#include "app/platform/CDocument.h"
-#include "app/platform/FixedFont.h"
-#include "app/platform/StandardCommands.h"
+#include "document/CArchive.h"
+#include "platform/CClipboard.h"
+#include "document/CDocument.h"
+#include "platform/FixedFont.h"
+#include "document/StandardCommands.h"
 
 namespace {
 constexpr int kBackspace = 8;

@@ -1,7 +1,7 @@
 // The fixed texts of every run-time error, Windows-1251, from RunTimeMessages.def.
 #pragma once
 
-#include "Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace msg {
 

@@ -1,6 +1,6 @@
 #include "RunTimeReport.h"
 
-#include "Cp1251.h"
+#include "text/Cp1251.h"
 
 std::string RunTimeReport(const CVMCommand& command, const char* message) {
     std::string text = "Строка: "_cp + std::to_string(command.line) + "\nКоманда: "_cp;

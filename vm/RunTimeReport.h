@@ -3,7 +3,7 @@
 #include <string>
 
 #include "CVMCommand.h"
-#include "Cp1251.h"
+#include "text/Cp1251.h"
 
 // The title the report goes under, in the IDE's box and on kavro-run's standard error.
 inline constexpr const char* kRunTimeErrorTitle = "Ошибка исполнения"_cp;

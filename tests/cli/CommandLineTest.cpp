@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/CommandLine.h"
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace {
 

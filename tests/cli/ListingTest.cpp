@@ -5,9 +5,9 @@
 
 #include "cli/Listing.h"
 #include "compiler/CompileText.h"
-#include "editor/CLineBuffer.h"
+#include "text/CLineBuffer.h"
 #include "vm/CVirtualMachine.h"
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/SourceFile.h"
-#include "editor/CLineBuffer.h"
-#include "vm/Cp1251.h"
+#include "text/CLineBuffer.h"
+#include "text/Cp1251.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "compiler/CompileText.h"
 #include "sysfuncs/CSystemFunction.h"
 #include "vm/CVirtualMachine.h"
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace support {
 

@@ -9,12 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/platform/CArchive.h"
-#include "app/platform/CDocument.h"
+#include "document/CArchive.h"
+#include "document/CDocument.h"
 #include "compiler/CompileText.h"
 #include "compiler/GrammarMessages.h"
-#include "editor/CLineBuffer.h"
-#include "vm/Cp1251.h"
+#include "text/CLineBuffer.h"
+#include "text/Cp1251.h"
 
 namespace fs = std::filesystem;
 

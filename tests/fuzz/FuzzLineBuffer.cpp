@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "editor/CLineBuffer.h"
+#include "text/CLineBuffer.h"
 
 namespace {
 

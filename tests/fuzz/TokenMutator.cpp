@@ -12,7 +12,7 @@
 #include "compiler/CScanner.h"
 #include "compiler/EGrammar.h"
 #include "sysfuncs/CSystemFunction.h"
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace {
 

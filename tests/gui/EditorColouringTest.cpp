@@ -6,7 +6,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-#include "app/platform/SysColor.h"
+#include "platform/SysColor.h"
 
 using namespace guitest;
 

@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <QMimeData>
 
-#include "app/platform/CClipboard.h"
+#include "platform/CClipboard.h"
 
 using namespace guitest;
 

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/CommandIds.h"
-#include "app/platform/StandardCommands.h"
+#include "document/StandardCommands.h"
 
 using namespace guitest;
 

@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "app/CommandIds.h"
-#include "app/platform/StandardCommands.h"
+#include "document/StandardCommands.h"
 
 using namespace guitest;
 

@@ -25,13 +25,13 @@
 #include "app/CKavroDoc.h"
 #include "app/CMainFrame.h"
 #include "app/CTerminalView.h"
-#include "app/platform/CDocTemplate.h"
-#include "app/platform/CMDIChildWnd.h"
-#include "app/platform/MessageBox.h"
-#include "app/platform/QtText.h"
-#include "app/platform/WinHelp.h"
+#include "platform/CDocTemplate.h"
+#include "platform/CMDIChildWnd.h"
+#include "platform/MessageBox.h"
+#include "platform/QtText.h"
+#include "help/WinHelp.h"
 #include "editor/CKavroView.h"
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace guitest {
 

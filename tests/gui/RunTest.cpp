@@ -5,8 +5,8 @@
 
 #include "app/CTerminalView.h"
 #include "app/CommandIds.h"
-#include "app/platform/StandardCommands.h"
-#include "terminal/CTerminalDoc.h"
+#include "document/StandardCommands.h"
+#include "document/CTerminalDoc.h"
 
 using namespace guitest;
 

@@ -11,8 +11,8 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CommandIds.h"
-#include "app/platform/StandardCommands.h"
-#include "terminal/CTerminalDoc.h"
+#include "document/StandardCommands.h"
+#include "document/CTerminalDoc.h"
 
 using namespace guitest;
 

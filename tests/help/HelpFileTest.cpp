@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/platform/CHelpFile.h"
-#include "vm/Cp1251.h"
+#include "help/CHelpFile.h"
+#include "text/Cp1251.h"
 
 namespace {
 

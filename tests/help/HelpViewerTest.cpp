@@ -9,9 +9,9 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
-#include "app/platform/CHelpViewer.h"
-#include "app/platform/MessageBox.h"
-#include "vm/Cp1251.h"
+#include "help/CHelpViewer.h"
+#include "platform/MessageBox.h"
+#include "text/Cp1251.h"
 
 class HelpViewerTest : public QObject {
     Q_OBJECT

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "app/platform/CHelpFile.h"
+#include "help/CHelpFile.h"
 #include "compiler/GrammarMessages.h"
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 #include "vm/RunTimeMessages.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "CCmdTarget.h"
-#include "CResources.h"
+#include "document/CCmdTarget.h"
+#include "document/CResources.h"
 
 class CDocument;
 class CMDIChildWnd;

@@ -21,8 +21,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "MessageBox.h"
-#include "vm/Cp1251.h"
+#include "platform/MessageBox.h"
+#include "text/Cp1251.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "CTerminalDoc.h"
 
-#include "app/platform/StandardCommands.h"
-#include "vm/Cp1251.h"
+#include "document/StandardCommands.h"
+#include "text/Cp1251.h"
 
 namespace {
 constexpr int kBackspace = 8;

@@ -3,7 +3,7 @@
 
 #include <QMdiSubWindow>
 
-#include "CCmdTarget.h"
+#include "document/CCmdTarget.h"
 
 class CDocTemplate;
 class CDocument;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/platform/CDocument.h"
+#include "document/CDocument.h"
 #include "vm/CTerminalInterface.h"
 
 class CTerminalDoc : public CDocument, public CTerminalInterface {

@@ -18,12 +18,12 @@
 #include <algorithm>
 
 #include "CDocTemplate.h"
-#include "CDocument.h"
+#include "document/CDocument.h"
 #include "CMDIChildWnd.h"
 #include "CScrollView.h"
 #include "CWinApp.h"
 #include "QtText.h"
-#include "StandardCommands.h"
+#include "document/StandardCommands.h"
 
 namespace {
 constexpr int kMaxListedWindows = 9;

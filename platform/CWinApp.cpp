@@ -8,13 +8,13 @@
 #include <algorithm>
 
 #include "CDocTemplate.h"
-#include "CDocument.h"
+#include "document/CDocument.h"
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"
 #include "CScrollView.h"
 #include "MessageBox.h"
 #include "QtText.h"
-#include "StandardCommands.h"
+#include "document/StandardCommands.h"
 
 namespace {
 CWinApp* theApp = nullptr;

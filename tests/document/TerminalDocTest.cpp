@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/platform/StandardCommands.h"
+#include "document/StandardCommands.h"
 #include "support/Assembly.h"
-#include "terminal/CTerminalDoc.h"
+#include "document/CTerminalDoc.h"
 
 using namespace assembly;
 using namespace std::chrono_literals;

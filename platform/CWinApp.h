@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CCmdTarget.h"
+#include "document/CCmdTarget.h"
 #include "CRecentFileList.h"
 
 class CDocTemplate;

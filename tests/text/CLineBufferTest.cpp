@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "editor/CLineBuffer.h"
+#include "text/CLineBuffer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <tuple>
 
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "CView.h"
+#include "document/CView.h"
 
 class CDC;
 class CMDIChildWnd;

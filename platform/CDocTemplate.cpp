@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 
-#include "CDocument.h"
+#include "document/CDocument.h"
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"
 #include "CScrollView.h"

@@ -4,10 +4,10 @@
 #include <QMdiArea>
 
 #include "CDocTemplate.h"
-#include "CDocument.h"
+#include "document/CDocument.h"
 #include "CScrollView.h"
 #include "CWinApp.h"
-#include "StandardCommands.h"
+#include "document/StandardCommands.h"
 
 CMDIChildWnd::CMDIChildWnd() {
     setAttribute(Qt::WA_DeleteOnClose);

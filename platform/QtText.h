@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "vm/Cp1251.h"
+#include "text/Cp1251.h"
 
 inline QString ToQt(std::string_view text) {
     return QString::fromStdU16String(cp1251::ToUtf16(text));
