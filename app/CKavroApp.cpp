@@ -10,9 +10,9 @@
 #include "CVMStackView.h"
 #include "Resources.h"
 #include "ToolbarIcons.h"
-#include "platform/CDocTemplate.h"
-#include "editor/CKavroView.h"
 #include "document/CTerminalDoc.h"
+#include "editor/CKavroView.h"
+#include "platform/CDocTemplate.h"
 
 CKavroApp::CKavroApp(QStringList files)
     : files(std::move(files)), pendingTerminal(std::make_unique<CTerminalDoc>()),

@@ -3,14 +3,14 @@
 #include "CKavroApp.h"
 #include "CommandIds.h"
 #include "Resources.h"
+#include "compiler/CompileText.h"
+#include "document/CTerminalDoc.h"
+#include "document/StandardCommands.h"
+#include "editor/CKavroView.h"
 #include "platform/CDocTemplate.h"
 #include "platform/CMDIChildWnd.h"
 #include "platform/CMDIFrameWnd.h"
 #include "platform/MessageBox.h"
-#include "document/StandardCommands.h"
-#include "compiler/CompileText.h"
-#include "editor/CKavroView.h"
-#include "document/CTerminalDoc.h"
 #include "vm/RunTimeReport.h"
 
 namespace {

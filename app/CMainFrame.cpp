@@ -5,13 +5,13 @@
 #include "CommandIds.h"
 #include "Resources.h"
 #include "ToolbarIcons.h"
-#include "platform/CDocTemplate.h"
 #include "document/CDocument.h"
+#include "editor/CKavroView.h"
+#include "help/WinHelp.h"
+#include "platform/CDocTemplate.h"
 #include "platform/CMDIChildWnd.h"
 #include "platform/CScrollView.h"
 #include "platform/QtText.h"
-#include "help/WinHelp.h"
-#include "editor/CKavroView.h"
 
 CMainFrame::CMainFrame() : CMDIFrameWnd(res::kResources, res::kMainFrame) {
     setObjectName(QStringLiteral("MainFrame"));

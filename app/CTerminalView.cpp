@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/FixedFont.h"
 #include "document/CTerminalDoc.h"
+#include "platform/FixedFont.h"
 
 namespace {
 const QColor kText(196, 196, 196);

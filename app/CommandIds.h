@@ -1,8 +1,8 @@
 // The program's own command numbers; the platform's standard ones are in StandardCommands.h.
 #pragma once
 
-#include "editor/CKavroView.h"
 #include "document/CTerminalDoc.h"
+#include "editor/CKavroView.h"
 
 namespace cmd {
 inline constexpr int kTerminal = 32774;

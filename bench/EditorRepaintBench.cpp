@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/QtText.h"
 #include "editor/CKavroView.h"
+#include "platform/QtText.h"
 
 namespace {
 constexpr int kLines = 10000;

@@ -21,14 +21,14 @@
 #include "app/CMainFrame.h"
 #include "app/CTerminalView.h"
 #include "app/CommandIds.h"
+#include "document/CTerminalDoc.h"
+#include "document/StandardCommands.h"
+#include "editor/CKavroView.h"
+#include "gui/GuiTestSupport.h"
 #include "platform/CDocTemplate.h"
 #include "platform/CMDIChildWnd.h"
 #include "platform/MessageBox.h"
 #include "platform/QtText.h"
-#include "document/StandardCommands.h"
-#include "editor/CKavroView.h"
-#include "gui/GuiTestSupport.h"
-#include "document/CTerminalDoc.h"
 
 namespace {
 // Every number on a line of its own, or all of them on one very long line.

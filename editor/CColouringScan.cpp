@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "text/CLineBuffer.h"
 #include "compiler/CScanner.h"
 #include "compiler/EGrammar.h"
+#include "text/CLineBuffer.h"
 
 namespace {
 // How far past a token's end the scanner may have looked to end it (an operator of three

@@ -4,10 +4,10 @@
 
 #include "CMachineOwner.h"
 #include "document/CDocument.h"
-#include "platform/CMDIFrameWnd.h"
-#include "platform/CWinApp.h"
 #include "document/StandardCommands.h"
 #include "help/WinHelp.h"
+#include "platform/CMDIFrameWnd.h"
+#include "platform/CWinApp.h"
 #include "vm/CVirtualMachine.h"
 
 namespace {

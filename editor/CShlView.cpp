@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "document/CArchive.h"
-#include "platform/CClipboard.h"
 #include "document/CDocument.h"
-#include "platform/FixedFont.h"
 #include "document/StandardCommands.h"
+#include "platform/CClipboard.h"
+#include "platform/FixedFont.h"
 
 namespace {
 constexpr int kBackspace = 8;

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "CColouringScan.h"
-#include "text/CLineBuffer.h"
-#include "text/TextPos.h"
 #include "platform/CBrush.h"
 #include "platform/CDC.h"
 #include "platform/CScrollView.h"
+#include "text/CLineBuffer.h"
+#include "text/TextPos.h"
 
 class CArchive;
 

@@ -3,13 +3,13 @@
 #include <QFileInfo>
 #include <QMdiArea>
 
-#include "document/CDocument.h"
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"
 #include "CScrollView.h"
 #include "CWinApp.h"
 #include "MessageBox.h"
 #include "QtText.h"
+#include "document/CDocument.h"
 
 CDocTemplate::CDocTemplate(int resourceId, std::string docString, Factories factories)
     : resourceId(resourceId), factories(std::move(factories)) {

@@ -4,9 +4,9 @@
 #include <QMdiArea>
 
 #include "CDocTemplate.h"
-#include "document/CDocument.h"
 #include "CScrollView.h"
 #include "CWinApp.h"
+#include "document/CDocument.h"
 #include "document/StandardCommands.h"
 
 CMDIChildWnd::CMDIChildWnd() {

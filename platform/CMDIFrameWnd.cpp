@@ -18,11 +18,11 @@
 #include <algorithm>
 
 #include "CDocTemplate.h"
-#include "document/CDocument.h"
 #include "CMDIChildWnd.h"
 #include "CScrollView.h"
 #include "CWinApp.h"
 #include "QtText.h"
+#include "document/CDocument.h"
 #include "document/StandardCommands.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <algorithm>
 
 #include "CDocTemplate.h"
-#include "document/CDocument.h"
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"
 #include "CScrollView.h"
 #include "MessageBox.h"
 #include "QtText.h"
+#include "document/CDocument.h"
 #include "document/StandardCommands.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "document/CCmdTarget.h"
 #include "CRecentFileList.h"
+#include "document/CCmdTarget.h"
 
 class CDocTemplate;
 class CDocument;

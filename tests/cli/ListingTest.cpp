@@ -6,8 +6,8 @@
 #include "cli/Listing.h"
 #include "compiler/CompileText.h"
 #include "text/CLineBuffer.h"
-#include "vm/CVirtualMachine.h"
 #include "text/Cp1251.h"
+#include "vm/CVirtualMachine.h"
 
 namespace {
 

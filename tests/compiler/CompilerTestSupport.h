@@ -9,8 +9,8 @@
 
 #include "compiler/CompileText.h"
 #include "sysfuncs/CSystemFunction.h"
-#include "vm/CVirtualMachine.h"
 #include "text/Cp1251.h"
+#include "vm/CVirtualMachine.h"
 
 namespace support {
 

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "document/CTerminalDoc.h"
 #include "document/StandardCommands.h"
 #include "support/Assembly.h"
-#include "document/CTerminalDoc.h"
 
 using namespace assembly;
 using namespace std::chrono_literals;

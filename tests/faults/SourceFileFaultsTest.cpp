@@ -9,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "document/CArchive.h"
-#include "document/CDocument.h"
 #include "compiler/CompileText.h"
 #include "compiler/GrammarMessages.h"
+#include "document/CArchive.h"
+#include "document/CDocument.h"
 #include "text/CLineBuffer.h"
 #include "text/Cp1251.h"
 

@@ -25,12 +25,12 @@
 #include "app/CKavroDoc.h"
 #include "app/CMainFrame.h"
 #include "app/CTerminalView.h"
+#include "editor/CKavroView.h"
+#include "help/WinHelp.h"
 #include "platform/CDocTemplate.h"
 #include "platform/CMDIChildWnd.h"
 #include "platform/MessageBox.h"
 #include "platform/QtText.h"
-#include "help/WinHelp.h"
-#include "editor/CKavroView.h"
 #include "text/Cp1251.h"
 
 namespace guitest {

@@ -5,8 +5,8 @@
 
 #include "app/CTerminalView.h"
 #include "app/CommandIds.h"
-#include "document/StandardCommands.h"
 #include "document/CTerminalDoc.h"
+#include "document/StandardCommands.h"
 
 using namespace guitest;
 

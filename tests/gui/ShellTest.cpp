@@ -11,8 +11,8 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CommandIds.h"
-#include "document/StandardCommands.h"
 #include "document/CTerminalDoc.h"
+#include "document/StandardCommands.h"
 
 using namespace guitest;
 

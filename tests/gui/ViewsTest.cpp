@@ -11,9 +11,9 @@
 #include "app/CVMCodeView.h"
 #include "app/CVMStackView.h"
 #include "app/CommandIds.h"
+#include "document/CTerminalDoc.h"
 #include "platform/CDC.h"
 #include "platform/SysColor.h"
-#include "document/CTerminalDoc.h"
 
 using namespace guitest;
 

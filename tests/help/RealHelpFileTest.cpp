@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "help/CHelpFile.h"
 #include "compiler/GrammarMessages.h"
+#include "help/CHelpFile.h"
 #include "text/Cp1251.h"
 #include "vm/RunTimeMessages.h"
 
