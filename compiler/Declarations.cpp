@@ -129,6 +129,14 @@ void CCompiler::CompileProcedure() {
     CompileRoutine();
 }
 
+// The commands of a routine declaration with n parameters:
+//
+//            Jump  after       control flowing through the declaration passes the routine by
+//   entry:   Assert n          the routine's Function value names this command
+//            <block> Load      (a procedure: its result is the empty value)
+//            | <expression>    (a function)
+//            Ret n
+//   after:
 void CCompiler::CompileRoutine() {
     // clang-format off
     // routine = ( "проц" | "функция" ) "(" parameter-group { ";" parameter-group } ")" routine-body .

@@ -1,5 +1,7 @@
 // Statements. Control flow becomes Jump and Cond commands whose Label operands are command
 // indices; a forward jump is emitted with its target open and patched before its rule returns.
+#include <vector>
+
 #include "CCompiler.h"
 #include "EGrammar.h"
 #include "GrammarMessages.h"
@@ -84,6 +86,20 @@ void CCompiler::CompileJump() {
     Next();
 }
 
+// The commands of a conditional with one "инес" and an "иначе":
+//
+//            <condition> Not
+//            Cond  next1 ──────┐
+//            Jump  body ──┐    │   the first branch steps over the exit
+//   exit:    Jump  end    │    │   every other branch leaves through here
+//   body:    <body>  <────┘    │
+//            Jump  exit        │
+//   next1:   <condition> Not <─┘
+//            Cond  next2 ──────┐
+//            <body>            │
+//            Jump  exit        │
+//   next2:   <body of иначе> <─┘
+//   end:
 void CCompiler::CompileConditional() {
     // clang-format off
     // conditional = "если" expression "то" body { "инес" expression "то" body } [ "иначе" body ] "все" .
@@ -93,9 +109,9 @@ void CCompiler::CompileConditional() {
     CompileExpression();
     Emit(Opcode::Not);
     int32_t toNextBranch = EmitForward(Opcode::Cond);
-    // Every branch leaves through the jump at `exit`, which the first branch steps over.
-    Emit(Opcode::Jump, LabelAt(toNextBranch + 3));
+    const int32_t overExit = EmitForward(Opcode::Jump);
     const int32_t exit = EmitForward(Opcode::Jump);
+    Patch(overExit, commandCount);
     scanner.Expect(TokenKind::Then, grammar::kThenExpected);
     CompileBody();
     while (Token() == TokenKind::ElseIf) {
@@ -120,6 +136,25 @@ void CCompiler::CompileConditional() {
     scanner.Expect(TokenKind::EndIf, grammar::kEndIfExpected);
 }
 
+// The commands of a counted loop ("до" counts up and compares with Greater, "вниздо" counts down
+// and compares with Less; without a limit the two commands of the test are left out):
+//
+//            <start, or Load 0>
+//            Store variable
+//            Jump  body ───────┐   the first pass enters with the start value
+//   step:    Load variable <───┼─┐
+//            Load 1            │ │
+//            Add | Sub         │ │
+//            Store variable    │ │
+//            Load variable     │ │
+//            <limit>           │ │
+//            Greater | Less    │ │
+//            Cond  end ──────┐ │ │
+//   body:    <body>  <───────┼─┘ │
+//            Jump  step ─────┼───┘
+//   end:             <───────┘
+//
+// An endless loop ("цикл" body "повторить") is its body and a Jump back to its first command.
 void CCompiler::CompileLoop() {
     // clang-format off
     // loop = "для" identifier [ "от" expression ] [ ( "до" | "вниздо" ) expression ] "цикл" body "повторить" | "цикл" body "повторить" .
@@ -172,6 +207,23 @@ void CCompiler::CompileLoop() {
         Patch(toExit, commandCount);
 }
 
+// The commands of a choice with two alternatives, the first with two values:
+//
+//            <selector>
+//            Jump  next ────────┐
+//   exit:    Jump  end          │   every body leaves through here
+//   next:    Jump  alt1  <──────┘   each alternative's "no match" patched in turn
+//   alt1:    Jump  test1 ───┐
+//   toBody:  Jump  body1    │       the values' Conds meet here
+//   test1:   Double <────── ┘
+//            <value> Equal Cond toBody
+//            Double <value> Equal Cond toBody
+//            Jump  alt2             no value matched
+//   body1:   Store <body> Jump exit
+//   alt2:    ... likewise ...
+//            Jump  else
+//   else:    Store <body of иначе>
+//   end:
 void CCompiler::CompileChoice() {
     // choice = "выбор" expression "из" alternative { "," alternative } "иначе" body "всевыб" .
     CRuleActivation rule(*this);
@@ -180,16 +232,16 @@ void CCompiler::CompileChoice() {
     scanner.Expect(TokenKind::Of, grammar::kOfExpected);
     // The selector stays on the stack while the values are compared with copies of it, and is
     // dropped on every path before a body runs.
-    const int32_t start = commandCount;
-    Emit(Opcode::Jump, LabelAt(start + 2));
+    const int32_t start = EmitForward(Opcode::Jump);
     const int32_t exit = EmitForward(Opcode::Jump);
     int32_t noMatch = EmitForward(Opcode::Jump);
+    Patch(start, noMatch);
     for (;;) {
         // alternative = expression ":" { "," expression ":" } body .
         Patch(noMatch, commandCount);
-        const int32_t alternative = commandCount;
-        Emit(Opcode::Jump, LabelAt(alternative + 2));
+        const int32_t alternative = EmitForward(Opcode::Jump);
         const int32_t toBody = EmitForward(Opcode::Jump);
+        Patch(alternative, commandCount);
         for (;;) {
             Emit(Opcode::Double);
             CompileExpression();
@@ -217,13 +269,28 @@ void CCompiler::CompileChoice() {
     Patch(exit, commandCount);
 }
 
+// The commands of a handler of three situations:
+//
+//            Jump  guard
+//   caught:  Jump  end         the first situation's handler: no record left to remove
+//   guard:   Load  s0
+//            Handle caught
+//            Load  s1
+//            Handle end-1      catching s1 leaves s0's record to remove
+//            Load  s2
+//            Handle end-2      catching s2 leaves s0's and s1's
+//            <block>
+//   end-3:   StopHandle 0      a normal end removes all three
+//   end-2:   StopHandle 0
+//   end-1:   StopHandle 0
+//   end:
 void CCompiler::CompileHandler() {
     // handler = "до" identifier { "," identifier } block .
     CRuleActivation rule(*this);
-    const int32_t start = commandCount;
-    Emit(Opcode::Jump, LabelAt(start + 2));
+    const int32_t overCatch = EmitForward(Opcode::Jump);
     const int32_t caught = EmitForward(Opcode::Jump);
-    int32_t count = 0;
+    Patch(overCatch, commandCount);
+    std::vector<int32_t> handles;
     do {
         Next();
         ExpectIdentifier();
@@ -231,19 +298,17 @@ void CCompiler::CompileHandler() {
         if (situation.GetType() != ValueType::Situation)
             throw EGrammar(grammar::kExceptionExpected);
         Emit(Opcode::Load, situation);
+        handles.push_back(commandCount);
         Emit(Opcode::Handle, LabelAt(caught));
-        ++count;
         Next();
     } while (Token() == TokenKind::Comma);
     CompileBlock();
-    // A normal end removes every record pushed above, one StopHandle each.
+    const auto count = static_cast<int32_t>(handles.size());
     for (int32_t i = 0; i < count; ++i)
         Emit(Opcode::StopHandle, CValue::Integer(0));
     const int32_t end = commandCount;
-    // Catching the situation listed k-th (from 0) unwinds the records pushed after its own and
-    // leaves the k pushed before it: its handler enters the run of StopHandles k commands before
-    // the end. The first listed goes through the jump at `caught`, which has none to remove.
+    // The situation listed k-th (from 0) enters the run of StopHandles k commands before the end.
     for (int32_t k = 1; k < count; ++k)
-        Patch(start + 3 + 2 * k, end - k);
+        Patch(handles[size_t(k)], end - k);
     Patch(caught, end);
 }
