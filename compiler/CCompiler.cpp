@@ -21,7 +21,10 @@ void CCompiler::CompileSource() {
     currentScope = &globalScope;
     nextSituation = kFirstSituation;
     depth = 0;
+    debugInfo = {};
+    currentRoutine = -1;
     CompileProgram();
+    globalScope.Close(debugInfo, commandCount);
     if (Token() != TokenKind::EndOfText)
         throw EGrammar(grammar::kInvalidElement);
 }
@@ -44,6 +47,13 @@ int32_t CCompiler::EmitForward(Opcode opcode) {
 
 void CCompiler::Patch(int32_t index, int32_t target) noexcept {
     buffer[index].operand.SetNumber(target);
+}
+
+void CCompiler::Declare(std::string_view name, const CValue& place) {
+    currentScope->Bind(name, place);
+    currentScope->Declared(debugInfo.names.size());
+    debugInfo.names.push_back(
+        {std::string(name), place, commandCount, commandCount, currentRoutine});
 }
 
 void CCompiler::EnterRule() {

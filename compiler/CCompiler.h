@@ -8,6 +8,7 @@
 
 #include "CScanner.h"
 #include "CScope.h"
+#include "vm/CDebugInfo.h"
 #include "vm/CVMCommand.h"
 
 class CCompiler {
@@ -32,6 +33,8 @@ public:
         return {buffer.get(), static_cast<std::size_t>(commandCount)};
     }
     int32_t GetCommandCount() const noexcept { return commandCount; }
+    // The routines and names of the program compiled, for the debugger.
+    const CDebugInfo& GetDebugInfo() const noexcept { return debugInfo; }
 
     // An entry of a binary level's operator table (Expressions.cpp).
     struct CBinaryOperator;
@@ -75,7 +78,8 @@ private:
     void CompileConstants();
     void CompileLabels();
     void CompileProcedure();
-    void CompileRoutine();
+    // `name` is the procedure's, for the debugger's table.
+    void CompileRoutine(std::string_view name);
     void CompileSituations();
 
     // --- expressions (Expressions.cpp) --------------------------------------------------------
@@ -124,6 +128,9 @@ private:
     static bool IsFormat(TokenKind kind) noexcept {
         return kind == TokenKind::F32 || kind == TokenKind::F64 || kind == TokenKind::F128;
     }
+    // Binds a variable or a parameter in the current scope and enters it in the debugger's table,
+    // visible from the next command to the end of the scope.
+    void Declare(std::string_view name, const CValue& place);
     // Compiles expressions separated by `separator` after the current token; returns how many.
     int32_t CompileExpressionList(TokenKind separator);
     // The indices of an element, "[" current, up to and past the "]", then their count.
@@ -137,4 +144,6 @@ private:
     int32_t commandCount = 0;
     int32_t nextSituation = kFirstSituation;
     int32_t nextCell = 0;
+    CDebugInfo debugInfo;
+    int32_t currentRoutine = -1; // the routine being compiled, in debugInfo.routines
 };

@@ -8,8 +8,15 @@ CScope::CScope(CCompiler& compiler, bool isTransparent)
 }
 
 CScope::~CScope() {
-    if (owner != nullptr)
+    if (owner != nullptr) {
+        Close(owner->debugInfo, owner->commandCount);
         owner->currentScope = enclosing;
+    }
+}
+
+void CScope::Close(CDebugInfo& info, int32_t end) const {
+    for (const std::size_t index : debugNames)
+        info.names[index].end = end;
 }
 
 const CValue* CScope::Lookup(std::string_view name) const {

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "vm/CDebugInfo.h"
 #include "vm/CValue.h"
 
 class CCompiler;
@@ -31,6 +33,11 @@ public:
     // nullptr.
     const CValue* Lookup(std::string_view name) const;
 
+    // The debugger's entries of the names declared here, whose visibility ends with the scope.
+    void Declared(std::size_t debugName) { debugNames.push_back(debugName); }
+    // Sets the end of their visibility.
+    void Close(CDebugInfo& info, int32_t end) const;
+
 private:
     struct CNameHash {
         using is_transparent = void;
@@ -42,5 +49,6 @@ private:
     CCompiler* owner = nullptr;
     CScope* enclosing = nullptr;
     std::unordered_map<std::string, CValue, CNameHash, std::equal_to<>> names;
+    std::vector<std::size_t> debugNames;
     bool transparent = false;
 };

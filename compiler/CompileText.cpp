@@ -20,5 +20,6 @@ CCompileOutcome CompileText(std::string_view text) {
     }
     const auto commands = compiler.GetCommands();
     outcome.commands.assign(commands.begin(), commands.end());
+    outcome.debugInfo = compiler.GetDebugInfo();
     return outcome;
 }

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "vm/CDebugInfo.h"
 #include "vm/CVMCommand.h"
 
 struct CCompileOutcome {
     bool Succeeded() const noexcept { return message == nullptr; }
 
     std::vector<CVMCommand> commands; // exactly the emitted ones, in order; empty after an error
+    CDebugInfo debugInfo;             // the debugger's table beside them; empty after an error
     const char* message = nullptr;    // the EGrammar message, Windows-1251; none on success
     int32_t line = 0;                 // the scanner's 1-based line and column at the error
     int32_t column = 0;

@@ -62,7 +62,7 @@ void CCompiler::CompileVariables() {
         ExpectNewIdentifier(grammar::kIdentifierInUse);
         // Bound before the initialiser, which may name the new cell itself.
         const CValue cell(ValueType::Reference, nextCell++);
-        currentScope->Bind(scanner.TokenText(), cell);
+        Declare(scanner.TokenText(), cell);
         Next();
         if (Token() == TokenKind::Assign) {
             Next();
@@ -126,7 +126,7 @@ void CCompiler::CompileProcedure() {
     // The entry follows the jump that the routine begins with; bound first, so that a global
     // routine can call itself.
     currentScope->Bind(name, CValue(ValueType::Function, commandCount + 1));
-    CompileRoutine();
+    CompileRoutine(name);
 }
 
 // The commands of a routine declaration with n parameters:
@@ -137,7 +137,7 @@ void CCompiler::CompileProcedure() {
 //            | <expression>    (a function)
 //            Ret n
 //   after:
-void CCompiler::CompileRoutine() {
+void CCompiler::CompileRoutine(std::string_view name) {
     // clang-format off
     // routine = ( "проц" | "функция" ) "(" parameter-group { ";" parameter-group } ")" routine-body .
     // clang-format on
@@ -146,6 +146,9 @@ void CCompiler::CompileRoutine() {
     if (Token() != TokenKind::Proc && Token() != TokenKind::Function)
         throw EGrammar(grammar::kProcOrFunctionExpected);
     const bool procedure = Token() == TokenKind::Proc;
+    const int32_t enclosing = currentRoutine;
+    currentRoutine = static_cast<int32_t>(debugInfo.routines.size());
+    debugInfo.routines.push_back({std::string(name), 0, 0, 0, enclosing, 0});
     Next();
     scanner.Expect(TokenKind::LeftParen, grammar::kLeftParenExpected);
     int32_t count = 0;
@@ -158,7 +161,7 @@ void CCompiler::CompileRoutine() {
         do {
             Next();
             ExpectNewIdentifier(grammar::kIdentifierInUse);
-            currentScope->Bind(scanner.TokenText(), CValue(ValueType::Parameter, count++));
+            Declare(scanner.TokenText(), CValue(ValueType::Parameter, count++));
             Next();
         } while (Token() == TokenKind::Comma);
         if (Token() != TokenKind::Semicolon)
@@ -169,6 +172,7 @@ void CCompiler::CompileRoutine() {
 
     // Control flowing through the declaration jumps over the routine.
     const int32_t skip = EmitForward(Opcode::Jump);
+    const int32_t entry = commandCount;
     Emit(Opcode::Assert, CValue::Integer(count));
     // routine-body = block | "(" expression ")" .
     if (procedure) {
@@ -181,6 +185,16 @@ void CCompiler::CompileRoutine() {
     }
     Emit(Opcode::Ret, CValue::Integer(count));
     Patch(skip, commandCount);
+    CDebugRoutine& routine = debugInfo.routines[size_t(currentRoutine)];
+    routine.entry = entry;
+    routine.end = commandCount;
+    routine.parameterCount = count;
+    routine.line = buffer[entry].line;
+    // The parameters are visible in the routine's commands, not in the jump over them.
+    for (CDebugName& parameter : debugInfo.names)
+        if (parameter.routine == currentRoutine && parameter.IsParameter())
+            parameter.first = entry;
+    currentRoutine = enclosing;
 }
 
 void CCompiler::CompileSituations() {
