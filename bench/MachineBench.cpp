@@ -44,6 +44,43 @@ void WorkerRun(benchmark::State& state) {
 }
 BENCHMARK(WorkerRun)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The debugger's cost: a run with no breakpoint keeps the native code; a run with one goes through
+// the run loop, which checks only where control may enter the breakpoint's line. Arguments: the
+// engine (0 native, 1 the run loop) and the breakpoint's line (0 none; 4 after the loop, where the
+// run stops once and is resumed; 99 a line without commands).
+void WorkerRunWithBreakpoint(benchmark::State& state) {
+    const int32_t limit = 10'000'000;
+    CScriptedTerminal terminal;
+    CVirtualMachine machine(terminal);
+    machine.SetEngine(state.range(0) == 0 ? CVirtualMachine::Engine::Native
+                                          : CVirtualMachine::Engine::Loop);
+    machine.InstallCode(SummingLoop(limit));
+    if (state.range(1) != 0)
+        machine.SetBreakpoints({static_cast<int32_t>(state.range(1))});
+    for (auto _ : state) {
+        machine.Start(StepMode::Run, -1);
+        for (;;) {
+            while (machine.GetState() == VMState::Running)
+                machine.WaitWhileRunning(std::chrono::milliseconds(100));
+            if (machine.GetState() != VMState::Paused)
+                break;
+            machine.Start(StepMode::Run, -1);
+        }
+    }
+    const double commands = 7.0 + 13.0 * limit;
+    state.counters["ns/command"] =
+        benchmark::Counter(double(state.iterations()) * commands,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(WorkerRunWithBreakpoint)
+    ->ArgNames({"loop", "breakpoint"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 4})
+    ->Args({0, 99})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The same run while a view reads the machine every millisecond under the views' lock.
 void WorkerRunWithReader(benchmark::State& state) {
     const int32_t limit = static_cast<int32_t>(state.range(0));

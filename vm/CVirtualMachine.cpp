@@ -96,17 +96,26 @@ void CVirtualMachine::Start(StepMode mode, int32_t line) {
     CViewLock guard(*this);
     // Holding the lock, the worker is between two steps (or waits for input): only this thread
     // changes the state now, apart from Pause and Stop, which this thread calls too.
+    landingUnchecked = false;
+    unwound = false;
     switch (GetState()) {
-    case VMState::Stopped:
+    case VMState::Stopped: {
         targetLine = line;
+        targetDepth = 0;
         stepMode.store(static_cast<int32_t>(mode));
         ResetLocked();
-        // The two step modes stand before the first command without executing anything.
-        SetState(mode == StepMode::StepInto || mode == StepMode::StepCommand ? VMState::Paused
-                                                                             : VMState::Running);
+        // The step modes stand before the first command without executing anything; a run stands
+        // there when its first line is one it stops at.
+        const bool running = mode == StepMode::Run || mode == StepMode::RunToLine;
+        const bool entersStop =
+            IsBreakpoint(LineAt(0)) || (mode == StepMode::RunToLine && LineAt(0) == line);
+        SetState(running && !entersStop ? VMState::Running : VMState::Paused);
         return;
+    }
     case VMState::Paused:
-        targetLine = mode == StepMode::StepInto ? LineAt(pc) : line;
+        targetLine = mode == StepMode::StepInto || mode == StepMode::StepOver ? LineAt(pc) : line;
+        if (mode == StepMode::StepOver || mode == StepMode::StepOut)
+            targetDepth = CallDepth();
         stepMode.store(static_cast<int32_t>(mode));
         SetState(VMState::Running);
         return;
@@ -135,7 +144,7 @@ bool CVirtualMachine::Poll() {
     return wasChanged;
 }
 
-void CVirtualMachine::InstallCode(std::vector<CVMCommand> commands) {
+void CVirtualMachine::InstallCode(std::vector<CVMCommand> commands, CDebugInfo debug) {
     // Stopped first, so that the worker leaves off at the end of its step and cannot go on into
     // the new code with the old pc.
     Stop();
@@ -148,6 +157,7 @@ void CVirtualMachine::InstallCode(std::vector<CVMCommand> commands) {
         old = std::move(code);
         code = std::move(fresh);
         codeCount = static_cast<int32_t>(commands.size());
+        debugInfo = std::move(debug);
         pc = 0;
         ++codeVersion;
         ++epoch; // a step waiting for input ends without touching the new run
@@ -175,23 +185,21 @@ void CVirtualMachine::Step() {
     } catch (const ESituation& raised) {
         r.SaveAfterError();
         SearchSituation(raised.situation);
-        return; // a caught situation skips the pause checks of this step
+        // A caught situation skips the pause checks of the step modes; a breakpoint at the
+        // handler stops all the same, as control entered its line.
+        unwound = true;
+        if (GetStepMode() != StepMode::StepCommand && BreaksEntering(current.line, pc))
+            SetStateFromStep(VMState::Paused);
+        return;
     } catch (...) {
         r.SaveAfterError();
         throw;
     }
-    switch (GetStepMode()) {
-    case StepMode::RunToLine:
-        if (LineAt(pc) == targetLine)
-            SetStateFromStep(VMState::Paused);
-        break;
-    case StepMode::StepInto:
-        if (LineAt(pc) != targetLine)
-            SetStateFromStep(VMState::Paused);
-        break;
-    case StepMode::StepCommand: SetStateFromStep(VMState::Paused); break;
-    case StepMode::Run: break;
-    }
+    const bool stops = StepModeStops(current) || (GetStepMode() != StepMode::StepCommand &&
+                                                  BreaksEntering(FromLine(current, pc), pc));
+    unwound = false;
+    if (stops)
+        SetStateFromStep(VMState::Paused);
 }
 
 void CVirtualMachine::YieldToReaders() {
@@ -206,8 +214,12 @@ void CVirtualMachine::RunWhileRunning() {
         while (state.load(std::memory_order_relaxed) == static_cast<int32_t>(VMState::Running)) {
             if (readersWaiting.load(std::memory_order_relaxed) != 0)
                 YieldToReaders();
-            else if (GetStepMode() == StepMode::Run && engine != Engine::Step) {
-                if (engine == Engine::Loop || !RunNative())
+            else if (const StepMode mode = GetStepMode();
+                     (mode == StepMode::Run || mode == StepMode::RunToLine) &&
+                     engine != Engine::Step) {
+                // The native code knows no breakpoints: the run loop stops at them.
+                if (engine == Engine::Loop || mode != StepMode::Run || !breakpoints.empty() ||
+                    !RunNative())
                     RunFast();
             } else
                 Step();

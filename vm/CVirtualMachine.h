@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CAutoResetEvent.h"
+#include "CDebugInfo.h"
 #include "CNativeCode.h"
 #include "CTerminalInterface.h"
 #include "CVMArrayHeap.h"
@@ -23,7 +24,21 @@
 #include "ERunTime.h"
 
 enum class VMState : int32_t { Shutdown = 0, Stopped = 1, Paused = 2, Error = 3, Running = 4 };
-enum class StepMode : int32_t { Run = 0, RunToLine = 1, StepInto = 2, StepCommand = 3 };
+enum class StepMode : int32_t {
+    Run = 0,
+    RunToLine = 1,
+    StepInto = 2,
+    StepCommand = 3,
+    StepOver = 4, // to another line at the same call depth or shallower
+    StepOut = 5,  // until the current routine has returned to its caller
+};
+
+// One routine call of the chain a paused program stands in.
+struct CCallFrame {
+    int32_t routine = -1; // in the debugger's table; -1 for the program itself
+    int32_t frame = 0;    // the frame base its parameters lie above
+    int32_t pc = 0;       // the next command in the innermost frame, the call in the others
+};
 
 class CVirtualMachine {
 public:
@@ -47,8 +62,13 @@ public:
     bool Poll();
     // Requires Stopped: memory and stack emptied, pc 0.
     void Reset();
-    // Replaces the code store (waiting for a step in progress to end) and stops the machine.
-    void InstallCode(std::vector<CVMCommand> commands);
+    // Replaces the code store and the debugger's table beside it (waiting for a step in progress
+    // to end) and stops the machine.
+    void InstallCode(std::vector<CVMCommand> commands, CDebugInfo debugInfo = {});
+    // The 1-based source lines at which every mode but one machine command stops before the first
+    // command executed whenever control enters the line from another one (a return counts as
+    // coming from its call). Taken between two steps; no line keeps the native code.
+    void SetBreakpoints(std::vector<int32_t> lines);
     // Blocks while the state is Running, at most for the timeout; for callers without an event
     // loop.
     void WaitWhileRunning(std::chrono::milliseconds timeout);
@@ -76,6 +96,10 @@ public:
     const CVMMemory& GetMemory() const noexcept { return memory; }
     const CVMCommand& GetCurrent() const noexcept { return current; }
     const ERunTime& GetLastError() const noexcept { return lastError; }
+    const CDebugInfo& GetDebugInfo() const noexcept { return debugInfo; }
+    // Under the view lock: the calls from the program's top level (first) to the routine the
+    // machine stands in (last), found from the frames on the stack and the debugger's table.
+    std::vector<CCallFrame> GetCallChain() const;
 
     // --- worker thread -----------------------------------------------------------------------
 
@@ -146,6 +170,7 @@ private:
     // cell, a jump target); one more at the end catches a program that runs off its last command.
     struct CDecodedCommand {
         const void* handler;
+        const void* plain; // the handler without a breakpoint's check
         const CVMCommand* command;
         union {
             CValue* cell;
@@ -174,6 +199,20 @@ private:
     // Lets the readers waiting for the lock have it, then takes it back.
     void YieldToReaders();
     bool OnWorker() const noexcept;
+    // The line control comes from into `next` after `executed`: a return comes from its call.
+    int32_t FromLine(const CVMCommand& executed, int32_t next) const noexcept {
+        return executed.opcode == Opcode::Ret ? LineAt(next - 1) : executed.line;
+    }
+    bool IsBreakpoint(int32_t line) const noexcept;
+    // Whether control entering `next` from `fromLine` stops there.
+    bool BreaksEntering(int32_t fromLine, int32_t next) const noexcept {
+        const int32_t line = LineAt(next);
+        return line != fromLine && IsBreakpoint(line);
+    }
+    // The number of routine calls the machine stands in, 0 at the top level.
+    int32_t CallDepth() const { return static_cast<int32_t>(GetCallChain().size()) - 1; }
+    // The step mode's own pause condition after a step that executed `executed`.
+    bool StepModeStops(const CVMCommand& executed);
     int32_t LineAt(int32_t index) const noexcept {
         return static_cast<uint32_t>(index) < static_cast<uint32_t>(codeCount) ? code[index].line
                                                                                : -1;
@@ -186,6 +225,7 @@ private:
     std::atomic<bool> changed{false};
     ERunTime lastError{msg::kOk};
     int32_t targetLine = -1;
+    int32_t targetDepth = 0; // StepOver and StepOut: the call depth the step began at
     CVMCommand current;
     std::thread worker;
     int32_t codeCount = 0;
@@ -194,6 +234,14 @@ private:
     CVMStack stack{kCells};
     CVMMemory memory{kCells};
     std::atomic<int32_t> stepMode{static_cast<int32_t>(StepMode::Run)};
+    CDebugInfo debugInfo;
+    std::vector<int32_t> breakpoints; // sorted
+    // Counts changes of the breakpoints; the run loop's decoded commands belong to one of them.
+    uint64_t breakpointVersion = 0;
+    // The run loop left on a control transfer before the command at pc had its breakpoint check.
+    bool landingUnchecked = false;
+    // The last step ended in a situation's handler, which may lie in a caller.
+    bool unwound = false;
 
     CTerminalInterface& terminal;
     // Requested by Stop and destruction; a fresh one for every run.
@@ -203,6 +251,8 @@ private:
     // Counts installs; the run loop's decoded commands belong to one of them.
     uint64_t codeVersion = 0;
     uint64_t decodedVersion = ~uint64_t{0};
+    uint64_t decodedBreakpoints = ~uint64_t{0};
+    int32_t decodedTarget = -1; // the RunToLine line the decoded commands stop at
     std::vector<CDecodedCommand> decoded;
     CNativeContext native;
     std::unique_ptr<CNativeCode> nativeCode;

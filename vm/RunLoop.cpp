@@ -2,6 +2,8 @@
 // of handlers, with pc and the stack's state in locals. The semantics are those of Interpreter.h;
 // what the loop adds is resolving operands in advance and looking at the machine's state only at
 // control transfers, which every loop of a program passes through.
+#include <utility>
+
 #include "ESituation.h"
 #include "Interpreter.h"
 
@@ -32,20 +34,78 @@ enum Handler {
     kLoadArr,
     kStoreArr,
     kFellOff,
+    // Where control may enter a line the run stops at: the first command after a command of
+    // another line, and the transfers into such a line from another one.
+    kBreakHere,
+    kJumpBreak,
+    kCondBreak,
+    kCallBreak,
+    // A transfer within such a line, which does not enter it.
+    kJumpPlain,
+    kCondPlain,
 };
+
+// Whether control goes on from `command` to the one after it (directly, or when a call returns).
+bool FallsThrough(const CVMCommand& command) {
+    switch (command.opcode) {
+    case Opcode::End:
+    case Opcode::Jump:
+    case Opcode::Ret:
+    case Opcode::Throw: return false;
+    default: return true;
+    }
+}
+
+// The handler of command `i` for its control transfer, where it enters or stays in a line the run
+// stops at (`stopsAt`).
+template <typename StopsAt>
+Handler TransferHandler(Handler plain, const CVMCommand* code, int32_t count, int32_t i,
+                        const StopsAt& stopsAt) {
+    const CVMCommand& c = code[i];
+    switch (plain) {
+    case kJump:
+    case kCond: {
+        const int32_t line = code[c.operand.Number()].line;
+        if (!stopsAt(line))
+            return plain;
+        if (line == c.line)
+            return plain == kJump ? kJumpPlain : kCondPlain;
+        return plain == kJump ? kJumpBreak : kCondBreak;
+    }
+    case kCallFunction: {
+        const int32_t entry = c.operand.Number();
+        if (InBounds(entry, count) && code[entry].line != c.line && stopsAt(code[entry].line))
+            return kCallBreak;
+        return plain;
+    }
+    default: return plain;
+    }
+}
+
+// Whether command `i` is entered from another line when control goes on to it from the one
+// before (directly, or when the call before it returns).
+bool EnteredInOrder(const CVMCommand* code, int32_t i) {
+    return i > 0 && code[i - 1].line != code[i].line && FallsThrough(code[i - 1]);
+}
 
 } // namespace
 
 void CVirtualMachine::RunFast() {
     // GCC's labels as values: one indirect jump per command from the end of the one before.
     static const void* const kHandlers[] = {
-        &&end,   &&push,       &&loadCell,     &&loadParameter, &&storeCell, &&storeParameter,
-        &&drop,  &&callSystem, &&callFunction, &&jump,          &&cond,      &&generic,
-        &&add,   &&sub,        &&less,         &&greater,       &&le,        &&ge,
-        &&equal, &&ne,         &&loadArr,      &&storeArr,      &&fellOff,
+        &&end,       &&push,       &&loadCell,     &&loadParameter, &&storeCell, &&storeParameter,
+        &&drop,      &&callSystem, &&callFunction, &&jump,          &&cond,      &&generic,
+        &&add,       &&sub,        &&less,         &&greater,       &&le,        &&ge,
+        &&equal,     &&ne,         &&loadArr,      &&storeArr,      &&fellOff,   &&breakHere,
+        &&jumpBreak, &&condBreak,  &&callBreak,    &&jumpPlain,     &&condPlain,
     };
 
-    if (decodedVersion != codeVersion) {
+    // The lines this run stops at when control enters them: the breakpoints, and the line a run
+    // to the cursor goes to.
+    const int32_t runToLine = GetStepMode() == StepMode::RunToLine ? targetLine : -1;
+    const auto stopsAt = [&](int32_t line) { return line == runToLine || IsBreakpoint(line); };
+    if (decodedVersion != codeVersion || decodedBreakpoints != breakpointVersion ||
+        decodedTarget != runToLine) {
         decoded.assign(static_cast<size_t>(codeCount) + 1, CDecodedCommand{});
         for (int32_t i = 0; i < codeCount; ++i) {
             const CVMCommand& c = code[i];
@@ -98,10 +158,14 @@ void CVirtualMachine::RunFast() {
             case Opcode::StoreArr: h = kStoreArr; break;
             default: break;
             }
-            d.handler = kHandlers[h];
+            d.plain = kHandlers[TransferHandler(h, code.get(), codeCount, i, stopsAt)];
+            d.handler =
+                stopsAt(c.line) && EnteredInOrder(code.get(), i) ? kHandlers[kBreakHere] : d.plain;
         }
-        decoded[codeCount].handler = kHandlers[kFellOff];
+        decoded[codeCount].handler = decoded[codeCount].plain = kHandlers[kFellOff];
         decodedVersion = codeVersion;
+        decodedBreakpoints = breakpointVersion;
+        decodedTarget = runToLine;
     }
 
     if (!InBounds(pc, codeCount))
@@ -140,10 +204,29 @@ void CVirtualMachine::RunFast() {
         if (!InBounds(r.pc, codeCount))                                                            \
             ThrowRunTime(msg::kOutsideProgram);                                                    \
         pcLive = false;                                                                            \
-        if (attention())                                                                           \
+        if (attention()) {                                                                         \
+            landingUnchecked = true;                                                               \
             goto leave;                                                                            \
+        }                                                                                          \
         op = base + r.pc;                                                                          \
         goto * op->handler;                                                                        \
+    } while (0)
+    // A jump within a line the run stops at: it lands without the check.
+#define JUMP_PLAIN(to)                                                                             \
+    do {                                                                                           \
+        const CDecodedCommand* destination = (to);                                                 \
+        if (attention()) {                                                                         \
+            r.pc = index(destination);                                                             \
+            goto leave;                                                                            \
+        }                                                                                          \
+        op = destination;                                                                          \
+        goto * op->plain;                                                                          \
+    } while (0)
+    // A transfer that enters a line the run stops at: the run pauses before `to`.
+#define PAUSE_AT(to)                                                                               \
+    do {                                                                                           \
+        r.pc = (to);                                                                               \
+        goto pauseAfter;                                                                           \
     } while (0)
 #define SET_PC()                                                                                   \
     do {                                                                                           \
@@ -151,10 +234,15 @@ void CVirtualMachine::RunFast() {
         pcLive = true;                                                                             \
     } while (0)
 
+    // A run resumed where it paused does not stop there again; one that left on a transfer
+    // before its landing was looked at does.
+    bool checkLanding = std::exchange(landingUnchecked, false);
     for (;;) {
         try {
             op = base + r.pc;
-            goto * op->handler;
+            if (checkLanding)
+                goto * op->handler;
+            goto * op->plain;
 
         end:
             current = *op->command;
@@ -165,6 +253,16 @@ void CVirtualMachine::RunFast() {
         leave:
             current = *op->command;
             r.Save();
+            return;
+        pauseAfter:
+            current = *op->command;
+            r.Save();
+            SetStateFromStep(VMState::Paused);
+            return;
+        breakHere:
+            r.pc = index(op); // nothing of this command has run
+            r.Save();
+            SetStateFromStep(VMState::Paused);
             return;
 
         push:
@@ -202,6 +300,23 @@ void CVirtualMachine::RunFast() {
             if (r.Pop().AsInteger() != 0)
                 JUMP(op->argument.target);
             NEXT();
+        jumpPlain:
+            JUMP_PLAIN(op->argument.target);
+        condPlain:
+            if (r.Pop().AsInteger() != 0)
+                JUMP_PLAIN(op->argument.target);
+            NEXT();
+        jumpBreak:
+            PAUSE_AT(index(op->argument.target));
+        condBreak:
+            if (r.Pop().AsInteger() != 0)
+                PAUSE_AT(index(op->argument.target));
+            NEXT();
+        callBreak:
+            SET_PC();
+            semantics::CallFunction(r, op->command->operand);
+            pcLive = false;
+            PAUSE_AT(r.pc);
         add:
             semantics::Binary<&CValue::Add>(r);
             NEXT();
@@ -237,7 +352,20 @@ void CVirtualMachine::RunFast() {
             SET_PC();
             const int32_t after = r.pc;
             r.CallOut([&] { op->command->Execute(*this, stack, memory); });
-            if (r.pc != after || op->command->opcode == Opcode::Throw)
+            if (op->command->opcode == Opcode::Throw) {
+                // At the handler, where the search left pc: a landing that enters a line the
+                // run stops at is looked at here, so that the handler's command runs plain.
+                pcLive = false;
+                if (!InBounds(r.pc, codeCount))
+                    ThrowRunTime(msg::kOutsideProgram);
+                if (BreaksEntering(op->command->line, r.pc))
+                    goto pauseAfter;
+                if (attention())
+                    goto leave;
+                op = base + r.pc;
+                goto * op->plain;
+            }
+            if (r.pc != after)
                 TRANSFER();
             pcLive = false;
             NEXT();
@@ -254,8 +382,11 @@ void CVirtualMachine::RunFast() {
             r.Load();
             if (!InBounds(r.pc, codeCount))
                 ThrowRunTime(msg::kOutsideProgram);
+            if (BreaksEntering(current.line, r.pc))
+                SetStateFromStep(VMState::Paused);
             if (attention())
                 return;
+            checkLanding = false;
         } catch (const ECancelledStep&) {
             throw; // the code may be gone: touch nothing
         } catch (...) {
@@ -276,4 +407,6 @@ void CVirtualMachine::RunFast() {
 #undef JUMP
 #undef TRANSFER
 #undef SET_PC
+#undef JUMP_PLAIN
+#undef PAUSE_AT
 }

@@ -54,6 +54,10 @@ public:
         std::unique_lock guard(mutex);
         changed.wait(guard, [&] { return waits >= count; });
     }
+    int Waits() const {
+        std::lock_guard guard(mutex);
+        return waits;
+    }
     std::vector<std::string> Lines() const {
         std::lock_guard guard(mutex);
         return lines;

@@ -1,0 +1,70 @@
+// What the machine does for the debugger: breakpoints, the call chain read from the frames on the
+// stack, and the pause conditions of the stepping modes.
+#include <algorithm>
+
+#include "CVirtualMachine.h"
+#include "Interpreter.h"
+
+void CVirtualMachine::SetBreakpoints(std::vector<int32_t> lines) {
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    CViewLock guard(*this);
+    if (lines == breakpoints)
+        return;
+    breakpoints = std::move(lines);
+    ++breakpointVersion;
+}
+
+bool CVirtualMachine::IsBreakpoint(int32_t line) const noexcept {
+    return std::binary_search(breakpoints.begin(), breakpoints.end(), line);
+}
+
+// A call left, from the frame base upwards: the n arguments, Integer n, the caller's frame base as
+// an Integer and the return Label. A program may have written over any of them: the chain ends
+// where the stack no longer holds such a record.
+std::vector<CCallFrame> CVirtualMachine::GetCallChain() const {
+    std::vector<CCallFrame> chain;
+    int32_t at = pc;
+    int32_t frame = stack.GetFrame();
+    const int32_t count = stack.GetCount();
+    for (;;) {
+        const int32_t routine = debugInfo.RoutineAt(at);
+        if (routine < 0)
+            break;
+        chain.push_back({routine, frame, at});
+        const int64_t record = int64_t{frame} + debugInfo.routines[size_t(routine)].parameterCount;
+        if (frame < 0 || record + 2 >= count || chain.size() > size_t(kCells))
+            break;
+        const CValue& arguments = stack.At(static_cast<int32_t>(record));
+        const CValue& callerFrame = stack.At(static_cast<int32_t>(record + 1));
+        const CValue& returnLabel = stack.At(static_cast<int32_t>(record + 2));
+        if (arguments.GetType() != ValueType::Integer ||
+            arguments.Number() != debugInfo.routines[size_t(routine)].parameterCount ||
+            callerFrame.GetType() != ValueType::Integer ||
+            returnLabel.GetType() != ValueType::Label)
+            break;
+        at = returnLabel.Number() - 1; // the call
+        frame = callerFrame.Number();
+    }
+    // The program's own level, below every call.
+    chain.push_back({-1, 0, chain.empty() ? pc : at});
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+bool CVirtualMachine::StepModeStops(const CVMCommand& executed) {
+    const int32_t next = LineAt(pc);
+    switch (GetStepMode()) {
+    case StepMode::RunToLine: return next == targetLine && FromLine(executed, pc) != targetLine;
+    case StepMode::StepInto: return next != targetLine;
+    case StepMode::StepCommand: return true;
+    case StepMode::StepOver: return next != targetLine && CallDepth() <= targetDepth;
+    // Only a return leaves a routine; a caught situation is looked at after the handler's first
+    // command, like every other pause condition.
+    case StepMode::StepOut:
+        return (executed.opcode == Opcode::Ret || executed.opcode == Opcode::Throw || unwound) &&
+               CallDepth() < targetDepth;
+    case StepMode::Run: return false;
+    }
+    return false;
+}
