@@ -187,8 +187,9 @@ void CVirtualMachine::RunFast() {
         ++op;                                                                                      \
         goto * op->handler;                                                                        \
     } while (0)
-    // A jump to a command known to lie in the code; the state is looked at here.
-#define JUMP(to)                                                                                   \
+    // A jump to a command known to lie in the code, landing on its `handler` (or, within a line the
+    // run stops at, its `plain` one); the state is looked at here.
+#define JUMP_TO(to, handler)                                                                       \
     do {                                                                                           \
         const CDecodedCommand* destination = (to);                                                 \
         if (attention()) {                                                                         \
@@ -198,6 +199,8 @@ void CVirtualMachine::RunFast() {
         op = destination;                                                                          \
         goto * op->handler;                                                                        \
     } while (0)
+#define JUMP(to) JUMP_TO(to, handler)
+#define JUMP_PLAIN(to) JUMP_TO(to, plain)
     // After a command that set r.pc itself (a call, a return, a situation).
 #define TRANSFER()                                                                                 \
     do {                                                                                           \
@@ -210,17 +213,6 @@ void CVirtualMachine::RunFast() {
         }                                                                                          \
         op = base + r.pc;                                                                          \
         goto * op->handler;                                                                        \
-    } while (0)
-    // A jump within a line the run stops at: it lands without the check.
-#define JUMP_PLAIN(to)                                                                             \
-    do {                                                                                           \
-        const CDecodedCommand* destination = (to);                                                 \
-        if (attention()) {                                                                         \
-            r.pc = index(destination);                                                             \
-            goto leave;                                                                            \
-        }                                                                                          \
-        op = destination;                                                                          \
-        goto * op->plain;                                                                          \
     } while (0)
     // A transfer that enters a line the run stops at: the run pauses before `to`.
 #define PAUSE_AT(to)                                                                               \
@@ -408,5 +400,6 @@ void CVirtualMachine::RunFast() {
 #undef TRANSFER
 #undef SET_PC
 #undef JUMP_PLAIN
+#undef JUMP_TO
 #undef PAUSE_AT
 }
