@@ -33,7 +33,7 @@ bench: build
 # The threaded tests (machine, terminal, program document) under ThreadSanitizer; the first report
 # fails the run. Qt is not instrumented: reports from inside it are suppressed (scripts/tsan.supp).
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= vm_tests document_tests sysfuncs_tests
+TSAN_TESTS ?= vm_tests document_tests sysfuncs_tests compiler_tests
 TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=thread \
@@ -62,7 +62,7 @@ asan: deps
 # lands in fuzz-out/ (make a regression case of it in tests/fuzz/regressions/<target>/).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= scanner compiler compiler_tokens run line_buffer
+FUZZ_TARGETS ?= scanner compiler compiler_tokens run line_buffer debug_info help_file
 fuzz: deps
 	@scripts/install-deps scripts/packages-hardening.txt
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -73,7 +73,8 @@ fuzz: deps
 		echo "fuzz_$$t for $(FUZZ_SECONDS) s"; \
 		$(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=4096 \
 			-print_final_stats=1 -artifact_prefix=fuzz-out/$$t- fuzz-out/corpus/$$t \
-			tests/programs examples 2> fuzz-out/$$t.log || { tail -40 fuzz-out/$$t.log; exit 1; }; \
+			$$(if [ $$t = help_file ]; then echo help; else echo tests/programs examples; fi) \
+			2> fuzz-out/$$t.log || { tail -40 fuzz-out/$$t.log; exit 1; }; \
 		grep -E '^(Done|stat::number_of_executed_units)' fuzz-out/$$t.log; \
 	done
 
