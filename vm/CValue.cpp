@@ -11,7 +11,13 @@
 namespace {
 
 const char* const kDisplay[kValueTypeCount] = {
-#define KAVRO_VALUE_TYPE(name, display) display##_cp,
+#define KAVRO_VALUE_TYPE(name, display, kind) display##_cp,
+#include "ValueTypes.def"
+#undef KAVRO_VALUE_TYPE
+};
+
+const char* const kKind[kValueTypeCount] = {
+#define KAVRO_VALUE_TYPE(name, display, kind) kind##_cp,
 #include "ValueTypes.def"
 #undef KAVRO_VALUE_TYPE
 };
@@ -56,6 +62,10 @@ const SystemFunctionHandler* InternHandler(SystemFunctionHandler handler) noexce
 
 const char* ValueTypeDisplay(int32_t tag) {
     return tag >= 0 && tag < kValueTypeCount ? kDisplay[tag] : "неизвестное"_cp;
+}
+
+const char* ValueTypeKind(int32_t tag) {
+    return tag >= 0 && tag < kValueTypeCount ? kKind[tag] : "неизвестное"_cp;
 }
 
 double CValue::AsNumber() const {

@@ -22,7 +22,7 @@ using SystemFunctionHandler = void (CVirtualMachine::*)();
 const SystemFunctionHandler* InternHandler(SystemFunctionHandler handler) noexcept;
 
 enum class ValueType : int32_t {
-#define KAVRO_VALUE_TYPE(name, display) name,
+#define KAVRO_VALUE_TYPE(name, display, kind) name,
 #include "ValueTypes.def"
 #undef KAVRO_VALUE_TYPE
 };
@@ -235,5 +235,7 @@ static_assert(sizeof(CValue) == 16);
 // The display text of a tag number, "неизвестное" outside 0-13 (as the Type command's payload
 // may be shown).
 const char* ValueTypeDisplay(int32_t tag);
+// The name of a tag's kind of value ("целое", "массив"), for the debugger's type column.
+const char* ValueTypeKind(int32_t tag);
 
 #include "CVMArray.h"
