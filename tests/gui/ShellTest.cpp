@@ -37,6 +37,19 @@ QStringList Items(CMDIFrameWnd& frame, QMenu* menu) {
     return items;
 }
 
+// Whether the icon drawn at `size` has any pixel that is not transparent: an SVG icon without
+// Qt's SVG plugins draws nothing.
+bool DrawsAnything(const QIcon& icon, QSize size) {
+    const QImage image = icon.pixmap(size).toImage();
+    if (image.size() != size)
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
 QStringList ToolbarItems(QToolBar* bar) {
     QStringList items;
     for (QAction* action : bar->actions())
@@ -59,6 +72,7 @@ private slots:
     void enablingWithAProgramWindow();
     void commandsWithoutAHandlerDoNothing();
     void toolbarButtons();
+    void windowIcons();
     void promptsAndTooltips_data();
     void promptsAndTooltips();
     void statusBar();
@@ -265,8 +279,17 @@ void ShellTest::toolbarButtons() {
     QVERIFY(!run.Main().GetCommandAction(cmd::kStepOver)->isEnabled());
     QVERIFY(run.Main().GetCommandAction(cmd::kRun)->isEnabled());
     for (QAction* action : bar->actions())
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             QVERIFY(!action->icon().isNull());
+            QVERIFY2(DrawsAnything(action->icon(), bar->iconSize()), qPrintable(action->text()));
+        }
+}
+
+void ShellTest::windowIcons() {
+    CRunningApp run;
+    QVERIFY(DrawsAnything(run.Main().windowIcon(), QSize(32, 32)));
+    QVERIFY(DrawsAnything(run.Main().MDIGetActive()->windowIcon(), QSize(16, 16)));
+    QVERIFY(DrawsAnything(run.Main().GetTerminalFrame()->windowIcon(), QSize(16, 16)));
 }
 
 void ShellTest::promptsAndTooltips_data() {
