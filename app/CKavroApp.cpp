@@ -86,16 +86,20 @@ bool CKavroApp::InitInstance() {
     return true;
 }
 
+const CCommandRow<CKavroApp> CKavroApp::kCommands[] = {
+    {CTerminalDoc::kClearTerminalCommand, &CKavroApp::OnClearTerminal, nullptr},
+};
+
 bool CKavroApp::OnCommand(int id) {
-    if (id == CTerminalDoc::kClearTerminalCommand)
-        return terminal->OnCommand(id);
-    return CWinApp::OnCommand(id);
+    return OnCommandFrom(kCommands, *this, id) || CWinApp::OnCommand(id);
 }
 
 bool CKavroApp::OnUpdateCommand(CCmdUI& ui) {
-    if (ui.id == CTerminalDoc::kClearTerminalCommand)
-        return true;
-    return CWinApp::OnUpdateCommand(ui);
+    return OnUpdateCommandFrom(kCommands, *this, ui) || CWinApp::OnUpdateCommand(ui);
+}
+
+void CKavroApp::OnClearTerminal() {
+    terminal->OnClearTerminal();
 }
 
 void CKavroApp::OnAppAbout() {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "document/CCommandTable.h"
 #include "platform/CWinApp.h"
 
 class CDocTemplate;
@@ -38,6 +39,10 @@ public:
     CDocTemplate* GetTemplate(size_t index) const;
 
 private:
+    static const CCommandRow<CKavroApp> kCommands[];
+
+    void OnClearTerminal();
+
     QStringList files;
     // Owned here until the terminal template takes it at start-up.
     std::unique_ptr<CTerminalDoc> pendingTerminal;

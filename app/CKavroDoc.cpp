@@ -112,48 +112,46 @@ void CKavroDoc::ReportRunTimeError(const ERunTime& error) {
 
 // --- commands --------------------------------------------------------------------------------
 
+// Save and save as have no handler here: without the editor they are disabled, otherwise the
+// frame decides and saves.
+const CCommandRow<CKavroDoc> CKavroDoc::kCommands[] = {
+    {cmd::kCompile, &CKavroDoc::OnCompile, &CKavroDoc::OnUpdateHasText},
+    {cmd::kRun, &CKavroDoc::OnRun, &CKavroDoc::OnUpdateStart},
+    {cmd::kRestart, &CKavroDoc::OnRestart, &CKavroDoc::OnUpdateStart},
+    {cmd::kRunToCursor, &CKavroDoc::OnRunToCursor, &CKavroDoc::OnUpdateStart},
+    {cmd::kStepInto, &CKavroDoc::OnStepInto, &CKavroDoc::OnUpdateStart},
+    {cmd::kVmStep, &CKavroDoc::OnVmStep, &CKavroDoc::OnUpdateStart},
+    {cmd::kStop, &CKavroDoc::OnStop, &CKavroDoc::OnUpdateStop},
+    {cmd::kPause, &CKavroDoc::OnPause, &CKavroDoc::OnUpdatePause},
+    {cmd::kCodeWindow, &CKavroDoc::OnCodeWindow, nullptr},
+    {cmd::kStackWindow, &CKavroDoc::OnStackWindow, nullptr},
+    {cmd::kFileSave, nullptr, &CKavroDoc::OnUpdateHasText},
+    {cmd::kFileSaveAs, nullptr, &CKavroDoc::OnUpdateHasText},
+};
+
 bool CKavroDoc::OnCommand(int id) {
-    switch (id) {
-    case cmd::kCompile: OnCompile(); return true;
-    case cmd::kRun: OnRun(); return true;
-    case cmd::kRestart: OnRestart(); return true;
-    case cmd::kRunToCursor: OnRunToCursor(); return true;
-    case cmd::kStepInto: OnStepInto(); return true;
-    case cmd::kVmStep: OnVmStep(); return true;
-    case cmd::kStop: OnStop(); return true;
-    case cmd::kPause: OnPause(); return true;
-    case cmd::kCodeWindow: OnCodeWindow(); return true;
-    case cmd::kStackWindow: OnStackWindow(); return true;
-    default: return false;
-    }
+    return OnCommandFrom(kCommands, *this, id);
 }
 
 bool CKavroDoc::OnUpdateCommand(CCmdUI& ui) {
-    // Asked for every command on every idle: the editor and the state only for ours.
-    const auto hasText = [this] { return GetEditorView() != nullptr; };
-    switch (ui.id) {
-    case cmd::kCompile: ui.Enable(hasText()); return true;
-    case cmd::kRestart:
-    case cmd::kRun:
-    case cmd::kRunToCursor:
-    case cmd::kStepInto:
-    case cmd::kVmStep: ui.Enable(hasText() && machine.GetState() != VMState::Running); return true;
-    case cmd::kStop: {
-        const VMState state = machine.GetState();
-        ui.Enable(state == VMState::Running || state == VMState::Paused);
-        return true;
-    }
-    case cmd::kPause: ui.Enable(machine.GetState() == VMState::Running); return true;
-    case cmd::kCodeWindow:
-    case cmd::kStackWindow: return true;
-    case cmd::kFileSave:
-    case cmd::kFileSaveAs:
-        if (hasText())
-            return false; // the frame saves
-        ui.Enable(false);
-        return true;
-    default: return false;
-    }
+    return OnUpdateCommandFrom(kCommands, *this, ui);
+}
+
+void CKavroDoc::OnUpdateHasText(CCmdUI& ui) const {
+    ui.Enable(GetEditorView() != nullptr);
+}
+
+void CKavroDoc::OnUpdateStart(CCmdUI& ui) const {
+    ui.Enable(GetEditorView() != nullptr && machine.GetState() != VMState::Running);
+}
+
+void CKavroDoc::OnUpdateStop(CCmdUI& ui) const {
+    const VMState state = machine.GetState();
+    ui.Enable(state == VMState::Running || state == VMState::Paused);
+}
+
+void CKavroDoc::OnUpdatePause(CCmdUI& ui) const {
+    ui.Enable(machine.GetState() == VMState::Running);
 }
 
 void CKavroDoc::StartMachine(StepMode mode, int32_t line) {

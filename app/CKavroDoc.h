@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/CCommandTable.h"
 #include "document/CDocument.h"
 #include "editor/CMachineOwner.h"
 #include "vm/CVirtualMachine.h"
@@ -37,6 +38,8 @@ public:
     bool OnUpdateCommand(CCmdUI& ui) override;
 
 private:
+    static const CCommandRow<CKavroDoc> kCommands[];
+
     void OnCompile();
     void OnRun();
     void OnRestart();
@@ -47,6 +50,12 @@ private:
     void OnPause();
     void OnCodeWindow();
     void OnStackWindow();
+    // Compiling, and saving, need the editor's text.
+    void OnUpdateHasText(CCmdUI& ui) const;
+    // Run, restart, run to cursor and the steps: the text, and a machine that is not running.
+    void OnUpdateStart(CCmdUI& ui) const;
+    void OnUpdateStop(CCmdUI& ui) const;
+    void OnUpdatePause(CCmdUI& ui) const;
     // Start, or its refusal shown when the machine changed state under the command.
     void StartMachine(StepMode mode, int32_t line);
     void ReportRunTimeError(const ERunTime& error);

@@ -64,22 +64,24 @@ void CMainFrame::OnTerminal() {
     }
 }
 
+void CMainFrame::OnHelpTopics() {
+    WinHelp(this, CKavroView::kHelpFile, HelpCommand::Finder);
+}
+
+const CCommandRow<CMainFrame> CMainFrame::kCommands[] = {
+    {cmd::kTerminal, &CMainFrame::OnTerminal, &CMainFrame::OnUpdateTerminal},
+    {cmd::kHelpTopics, &CMainFrame::OnHelpTopics, nullptr},
+};
+
 bool CMainFrame::OnCommand(int id) {
-    switch (id) {
-    case cmd::kTerminal: OnTerminal(); return true;
-    case cmd::kHelpTopics: WinHelp(this, CKavroView::kHelpFile, HelpCommand::Finder); return true;
-    default: return CMDIFrameWnd::OnCommand(id);
-    }
+    return OnCommandFrom(kCommands, *this, id) || CMDIFrameWnd::OnCommand(id);
 }
 
 bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
-    switch (ui.id) {
-    case cmd::kTerminal: {
-        const CMDIChildWnd* frame = GetTerminalFrame();
-        ui.SetCheck(frame != nullptr && !frame->isHidden());
-        return true;
-    }
-    case cmd::kHelpTopics: return true;
-    default: return CMDIFrameWnd::OnUpdateCommand(ui);
-    }
+    return OnUpdateCommandFrom(kCommands, *this, ui) || CMDIFrameWnd::OnUpdateCommand(ui);
+}
+
+void CMainFrame::OnUpdateTerminal(CCmdUI& ui) const {
+    const CMDIChildWnd* frame = GetTerminalFrame();
+    ui.SetCheck(frame != nullptr && !frame->isHidden());
 }

@@ -2,6 +2,7 @@
 // terminal's show-and-hide command and the help topics.
 #pragma once
 
+#include "document/CCommandTable.h"
 #include "platform/CMDIFrameWnd.h"
 
 class CMDIChildWnd;
@@ -22,4 +23,11 @@ public:
     // The terminal's window, or null before it exists.
     CMDIChildWnd* GetTerminalFrame() const;
     void OnTerminal();
+
+private:
+    static const CCommandRow<CMainFrame> kCommands[];
+
+    void OnHelpTopics();
+    // Checked while the terminal's window shows.
+    void OnUpdateTerminal(CCmdUI& ui) const;
 };

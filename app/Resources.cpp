@@ -1,5 +1,9 @@
 #include "Resources.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "CommandIds.h"
 #include "document/StandardCommands.h"
 #include "text/Cp1251.h"
@@ -10,9 +14,33 @@ constexpr const char* NoneIfEmpty(const char* text) {
     return text[0] != '\0' ? text : nullptr;
 }
 
+// A menu text and, after a tab, the key its item shows: Windows-1251, static. The key has its own
+// column, so that it is written once for the menu and for the accelerator table.
+template <cp1251::Utf8Literal Text, cp1251::Utf8Literal Key>
+inline constexpr auto kMenuText = [] {
+    constexpr std::string_view key = Key.View();
+    constexpr std::string_view text(cp1251::kEncoded<Text>.data());
+    static_assert(text.find('\t') == std::string_view::npos, "the key goes in its own column");
+    static_assert(key.empty() || !text.empty(), "a key without a menu item goes in kMoreKeys");
+    std::array<char, text.size() + (key.empty() ? 0 : 1 + key.size()) + 1> out{};
+    std::ranges::copy(text, out.begin());
+    if (!key.empty()) {
+        out[text.size()] = '\t';
+        std::ranges::copy(key, out.begin() + text.size() + 1);
+    }
+    return out;
+}();
+
 constexpr CCommandDef kCommands[] = {
-#define KAVRO_COMMAND(id, menuText, prompt)                                                        \
-    {id, NoneIfEmpty(menuText##_cp), NoneIfEmpty(prompt##_cp)},
+#define KAVRO_COMMAND(id, menuText, key, prompt)                                                   \
+    {id, NoneIfEmpty(kMenuText<menuText, key>.data()), NoneIfEmpty(prompt##_cp)},
+#include "Commands.def"
+#undef KAVRO_COMMAND
+};
+
+// The keys the menu items show, in the order of the commands; empty where an item shows none.
+constexpr CAccelDef kMenuKeys[] = {
+#define KAVRO_COMMAND(id, menuText, key, prompt) {key, id},
 #include "Commands.def"
 #undef KAVRO_COMMAND
 };
@@ -88,37 +116,31 @@ constexpr int kToolbar128[] = {
     cmd::kVmStep, cmd::kCodeWindow, cmd::kStackWindow,
 };
 
-constexpr CAccelDef kAccelerators128[] = {
-    {"Ctrl+N", cmd::kFileNew},
-    {"Ctrl+O", cmd::kFileOpen},
-    {"Ctrl+S", cmd::kFileSave},
+// The keys beside those the menus show: second keys, and keys of commands without a menu item.
+constexpr CAccelDef kMoreKeys[] = {
     {"Ctrl+P", cmd::kFilePrint},
-    {"Ctrl+A", cmd::kEditSelectAll},
-    {"Ctrl+C", cmd::kEditCopy},
     {"Ctrl+Ins", cmd::kEditCopy},
-    {"Ctrl+X", cmd::kEditCut},
     {"Shift+Del", cmd::kEditCut},
-    {"Ctrl+V", cmd::kEditPaste},
     {"Shift+Ins", cmd::kEditPaste},
-    {"Ctrl+Z", cmd::kEditUndo},
     {"Alt+Backspace", cmd::kEditUndo},
-    {"Ctrl+F", cmd::kEditFind},
-    {"F3", cmd::kEditFindNext},
-    {"Ctrl+H", cmd::kEditReplace},
-    {"F1", cmd::kContextHelp},
-    {"F5", cmd::kRun},
-    {"Ctrl+F5", cmd::kRestart},
-    {"F7", cmd::kCompile},
-    {"F8", cmd::kVmStep},
-    {"F10", cmd::kStepOver},
-    {"Ctrl+F10", cmd::kRunToCursor},
-    {"F11", cmd::kStepInto},
     {"F6", cmd::kNextPane},
     {"Shift+F6", cmd::kPrevPane},
     {"Esc", cmd::kCancel},
     {"Alt+Return", cmd::kAltEnter},
 };
 // clang-format on
+
+constexpr bool HasKey(const CAccelDef& accel) {
+    return accel.keys[0] != '\0';
+}
+
+// The accelerator table: the menus' keys, then the others.
+constexpr auto kAccelerators128 = [] {
+    std::array<CAccelDef, std::ranges::count_if(kMenuKeys, HasKey) + std::size(kMoreKeys)> all{};
+    auto end = std::ranges::copy_if(kMenuKeys, all.begin(), HasKey).out;
+    std::ranges::copy(kMoreKeys, end);
+    return all;
+}();
 } // namespace
 
 const CResources kResources{kCommands, kMenus, {kMainFrame, kToolbar128}, kAccelerators128};

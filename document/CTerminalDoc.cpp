@@ -24,20 +24,22 @@ bool CTerminalDoc::OnNewDocument() {
     return true;
 }
 
+const CCommandRow<CTerminalDoc> CTerminalDoc::kCommands[] = {
+    {kClearTerminalCommand, &CTerminalDoc::OnClearTerminal, nullptr},
+    {cmd::kWindowNew, nullptr, &CTerminalDoc::OnUpdateNever},
+    {cmd::kFileClose, nullptr, &CTerminalDoc::OnUpdateNever},
+};
+
 bool CTerminalDoc::OnCommand(int id) {
-    if (id != kClearTerminalCommand)
-        return false;
-    OnClearTerminal();
-    return true;
+    return OnCommandFrom(kCommands, *this, id);
 }
 
 bool CTerminalDoc::OnUpdateCommand(CCmdUI& ui) {
-    // A second window on the terminal, or closing it, makes no sense: it only hides.
-    if (ui.id == cmd::kWindowNew || ui.id == cmd::kFileClose) {
-        ui.Enable(false);
-        return true;
-    }
-    return ui.id == kClearTerminalCommand;
+    return OnUpdateCommandFrom(kCommands, *this, ui);
+}
+
+void CTerminalDoc::OnUpdateNever(CCmdUI& ui) const {
+    ui.Enable(false);
 }
 
 void CTerminalDoc::OnClearTerminal() {

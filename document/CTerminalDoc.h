@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/CCommandTable.h"
 #include "document/CDocument.h"
 #include "vm/CTerminalInterface.h"
 
@@ -63,6 +64,10 @@ private:
         std::string line;
     };
 
+    static const CCommandRow<CTerminalDoc> kCommands[];
+
+    // A second window on the terminal, or closing it, makes no sense: it only hides.
+    void OnUpdateNever(CCmdUI& ui) const;
     void RequestOutputUpdate();
 
     mutable std::mutex mutex;

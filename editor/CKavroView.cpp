@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "CMachineOwner.h"
+#include "document/CCommandTable.h"
 #include "document/CDocument.h"
 #include "document/StandardCommands.h"
 #include "help/WinHelp.h"
@@ -19,24 +20,21 @@ bool IsSeparator(char c) {
 }
 } // namespace
 
+namespace {
+constexpr CCommandRow<CKavroView> kProgramEditorCommands[] = {
+    {CKavroView::kContextHelpCommand, &CKavroView::OnContextHelp, nullptr},
+    {cmd::kFilePrint, &CKavroView::OnFilePrint, nullptr},
+    {cmd::kFilePrintDirect, &CKavroView::OnFilePrintDirect, nullptr},
+    {cmd::kFilePrintPreview, &CKavroView::OnFilePrintPreview, nullptr},
+};
+} // namespace
+
 bool CKavroView::OnCommand(int id) {
-    switch (id) {
-    case kContextHelpCommand: OnContextHelp(); return true;
-    case cmd::kFilePrint: OnFilePrint(); return true;
-    case cmd::kFilePrintDirect: OnFilePrintDirect(); return true;
-    case cmd::kFilePrintPreview: OnFilePrintPreview(); return true;
-    default: return CShlView::OnCommand(id);
-    }
+    return OnCommandFrom(kProgramEditorCommands, *this, id) || CShlView::OnCommand(id);
 }
 
 bool CKavroView::OnUpdateCommand(CCmdUI& ui) {
-    switch (ui.id) {
-    case kContextHelpCommand:
-    case cmd::kFilePrint:
-    case cmd::kFilePrintDirect:
-    case cmd::kFilePrintPreview: return true;
-    default: return CShlView::OnUpdateCommand(ui);
-    }
+    return OnUpdateCommandFrom(kProgramEditorCommands, *this, ui) || CShlView::OnUpdateCommand(ui);
 }
 
 std::string CKavroView::GetContextWord() const {

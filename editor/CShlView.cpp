@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "document/CArchive.h"
+#include "document/CCommandTable.h"
 #include "document/CDocument.h"
 #include "document/StandardCommands.h"
 #include "platform/CClipboard.h"
@@ -334,24 +335,22 @@ void CShlView::OnEditSelectAll() {
     MoveCaret(0, 0, true);
 }
 
+namespace {
+// Always enabled in an editor.
+constexpr CCommandRow<CShlView> kEditCommands[] = {
+    {cmd::kEditCut, &CShlView::OnEditCut, nullptr},
+    {cmd::kEditCopy, &CShlView::OnEditCopy, nullptr},
+    {cmd::kEditPaste, &CShlView::OnEditPaste, nullptr},
+    {cmd::kEditSelectAll, &CShlView::OnEditSelectAll, nullptr},
+};
+} // namespace
+
 bool CShlView::OnCommand(int id) {
-    switch (id) {
-    case cmd::kEditCut: OnEditCut(); return true;
-    case cmd::kEditCopy: OnEditCopy(); return true;
-    case cmd::kEditPaste: OnEditPaste(); return true;
-    case cmd::kEditSelectAll: OnEditSelectAll(); return true;
-    default: return false;
-    }
+    return OnCommandFrom(kEditCommands, *this, id);
 }
 
 bool CShlView::OnUpdateCommand(CCmdUI& ui) {
-    switch (ui.id) {
-    case cmd::kEditCut:
-    case cmd::kEditCopy:
-    case cmd::kEditPaste:
-    case cmd::kEditSelectAll: return true; // always enabled in an editor
-    default: return false;
-    }
+    return OnUpdateCommandFrom(kEditCommands, *this, ui);
 }
 
 // --- drawing ---------------------------------------------------------------------------------

@@ -34,33 +34,40 @@ void CMDIChildWnd::ActivateFrame() {
         view->setFocus(Qt::OtherFocusReason);
 }
 
+const CCommandRow<CMDIChildWnd> CMDIChildWnd::kCommands[] = {
+    {cmd::kFileSave, &CMDIChildWnd::OnFileSave, &CMDIChildWnd::OnUpdateFileSave},
+    {cmd::kFileSaveAs, &CMDIChildWnd::OnFileSaveAs, &CMDIChildWnd::OnUpdateFileSave},
+    {cmd::kFileClose, &CMDIChildWnd::OnFileClose, nullptr},
+};
+
+// The handlers and the enabler run only with a document, and the handlers with an application.
 bool CMDIChildWnd::OnCommand(int id) {
-    CDocument* doc = GetActiveDocument();
-    CWinApp* app = CWinApp::Get();
-    if (doc == nullptr || app == nullptr)
+    if (GetActiveDocument() == nullptr || CWinApp::Get() == nullptr)
         return false;
-    switch (id) {
-    case cmd::kFileSave: app->DoFileSave(doc); return true;
-    case cmd::kFileSaveAs: app->DoSave(doc, false); return true;
-    case cmd::kFileClose: app->OnFileClose(doc); return true;
-    default: return false;
-    }
+    return OnCommandFrom(kCommands, *this, id);
 }
 
 bool CMDIChildWnd::OnUpdateCommand(CCmdUI& ui) {
-    CDocument* doc = GetActiveDocument();
-    if (doc == nullptr)
+    if (GetActiveDocument() == nullptr)
         return false;
-    switch (ui.id) {
-    case cmd::kFileSave:
-    case cmd::kFileSaveAs:
-        // A document without a file type (the terminal) is never written.
-        ui.Enable(docTemplate != nullptr &&
-                  !docTemplate->GetDocString(CDocTemplate::filterExt).empty());
-        return true;
-    case cmd::kFileClose: return true;
-    default: return false;
-    }
+    return OnUpdateCommandFrom(kCommands, *this, ui);
+}
+
+void CMDIChildWnd::OnFileSave() {
+    CWinApp::Get()->DoFileSave(GetActiveDocument());
+}
+
+void CMDIChildWnd::OnFileSaveAs() {
+    CWinApp::Get()->DoSave(GetActiveDocument(), false);
+}
+
+void CMDIChildWnd::OnFileClose() {
+    CWinApp::Get()->OnFileClose(GetActiveDocument());
+}
+
+void CMDIChildWnd::OnUpdateFileSave(CCmdUI& ui) const {
+    ui.Enable(docTemplate != nullptr &&
+              !docTemplate->GetDocString(CDocTemplate::filterExt).empty());
 }
 
 void CMDIChildWnd::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "document/CCmdTarget.h"
+#include "document/CCommandTable.h"
 
 class CDocTemplate;
 class CDocument;
@@ -32,6 +33,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static const CCommandRow<CMDIChildWnd> kCommands[];
+
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileClose();
+    // A document without a file type (the terminal) is never written.
+    void OnUpdateFileSave(CCmdUI& ui) const;
+
     CScrollView* view = nullptr;
     CDocTemplate* docTemplate = nullptr;
 };

@@ -248,49 +248,69 @@ int CMDIFrameWnd::FindAccelerator(const QKeyEvent& event) const {
     return 0;
 }
 
+const CCommandRow<CMDIFrameWnd> CMDIFrameWnd::kCommands[] = {
+    {cmd::kViewToolbar, &CMDIFrameWnd::OnViewToolbar, &CMDIFrameWnd::OnUpdateViewToolbar},
+    {cmd::kViewStatusBar, &CMDIFrameWnd::OnViewStatusBar, &CMDIFrameWnd::OnUpdateViewStatusBar},
+    {cmd::kWindowCascade, &CMDIFrameWnd::OnWindowCascade, &CMDIFrameWnd::OnUpdateWindowCommand},
+    {cmd::kWindowTile, &CMDIFrameWnd::OnWindowTile, &CMDIFrameWnd::OnUpdateWindowCommand},
+    {cmd::kWindowArrange, &CMDIFrameWnd::OnWindowArrange, &CMDIFrameWnd::OnUpdateWindowCommand},
+    {cmd::kWindowNew, &CMDIFrameWnd::OnWindowNew, &CMDIFrameWnd::OnUpdateWindowCommand},
+};
+
 bool CMDIFrameWnd::OnCommand(int id) {
-    switch (id) {
-    case cmd::kViewToolbar:
-        if (toolBar != nullptr)
-            toolBar->setVisible(toolBar->isHidden());
-        return true;
-    case cmd::kViewStatusBar: statusBar()->setVisible(statusBar()->isHidden()); return true;
-    case cmd::kWindowCascade: mdiArea->cascadeSubWindows(); return true;
-    case cmd::kWindowTile: mdiArea->tileSubWindows(); return true;
-    case cmd::kWindowArrange: {
-        // Minimised windows in a row along the bottom.
-        int x = 0;
-        for (QMdiSubWindow* window : mdiArea->subWindowList())
-            if (window->isMinimized() && !window->isHidden()) {
-                const QSize size = window->size();
-                window->move(x, mdiArea->viewport()->height() - size.height());
-                x += size.width();
-            }
-        return true;
-    }
-    case cmd::kWindowNew: {
-        CMDIChildWnd* active = MDIGetActive();
-        CDocument* doc = GetActiveDocument();
-        if (active == nullptr || doc == nullptr || active->GetTemplate() == nullptr)
-            return true;
-        if (CMDIChildWnd* frame = active->GetTemplate()->CreateNewFrame(doc))
-            active->GetTemplate()->InitialUpdateFrame(frame, doc);
-        return true;
-    }
-    default: return false;
-    }
+    return OnCommandFrom(kCommands, *this, id);
 }
 
 bool CMDIFrameWnd::OnUpdateCommand(CCmdUI& ui) {
-    switch (ui.id) {
-    case cmd::kViewToolbar: ui.SetCheck(toolBar != nullptr && !toolBar->isHidden()); return true;
-    case cmd::kViewStatusBar: ui.SetCheck(!statusBar()->isHidden()); return true;
-    case cmd::kWindowCascade:
-    case cmd::kWindowTile:
-    case cmd::kWindowArrange:
-    case cmd::kWindowNew: ui.Enable(MDIGetActive() != nullptr); return true;
-    default: return false;
-    }
+    return OnUpdateCommandFrom(kCommands, *this, ui);
+}
+
+void CMDIFrameWnd::OnViewToolbar() {
+    if (toolBar != nullptr)
+        toolBar->setVisible(toolBar->isHidden());
+}
+
+void CMDIFrameWnd::OnViewStatusBar() {
+    statusBar()->setVisible(statusBar()->isHidden());
+}
+
+void CMDIFrameWnd::OnWindowCascade() {
+    mdiArea->cascadeSubWindows();
+}
+
+void CMDIFrameWnd::OnWindowTile() {
+    mdiArea->tileSubWindows();
+}
+
+void CMDIFrameWnd::OnWindowArrange() {
+    int x = 0;
+    for (QMdiSubWindow* window : mdiArea->subWindowList())
+        if (window->isMinimized() && !window->isHidden()) {
+            const QSize size = window->size();
+            window->move(x, mdiArea->viewport()->height() - size.height());
+            x += size.width();
+        }
+}
+
+void CMDIFrameWnd::OnWindowNew() {
+    CMDIChildWnd* active = MDIGetActive();
+    CDocument* doc = GetActiveDocument();
+    if (active == nullptr || doc == nullptr || active->GetTemplate() == nullptr)
+        return;
+    if (CMDIChildWnd* frame = active->GetTemplate()->CreateNewFrame(doc))
+        active->GetTemplate()->InitialUpdateFrame(frame, doc);
+}
+
+void CMDIFrameWnd::OnUpdateViewToolbar(CCmdUI& ui) const {
+    ui.SetCheck(toolBar != nullptr && !toolBar->isHidden());
+}
+
+void CMDIFrameWnd::OnUpdateViewStatusBar(CCmdUI& ui) const {
+    ui.SetCheck(!statusBar()->isHidden());
+}
+
+void CMDIFrameWnd::OnUpdateWindowCommand(CCmdUI& ui) const {
+    ui.Enable(MDIGetActive() != nullptr);
 }
 
 // --- menus ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/CCmdTarget.h"
+#include "document/CCommandTable.h"
 #include "document/CResources.h"
 
 class CDocument;
@@ -97,6 +98,21 @@ private:
         std::vector<QMenu*> left;
         QMenu* right = nullptr;
     };
+
+    static const CCommandRow<CMDIFrameWnd> kCommands[];
+
+    void OnViewToolbar();
+    void OnViewStatusBar();
+    void OnWindowCascade();
+    void OnWindowTile();
+    // Minimised windows in a row along the bottom.
+    void OnWindowArrange();
+    // One more window on the active document.
+    void OnWindowNew();
+    void OnUpdateViewToolbar(CCmdUI& ui) const;
+    void OnUpdateViewStatusBar(CCmdUI& ui) const;
+    // The window commands need a window.
+    void OnUpdateWindowCommand(CCmdUI& ui) const;
 
     // Where a command goes: the active view, its document, the active window, this frame, the
     // application; the missing ones are null.

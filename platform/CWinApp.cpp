@@ -13,11 +13,26 @@
 #include "CScrollView.h"
 #include "MessageBox.h"
 #include "QtText.h"
+#include "document/CCommandTable.h"
 #include "document/CDocument.h"
 #include "document/StandardCommands.h"
 
 namespace {
 CWinApp* theApp = nullptr;
+
+constexpr CCommandRow<CWinApp> kCommands[] = {
+    {cmd::kFileNew, &CWinApp::OnFileNew, nullptr},
+    {cmd::kFileOpen, &CWinApp::OnFileOpen, nullptr},
+    {cmd::kAppExit, &CWinApp::OnAppExit, nullptr},
+    {cmd::kAppAbout, &CWinApp::OnAppAbout, nullptr},
+};
+
+// The recent files' commands: one number each, from cmd::kFileMru1 on.
+constexpr int kRecentFileCommands = 16;
+
+bool IsRecentFileCommand(int id) {
+    return id >= cmd::kFileMru1 && id < cmd::kFileMru1 + kRecentFileCommands;
+}
 
 CWinApp::FileDialogHook& DialogHook() {
     static CWinApp::FileDialogHook hook;
@@ -308,33 +323,21 @@ void CWinApp::OnViewClosed(CDocument* doc, CScrollView* view) {
 // --- commands and idle -------------------------------------------------------------------
 
 bool CWinApp::OnCommand(int id) {
-    switch (id) {
-    case cmd::kFileNew: OnFileNew(); return true;
-    case cmd::kFileOpen: OnFileOpen(); return true;
-    case cmd::kAppExit: OnAppExit(); return true;
-    case cmd::kAppAbout: OnAppAbout(); return true;
-    default: break;
-    }
-    if (id >= cmd::kFileMru1 && id < cmd::kFileMru1 + 16) {
-        OnFileMru(id - cmd::kFileMru1);
+    if (OnCommandFrom(kCommands, *this, id))
         return true;
-    }
-    return false;
+    if (!IsRecentFileCommand(id))
+        return false;
+    OnFileMru(id - cmd::kFileMru1);
+    return true;
 }
 
 bool CWinApp::OnUpdateCommand(CCmdUI& ui) {
-    switch (ui.id) {
-    case cmd::kFileNew:
-    case cmd::kFileOpen:
-    case cmd::kAppExit:
-    case cmd::kAppAbout: return true;
-    default: break;
-    }
-    if (ui.id >= cmd::kFileMru1 && ui.id < cmd::kFileMru1 + 16) {
-        ui.Enable(ui.id - cmd::kFileMru1 < recentFiles.GetCount());
+    if (OnUpdateCommandFrom(kCommands, *this, ui))
         return true;
-    }
-    return false;
+    if (!IsRecentFileCommand(ui.id))
+        return false;
+    ui.Enable(ui.id - cmd::kFileMru1 < recentFiles.GetCount());
+    return true;
 }
 
 void CWinApp::OnFileNew() {

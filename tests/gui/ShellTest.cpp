@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <set>
 
 #include "app/CAboutDlg.h"
 #include "app/CommandIds.h"
+#include "app/Resources.h"
 #include "document/CTerminalDoc.h"
 #include "document/StandardCommands.h"
 
@@ -35,6 +37,19 @@ QStringList Items(CMDIFrameWnd& frame, QMenu* menu) {
     return items;
 }
 
+// Whether the icon drawn at `size` has any pixel that is not transparent: an SVG icon without
+// Qt's SVG plugins draws nothing.
+bool DrawsAnything(const QIcon& icon, QSize size) {
+    const QImage image = icon.pixmap(size).toImage();
+    if (image.size() != size)
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
 QStringList ToolbarItems(QToolBar* bar) {
     QStringList items;
     for (QAction* action : bar->actions())
@@ -57,11 +72,13 @@ private slots:
     void enablingWithAProgramWindow();
     void commandsWithoutAHandlerDoNothing();
     void toolbarButtons();
+    void windowIcons();
     void promptsAndTooltips_data();
     void promptsAndTooltips();
     void statusBar();
     void acceleratorTable_data();
     void acceleratorTable();
+    void menuKeysAreTheirCommandsKeys();
     void terminalShowsAndHides();
     void terminalWindowKeepsTheMenuBar();
     void closingTheTerminalHidesIt();
@@ -262,8 +279,17 @@ void ShellTest::toolbarButtons() {
     QVERIFY(!run.Main().GetCommandAction(cmd::kStepOver)->isEnabled());
     QVERIFY(run.Main().GetCommandAction(cmd::kRun)->isEnabled());
     for (QAction* action : bar->actions())
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             QVERIFY(!action->icon().isNull());
+            QVERIFY2(DrawsAnything(action->icon(), bar->iconSize()), qPrintable(action->text()));
+        }
+}
+
+void ShellTest::windowIcons() {
+    CRunningApp run;
+    QVERIFY(DrawsAnything(run.Main().windowIcon(), QSize(32, 32)));
+    QVERIFY(DrawsAnything(run.Main().MDIGetActive()->windowIcon(), QSize(16, 16)));
+    QVERIFY(DrawsAnything(run.Main().GetTerminalFrame()->windowIcon(), QSize(16, 16)));
 }
 
 void ShellTest::promptsAndTooltips_data() {
@@ -384,6 +410,41 @@ void ShellTest::acceleratorTable() {
     CRunningApp run;
     const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(run.Main().FindAccelerator(event), id);
+}
+
+// Every key a menu item shows, by Qt's own name of the key, runs the item's command; a command
+// with a menu item and a key shows one; no key is bound twice.
+void ShellTest::menuKeysAreTheirCommandsKeys() {
+    CRunningApp run;
+    CMDIFrameWnd& frame = run.Main();
+    std::set<int> showingAKey, showingNone;
+    for (QMenu* menu : frame.findChildren<QMenu*>())
+        for (QAction* action : menu->actions()) {
+            const int id = action->data().toInt();
+            if (id == 0 || frame.GetCommandAction(id) != action)
+                continue; // a separator, a submenu or a window of the list
+            const QString text = action->text();
+            if (!text.contains(QLatin1Char('\t'))) {
+                showingNone.insert(id);
+                continue;
+            }
+            const QString shown = text.section(QLatin1Char('\t'), 1);
+            const QKeySequence key = QKeySequence::fromString(shown, QKeySequence::PortableText);
+            QVERIFY2(key.count() == 1, qPrintable(text));
+            QCOMPARE(key.toString(QKeySequence::PortableText), shown);
+            const QKeyEvent event(QEvent::KeyPress, key[0].key(), key[0].keyboardModifiers());
+            QVERIFY2(frame.FindAccelerator(event) == id, qPrintable(text));
+            showingAKey.insert(id);
+        }
+    QVERIFY(!showingAKey.empty());
+    std::set<QString> bound;
+    for (const CAccelDef& accel : res::kResources.accelerators) {
+        const QString key =
+            QKeySequence::fromString(QString::fromLatin1(accel.keys), QKeySequence::PortableText)
+                .toString(QKeySequence::PortableText);
+        QVERIFY2(!key.isEmpty() && bound.insert(key).second, accel.keys);
+        QVERIFY2(showingNone.count(accel.id) == 0, accel.keys);
+    }
 }
 
 void ShellTest::terminalShowsAndHides() {
