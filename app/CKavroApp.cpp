@@ -1,6 +1,7 @@
 #include "CKavroApp.h"
 
 #include "CAboutDlg.h"
+#include "CCallsView.h"
 #include "CChildFrame.h"
 #include "CKavroDoc.h"
 #include "CMainFrame.h"
@@ -8,6 +9,7 @@
 #include "CTerminalView.h"
 #include "CVMCodeView.h"
 #include "CVMStackView.h"
+#include "CVariablesView.h"
 #include "Resources.h"
 #include "ToolbarIcons.h"
 #include "document/CTerminalDoc.h"
@@ -63,6 +65,8 @@ bool CKavroApp::InitInstance() {
             [] { return new CTerminalFrame; }, [] { return new CTerminalView; }});
     terminalTemplate->SetIcon(WindowIcon(res::kTerminal));
     AddDocTemplate(std::move(terminalTemplate));
+    addProgramTemplate([] { return new CVariablesView; });
+    addProgramTemplate([] { return new CCallsView; });
 
     // The main window.
     auto* mainFrame = new CMainFrame;

@@ -19,6 +19,8 @@ public:
     static constexpr size_t kCodeTemplate = 1;
     static constexpr size_t kStackTemplate = 2;
     static constexpr size_t kTerminalTemplate = 3;
+    static constexpr size_t kVariablesTemplate = 4;
+    static constexpr size_t kCallsTemplate = 5;
 
     // `files` are the command line's file names.
     explicit CKavroApp(QStringList files = {});

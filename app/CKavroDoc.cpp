@@ -60,8 +60,11 @@ bool CKavroDoc::Compile(bool force) {
     CCompileOutcome outcome = CompileText(editor->GetBuffer().GetText());
     if (outcome.Succeeded()) {
         editor->SetModifiedSinceCompile(false);
+        const std::vector<int32_t> stops = breakpoints.Resolve(outcome.commands);
         // Stops the machine, waiting for a step in progress, so the next run starts afresh.
-        machine.InstallCode(std::move(outcome.commands));
+        machine.InstallCode(std::move(outcome.commands), std::move(outcome.debugInfo));
+        machine.SetBreakpoints(stops);
+        NoteMachineChange();
         UpdateAllViews(nullptr);
         return true;
     }
@@ -91,12 +94,38 @@ bool CKavroDoc::OnSaveDocument(const std::string& path) {
 
 void CKavroDoc::OnIdle() {
     try {
-        if (machine.Poll())
+        if (machine.Poll()) {
+            NoteMachineChange();
             UpdateAllViews(nullptr);
+        }
     } catch (const ERunTime& error) {
+        NoteMachineChange();
         UpdateAllViews(nullptr);
         ReportRunTimeError(error);
     }
+}
+
+void CKavroDoc::NoteMachineChange() {
+    if (machine.GetState() == VMState::Running)
+        return;
+    ++pauseSerial;
+    chosenFrame = -1;
+}
+
+void CKavroDoc::ChooseFrame(int frame) {
+    chosenFrame = frame;
+    UpdateAllViews(nullptr, kFrameChosenHint);
+}
+
+void CKavroDoc::ToggleBreakpoint(int32_t line) {
+    breakpoints.Toggle(line);
+    // Until the next compile a breakpoint stands where it was set.
+    std::vector<int32_t> stops;
+    for (const int32_t b : breakpoints.Lines())
+        if (!breakpoints.IsHollow(b))
+            stops.push_back(b + 1);
+    machine.SetBreakpoints(std::move(stops));
+    UpdateAllViews(nullptr);
 }
 
 void CKavroDoc::ReportRunTimeError(const ERunTime& error) {
@@ -123,8 +152,13 @@ const CCommandRow<CKavroDoc> CKavroDoc::kCommands[] = {
     {cmd::kVmStep, &CKavroDoc::OnVmStep, &CKavroDoc::OnUpdateStart},
     {cmd::kStop, &CKavroDoc::OnStop, &CKavroDoc::OnUpdateStop},
     {cmd::kPause, &CKavroDoc::OnPause, &CKavroDoc::OnUpdatePause},
+    {cmd::kStepOver, &CKavroDoc::OnStepOver, &CKavroDoc::OnUpdateStart},
+    {cmd::kStepOut, &CKavroDoc::OnStepOut, &CKavroDoc::OnUpdateStart},
+    {cmd::kToggleBreakpoint, &CKavroDoc::OnToggleBreakpoint, &CKavroDoc::OnUpdateHasText},
     {cmd::kCodeWindow, &CKavroDoc::OnCodeWindow, nullptr},
     {cmd::kStackWindow, &CKavroDoc::OnStackWindow, nullptr},
+    {cmd::kVariablesWindow, &CKavroDoc::OnVariablesWindow, nullptr},
+    {cmd::kCallsWindow, &CKavroDoc::OnCallsWindow, nullptr},
     {cmd::kFileSave, nullptr, &CKavroDoc::OnUpdateHasText},
     {cmd::kFileSaveAs, nullptr, &CKavroDoc::OnUpdateHasText},
 };
@@ -155,6 +189,8 @@ void CKavroDoc::OnUpdatePause(CCmdUI& ui) const {
 }
 
 void CKavroDoc::StartMachine(StepMode mode, int32_t line) {
+    if (machine.GetState() == VMState::Stopped)
+        ++runSerial;
     ShowingRefusal([&] { machine.Start(mode, line); });
 }
 
@@ -193,6 +229,20 @@ void CKavroDoc::OnVmStep() {
         StartMachine(StepMode::StepCommand, -1);
 }
 
+void CKavroDoc::OnStepOver() {
+    if (Compile(false))
+        StartMachine(StepMode::StepOver, -1);
+}
+
+void CKavroDoc::OnStepOut() {
+    if (Compile(false))
+        StartMachine(StepMode::StepOut, -1);
+}
+
+void CKavroDoc::OnToggleBreakpoint() {
+    ToggleBreakpoint(GetEditorView()->GetCaretLine()); // enabled only with the editor
+}
+
 void CKavroDoc::OnStop() {
     machine.Stop();
 }
@@ -210,6 +260,14 @@ void CKavroDoc::OnCodeWindow() {
 
 void CKavroDoc::OnStackWindow() {
     OpenWindow(CKavroApp::kStackTemplate);
+}
+
+void CKavroDoc::OnVariablesWindow() {
+    OpenWindow(CKavroApp::kVariablesTemplate);
+}
+
+void CKavroDoc::OnCallsWindow() {
+    OpenWindow(CKavroApp::kCallsTemplate);
 }
 
 void CKavroDoc::OpenWindow(size_t templateIndex) {

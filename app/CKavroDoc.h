@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/CBreakpoints.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
 #include "editor/CMachineOwner.h"
@@ -37,6 +38,21 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
 
+    // The hint of UpdateAllViews when another frame of the call chain was chosen.
+    static constexpr long kFrameChosenHint = 1;
+    CBreakpoints& GetBreakpoints() { return breakpoints; }
+    const CBreakpoints& GetBreakpoints() const { return breakpoints; }
+    // Sets or clears the breakpoint on a 0-based line; the machine takes it at once.
+    void ToggleBreakpoint(int32_t line);
+    // Counts the machine's pauses and stops (and installs): a view that took its picture of the
+    // machine at one of them knows when it is out of date.
+    uint64_t GetPauseSerial() const { return pauseSerial; }
+    // Counts the runs started from the stopped machine, which begin with fresh variables.
+    uint64_t GetRunSerial() const { return runSerial; }
+    // The frame of the call chain whose variables show (-1: the innermost), until the next pause.
+    int GetChosenFrame() const { return chosenFrame; }
+    void ChooseFrame(int frame);
+
 private:
     static const CCommandRow<CKavroDoc> kCommands[];
 
@@ -48,8 +64,13 @@ private:
     void OnVmStep();
     void OnStop();
     void OnPause();
+    void OnStepOver();
+    void OnStepOut();
+    void OnToggleBreakpoint();
     void OnCodeWindow();
     void OnStackWindow();
+    void OnVariablesWindow();
+    void OnCallsWindow();
     // Compiling, and saving, need the editor's text.
     void OnUpdateHasText(CCmdUI& ui) const;
     // Run, restart, run to cursor and the steps: the text, and a machine that is not running.
@@ -61,5 +82,12 @@ private:
     void ReportRunTimeError(const ERunTime& error);
     void OpenWindow(size_t templateIndex);
 
+    // After the machine changed: a pause or stop begins a new picture of it.
+    void NoteMachineChange();
+
     CVirtualMachine machine;
+    CBreakpoints breakpoints;
+    uint64_t pauseSerial = 1;
+    uint64_t runSerial = 0;
+    int chosenFrame = -1;
 };

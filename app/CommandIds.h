@@ -13,11 +13,16 @@ inline constexpr int kRestart = 32792;
 inline constexpr int kRun = 32793;
 inline constexpr int kRunToCursor = 32794;
 inline constexpr int kStepInto = 32795;
-inline constexpr int kStepOver = 32796; // no handler: always disabled
+inline constexpr int kStepOver = 32796;
 inline constexpr int kStop = 32797;
 inline constexpr int kVmStep = 32798;
 inline constexpr int kCompile = 32799;
 inline constexpr int kPause = 32801;
 inline constexpr int kClearTerminal = CTerminalDoc::kClearTerminalCommand; // 32803
 inline constexpr int kHelpTopics = 32804;
+// The debugger's.
+inline constexpr int kStepOut = 32810;
+inline constexpr int kToggleBreakpoint = 32811;
+inline constexpr int kVariablesWindow = 32812;
+inline constexpr int kCallsWindow = 32813;
 } // namespace cmd

@@ -31,6 +31,10 @@ constexpr CPicture kToolbarPictures[] = {
     {cmd::kVmStep, ":/icons/vm-step.svg"},
     {cmd::kCodeWindow, ":/icons/code-window.svg"},
     {cmd::kStackWindow, ":/icons/stack-window.svg"},
+    {cmd::kStepOut, ":/icons/step-out.svg"},
+    {cmd::kToggleBreakpoint, ":/icons/breakpoint.svg"},
+    {cmd::kVariablesWindow, ":/icons/variables-window.svg"},
+    {cmd::kCallsWindow, ":/icons/calls-window.svg"},
 };
 
 constexpr CPicture kWindowPictures[] = {

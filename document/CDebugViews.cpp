@@ -85,9 +85,11 @@ void CCallsModel::Capture(const CVirtualMachine& machine) {
     }
 }
 
-void CVariablesModel::Capture(const CVirtualMachine& machine, int chosen) {
+void CVariablesModel::Capture(const CVirtualMachine& machine, int chosen, bool sameRun) {
     frame = chosen;
     previous = std::move(current);
+    if (!sameRun)
+        previous.clear();
     current.clear();
     Build(machine);
 }
@@ -167,6 +169,7 @@ void CVariablesModel::Build(const CVirtualMachine& machine) {
     };
     if (at.routine >= 0)
         addVisible(at.routine, at.pc, at.frame);
-    // The program's own variables, as its level sees them at its call (or where it stands).
-    addVisible(-1, chain.front().pc, 0);
+    // The program's own variables, as its level sees them at its call (or where it stands: after
+    // its end, at its last command).
+    addVisible(-1, std::min(chain.front().pc, machine.GetCodeCount() - 1), 0);
 }

@@ -52,8 +52,8 @@ public:
 
     // Under the view lock, at a pause or a stop: the variables visible in frame `frame` of the
     // call chain (its routine's parameters and locals, then the program's variables), -1 for the
-    // innermost. Marks what changed since the last capture.
-    void Capture(const CVirtualMachine& machine, int frame = -1);
+    // innermost. Marks what changed since the last capture when it was of the same run.
+    void Capture(const CVirtualMachine& machine, int frame = -1, bool sameRun = true);
     // Another frame of the chain at the same pause; the marks stay those of this pause.
     void ShowFrame(const CVirtualMachine& machine, int frame);
     // While the program runs there is nothing to show.

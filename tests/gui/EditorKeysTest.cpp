@@ -254,13 +254,12 @@ void EditorKeysTest::disabledCommandKeysNeverReachTheText() {
     CKavroView* view = run.ActiveEditor();
     SetLines(view, Utf8Lines({"ab"}));
     view->MoveCaret(0, 1, false);
-    // Undo, find, find next, replace and step over have no handler; Esc and the panes neither.
+    // Undo, find, find next and replace have no handler; Esc and the panes neither.
     Key(view, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
     Key(view, Qt::Key_F, Qt::ControlModifier, QStringLiteral("\x06"));
     Key(view, Qt::Key_H, Qt::ControlModifier, QStringLiteral("\x08"));
     Key(view, Qt::Key_Backspace, Qt::AltModifier, QStringLiteral("\b"));
     Key(view, Qt::Key_F3);
-    Key(view, Qt::Key_F10);
     Key(view, Qt::Key_F6);
     Key(view, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     QCOMPARE(LinesOf(view), Utf8Lines({"ab"}));

@@ -128,7 +128,10 @@ void ShellTest::programMenus_data() {
                              << Utf8Lines({"&Компилировать\tF7", "-", "&Перезапустить\tCtrl+F5",
                                            "&Выполнить\tF5", "&Остановить", "&Приостановить", "-",
                                            "&Выполнить до курсора\tCtrl+F10", "&Шаг в\tF11",
-                                           "&Шаг через\tF10", "-", "&Шаг виртуальной машины\tF8"});
+                                           "&Шаг через\tF10", "Шаг &из\tShift+F11",
+                                           "Точка останова\tF9", "-",
+                                           "&Шаг виртуальной машины\tF8", "-", "&Переменные",
+                                           "&Вызовы"});
     QTest::newRow("windows") << QString::fromUtf8("Окна")
                              << Utf8Lines({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки",
                                            "-", "&1 Kavro1"});
@@ -153,7 +156,8 @@ void ShellTest::programMenus() {
                 windows = action->menu();
         QVERIFY(windows != nullptr);
         QCOMPARE(Items(run.Main(), windows),
-                 Utf8Lines({"&Терминал", "&Коды виртуальной машины", "&Стек"}));
+                 Utf8Lines({"&Терминал", "&Коды виртуальной машины", "&Стек", "&Переменные",
+                            "&Вызовы"}));
     }
 }
 
@@ -199,7 +203,6 @@ void ShellTest::enablingWithAProgramWindow_data() {
         {cmd::kEditFind, false, "find"},
         {cmd::kEditFindNext, false, "find next"},
         {cmd::kEditReplace, false, "replace"},
-        {cmd::kStepOver, false, "step over"},
         {cmd::kStop, false, "stop"},
         {cmd::kPause, false, "pause"},
         {cmd::kNextPane, false, "next pane"},
@@ -215,6 +218,11 @@ void ShellTest::enablingWithAProgramWindow_data() {
         {cmd::kRestart, true, "restart"},
         {cmd::kRunToCursor, true, "run to cursor"},
         {cmd::kStepInto, true, "step into"},
+        {cmd::kStepOver, true, "step over"},
+        {cmd::kStepOut, true, "step out"},
+        {cmd::kToggleBreakpoint, true, "breakpoint"},
+        {cmd::kVariablesWindow, true, "variables window"},
+        {cmd::kCallsWindow, true, "calls window"},
         {cmd::kVmStep, true, "machine step"},
         {cmd::kCodeWindow, true, "code window"},
         {cmd::kStackWindow, true, "stack window"},
@@ -255,11 +263,10 @@ void ShellTest::enablingWithAProgramWindow() {
 
 void ShellTest::commandsWithoutAHandlerDoNothing() {
     CRunningApp run;
-    for (const int id : {int(cmd::kStepOver), int(cmd::kEditUndo), int(cmd::kEditFind)}) {
+    for (const int id : {int(cmd::kEditUndo), int(cmd::kEditFind)}) {
         QVERIFY(!run.Main().ExecuteCommand(id));
         run.Main().GetCommandAction(id)->trigger();
     }
-    Key(run.ActiveEditor(), Qt::Key_F10);
     QCOMPARE(run.ActiveDoc()->GetMachine().GetState(), VMState::Stopped);
     QVERIFY(run.boxes.shown.empty());
 }
@@ -271,12 +278,13 @@ void ShellTest::toolbarButtons() {
     QCOMPARE(ToolbarItems(bar),
              QStringList({"57600", "57601", "57603", "-",     "57635", "57634", "57637",
                           "-",     "32774", "32792", "32793", "32799", "32796", "32795",
-                          "32794", "32801", "32797", "-",     "32798", "32780", "32781"}));
+                          "32810", "32794", "32811", "32801", "32797", "-",     "32798",
+                          "32780", "32781", "32812", "32813"}));
     QCOMPARE(bar->iconSize(), QSize(16, 15));
     QVERIFY(bar->isMovable());
     QCOMPARE(bar->allowedAreas(), Qt::AllToolBarAreas);
     run.Main().OnIdleUpdate();
-    QVERIFY(!run.Main().GetCommandAction(cmd::kStepOver)->isEnabled());
+    QVERIFY(!run.Main().GetCommandAction(cmd::kStop)->isEnabled());
     QVERIFY(run.Main().GetCommandAction(cmd::kRun)->isEnabled());
     for (QAction* action : bar->actions())
         if (!action->isSeparator()) {

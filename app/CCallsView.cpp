@@ -1,0 +1,51 @@
+#include "CCallsView.h"
+
+#include <algorithm>
+#include <string>
+
+#include "CKavroDoc.h"
+#include "editor/CKavroView.h"
+#include "platform/CDC.h"
+#include "platform/SysColor.h"
+#include "text/Cp1251.h"
+
+size_t CCallsView::Refresh(CKavroDoc& doc) {
+    const CVirtualMachine& machine = doc.GetMachine();
+    if (machine.GetState() == VMState::Running) {
+        model.Clear();
+    } else {
+        CVirtualMachine::CViewLock lock(machine);
+        model.Capture(machine);
+    }
+    return model.Rows().size();
+}
+
+void CCallsView::ChooseRow(size_t row) {
+    CKavroDoc* doc = GetKavroDoc();
+    if (doc == nullptr || row >= model.Rows().size())
+        return;
+    const int32_t line = model.Rows()[row].line;
+    doc->ChooseFrame(static_cast<int>(row));
+    if (CKavroView* editor = doc->GetEditorView(); editor != nullptr && line >= 1)
+        editor->MoveCaret(line - 1, 0, false);
+}
+
+void CCallsView::OnDraw(CDC& dc) {
+    const auto& rows = model.Rows();
+    CKavroDoc* doc = GetKavroDoc();
+    const int chosen = doc != nullptr ? doc->GetChosenFrame() : -1;
+    const int current = chosen < 0 ? static_cast<int>(rows.size()) - 1 : chosen;
+    const QRect area = dc.GetClipBox();
+    const auto [first, last] = RowsIn(area, rows.size());
+    dc.SetBkMode(CDC::BkMode::Opaque);
+    for (int i = first; i <= last; ++i) {
+        const bool marked = i == current;
+        dc.SetTextColor(GetSysColor(marked ? SysColor::HighlightText : SysColor::WindowText));
+        dc.SetBkColor(GetSysColor(marked ? SysColor::Highlight : SysColor::Window));
+        const int y = kRowHeight * i;
+        dc.FillRect(QRect(0, y, std::max(RowWidth(), area.right() + 1), kRowHeight),
+                    CBrush(GetSysColor(marked ? SysColor::Highlight : SysColor::Window)));
+        dc.TextOut(0, y, rows[size_t(i)].name);
+        dc.TextOut(kLineColumn, y, "строка "_cp + std::to_string(rows[size_t(i)].line));
+    }
+}

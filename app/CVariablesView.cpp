@@ -1,0 +1,57 @@
+#include "CVariablesView.h"
+
+#include "CKavroDoc.h"
+#include "platform/CDC.h"
+#include "platform/SysColor.h"
+
+namespace {
+const QColor kChanged(200, 0, 0);
+} // namespace
+
+// A new picture at each pause and stop, or when another frame was chosen; none while running.
+size_t CVariablesView::Refresh(CKavroDoc& doc) {
+    const CVirtualMachine& machine = doc.GetMachine();
+    if (machine.GetState() == VMState::Running) {
+        model.Clear();
+        capturedPause = 0;
+    } else {
+        CVirtualMachine::CViewLock lock(machine);
+        if (capturedPause != doc.GetPauseSerial())
+            model.Capture(machine, doc.GetChosenFrame(), capturedRun == doc.GetRunSerial());
+        else if (model.Frame() != doc.GetChosenFrame())
+            model.ShowFrame(machine, doc.GetChosenFrame());
+        capturedPause = doc.GetPauseSerial();
+        capturedRun = doc.GetRunSerial();
+    }
+    return model.Rows().size();
+}
+
+void CVariablesView::ToggleRow(size_t row) {
+    CKavroDoc* doc = GetKavroDoc();
+    if (doc == nullptr || doc->GetMachine().GetState() == VMState::Running)
+        return;
+    {
+        CVirtualMachine::CViewLock lock(doc->GetMachine());
+        model.Toggle(doc->GetMachine(), row);
+    }
+    SetRowCount(model.Rows().size());
+    Invalidate();
+}
+
+void CVariablesView::OnDraw(CDC& dc) {
+    const auto& rows = model.Rows();
+    const auto [first, last] = RowsIn(dc.GetClipBox(), rows.size());
+    const QColor text = GetSysColor(SysColor::WindowText);
+    dc.SetBkMode(CDC::BkMode::Transparent);
+    for (int i = first; i <= last; ++i) {
+        const CVariableRow& row = rows[size_t(i)];
+        const int y = kRowHeight * i;
+        const int x = kIndent * row.depth;
+        dc.SetTextColor(text);
+        dc.TextOut(x, y, row.expandable ? (row.expanded ? "-" : "+") : " ");
+        dc.TextOut(x + kIndent, y, row.name);
+        dc.TextOut(kTypeColumn, y, row.type);
+        dc.SetTextColor(row.changed ? kChanged : text);
+        dc.TextOut(kValueColumn, y, row.value);
+    }
+}

@@ -1,0 +1,29 @@
+// The variables of a paused program: its routine's parameters and locals, then the program's
+// variables, each with its kind and its value; arrays open with a click, a page at a time, and a
+// value that changed since the last pause is drawn in red.
+#pragma once
+
+#include "CDebugView.h"
+#include "document/CDebugViews.h"
+
+class CVariablesView : public CDebugView {
+public:
+    static constexpr int kIndent = 16;
+    static constexpr int kTypeColumn = 220;
+    static constexpr int kValueColumn = 360;
+
+    void OnDraw(CDC& dc) override;
+    const CVariablesModel& GetModel() const { return model; }
+    // Opens or closes the array of a row, or shows its next page.
+    void ToggleRow(size_t row);
+
+protected:
+    size_t Refresh(CKavroDoc& doc) override;
+    void OnRowClicked(size_t row) override { ToggleRow(row); }
+    int RowWidth() const override { return 640; }
+
+private:
+    CVariablesModel model;
+    uint64_t capturedPause = 0; // the document's pause the model shows, and its run
+    uint64_t capturedRun = 0;
+};

@@ -1,0 +1,35 @@
+// A program's breakpoints: lines of its text, which move with the text as lines are inserted and
+// deleted above them, and which a compile moves onto the first line at or after them that has
+// commands (or leaves hollow when none follows).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class CVMCommand;
+
+class CBreakpoints {
+public:
+    // 0-based lines of the text, in order.
+    const std::vector<int32_t>& Lines() const { return lines; }
+    bool Has(int32_t line) const;
+    // Whether the last compile found no command at or after the breakpoint's line.
+    bool IsHollow(int32_t line) const;
+    void Toggle(int32_t line);
+    void Clear();
+
+    // The text changed from (line, column): `removed` line ends went and `inserted` came.
+    // Breakpoints below move with their lines; those on lines that went go with them.
+    void OnEdit(int32_t line, int32_t column, int32_t removed, int32_t inserted);
+
+    // After a compile: each breakpoint moves onto the first line at or after it with a command.
+    // Returns the 1-based source lines the machine stops at.
+    std::vector<int32_t> Resolve(std::span<const CVMCommand> code);
+
+private:
+    void Normalise();
+
+    std::vector<int32_t> lines;
+    std::vector<int32_t> hollow;
+};

@@ -1,0 +1,58 @@
+// Breakpoints move with their lines and onto the next line with commands at a compile.
+#include <gtest/gtest.h>
+
+#include "document/CBreakpoints.h"
+#include "vm/CVMCommand.h"
+
+namespace {
+struct CEditCase {
+    const char* what;
+    std::vector<int32_t> before;
+    int32_t line, column, removed, inserted;
+    std::vector<int32_t> after;
+};
+
+const CEditCase kEdits[] = {
+    {"a line inserted above moves them down", {2, 5}, 0, 3, 0, 1, {3, 6}},
+    {"typing within a line moves nothing", {2, 5}, 2, 1, 0, 0, {2, 5}},
+    {"a line split in its middle keeps its own", {2, 5}, 2, 3, 0, 1, {2, 6}},
+    {"a line pushed down from its start takes its breakpoint", {2, 5}, 2, 0, 0, 2, {4, 7}},
+    {"a joined line's breakpoint goes with it", {2, 3, 5}, 2, 7, 1, 0, {2, 4}},
+    {"lines deleted above move them up", {1, 9}, 3, 0, 4, 0, {1, 5}},
+    {"the lines of a deleted range take theirs", {3, 4, 5, 6}, 3, 2, 2, 0, {3, 4}},
+    {"edits below move nothing", {1}, 4, 0, 2, 5, {1}},
+};
+
+TEST(Breakpoints, MoveWithTheText) {
+    for (const CEditCase& c : kEdits) {
+        SCOPED_TRACE(c.what);
+        CBreakpoints breakpoints;
+        for (const int32_t line : c.before)
+            breakpoints.Toggle(line);
+        breakpoints.OnEdit(c.line, c.column, c.removed, c.inserted);
+        EXPECT_EQ(breakpoints.Lines(), c.after);
+    }
+}
+
+TEST(Breakpoints, ToggleTwiceRemoves) {
+    CBreakpoints breakpoints;
+    breakpoints.Toggle(4);
+    EXPECT_TRUE(breakpoints.Has(4));
+    breakpoints.Toggle(4);
+    EXPECT_FALSE(breakpoints.Has(4));
+}
+
+TEST(Breakpoints, ACompileMovesThemOntoCommandsOrLeavesThemHollow) {
+    // Commands on source lines 2, 3 and 6 (buffer lines 1, 2 and 5).
+    const std::vector<CVMCommand> code = {CVMCommand(Opcode::Push, CValue(), 2),
+                                          CVMCommand(Opcode::Store, CValue(), 3),
+                                          CVMCommand(Opcode::End, CValue(), 6)};
+    CBreakpoints breakpoints;
+    for (const int32_t line : {0, 2, 3, 4, 8})
+        breakpoints.Toggle(line);
+    EXPECT_EQ(breakpoints.Resolve(code), (std::vector<int32_t>{2, 3, 6}));
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{1, 2, 5, 8})); // 3 and 4 met on 5
+    EXPECT_TRUE(breakpoints.IsHollow(8));
+    EXPECT_FALSE(breakpoints.IsHollow(5));
+}
+} // namespace

@@ -1,0 +1,148 @@
+// The debugger in the IDE: F9 sets a breakpoint on the caret's line, F5 stops there, F10 steps
+// over a call and Shift+F11 out of one; the variables and calls windows show the pause.
+#include "GuiTestSupport.h"
+
+#include "app/CCallsView.h"
+#include "app/CVariablesView.h"
+#include "app/CommandIds.h"
+
+using namespace guitest;
+
+namespace {
+const char* const kProgram = "программа\n"                  // 1
+                             "ф32 s := 0;\n"                // 2
+                             "процедура f = проц (ф32 n)\n" // 3
+                             "начало\n"                     // 4
+                             "    s := s + n\n"             // 5
+                             "конец;\n"                     // 6
+                             "f(2);\n"                      // 7
+                             "f(3);\n"                      // 8
+                             "печать(s)\n"                  // 9
+                             "конец";                       // 10
+
+int32_t LineOf(CKavroDoc* doc) {
+    CVirtualMachine::CViewLock lock(doc->GetMachine());
+    const int32_t pc = doc->GetMachine().GetPc();
+    return pc < doc->GetMachine().GetCodeCount() ? doc->GetMachine().GetCode()[size_t(pc)].line
+                                                 : -1;
+}
+
+template <typename View>
+View* OpenWindow(CRunningApp& run, CKavroDoc* doc, int command) {
+    run.Main().ExecuteCommand(command);
+    for (CView* view : doc->GetViews())
+        if (auto* found = dynamic_cast<View*>(view))
+            return found;
+    return nullptr;
+}
+
+QStringList VariableRows(const CVariablesView* view) {
+    QStringList rows;
+    for (const CVariableRow& row : view->GetModel().Rows())
+        rows << QString::fromStdString(Utf8(row.name) + "=" + Utf8(row.value) +
+                                       (row.changed ? "*" : ""));
+    return rows;
+}
+} // namespace
+
+class DebuggerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void f9SetsABreakpointThatF5StopsAt();
+    void f10StepsOverACallAndShiftF11StepsOut();
+    void theWindowsShowThePause();
+};
+
+void DebuggerTest::f9SetsABreakpointThatF5StopsAt() {
+    CRunningApp run;
+    CKavroView* editor = run.ActiveEditor();
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(editor, QString::fromUtf8(kProgram));
+    editor->MoveCaret(4, 2, false);
+    Key(editor, Qt::Key_F9);
+    QCOMPARE(doc->GetBreakpoints().Lines(), std::vector<int32_t>{4});
+    Key(editor, Qt::Key_F5);
+    QVERIFY(WaitState(doc, VMState::Paused));
+    QCOMPARE(LineOf(doc), 5);
+    Key(editor, Qt::Key_F5);
+    QVERIFY(WaitFor([&] { return doc->GetMachine().GetState() == VMState::Paused; }));
+    Key(editor, Qt::Key_F9); // off again, with the caret still on the line
+    QVERIFY(doc->GetBreakpoints().Lines().empty());
+    Key(editor, Qt::Key_F5);
+    QVERIFY(WaitState(doc, VMState::Stopped));
+    QVERIFY(run.boxes.shown.empty());
+}
+
+void DebuggerTest::f10StepsOverACallAndShiftF11StepsOut() {
+    CRunningApp run;
+    CKavroView* editor = run.ActiveEditor();
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(editor, QString::fromUtf8(kProgram));
+    Key(editor, Qt::Key_F10); // from the start: it stands at the first line
+    QVERIFY(WaitState(doc, VMState::Paused));
+    QCOMPARE(LineOf(doc), 2);
+    Key(editor, Qt::Key_F10); // the jump over the procedure's declaration
+    QVERIFY(WaitState(doc, VMState::Paused));
+    QCOMPARE(LineOf(doc), 4);
+    Key(editor, Qt::Key_F10);
+    QVERIFY(WaitState(doc, VMState::Paused));
+    QCOMPARE(LineOf(doc), 7);
+    Key(editor, Qt::Key_F10); // over f(2)
+    QVERIFY(WaitState(doc, VMState::Paused));
+    QCOMPARE(LineOf(doc), 8);
+    Key(editor, Qt::Key_F11); // into f(3), at its entry
+    QVERIFY(WaitState(doc, VMState::Paused));
+    QCOMPARE(LineOf(doc), 4);
+    Key(editor, Qt::Key_F11, Qt::ShiftModifier); // out of it
+    QVERIFY(WaitState(doc, VMState::Paused));
+    QCOMPARE(LineOf(doc), 8);
+    {
+        CVirtualMachine::CViewLock lock(doc->GetMachine());
+        QCOMPARE(doc->GetMachine().GetMemory().At(0).ToString(), std::string("5"));
+    }
+    Key(editor, Qt::Key_F11, Qt::ShiftModifier); // at the top level: to the end
+    QVERIFY(WaitState(doc, VMState::Stopped));
+}
+
+void DebuggerTest::theWindowsShowThePause() {
+    CRunningApp run;
+    CKavroView* editor = run.ActiveEditor();
+    CKavroDoc* doc = run.ActiveDoc();
+    SetProgram(editor, QString::fromUtf8(kProgram));
+    auto* variables = OpenWindow<CVariablesView>(run, doc, cmd::kVariablesWindow);
+    auto* calls = OpenWindow<CCallsView>(run, doc, cmd::kCallsWindow);
+    QVERIFY(variables != nullptr && calls != nullptr);
+    doc->ToggleBreakpoint(4);
+    run.Main().ExecuteCommand(cmd::kRun);
+    QVERIFY(WaitState(doc, VMState::Paused));
+    Idle();
+    QCOMPARE(VariableRows(variables), QStringList({"n=2", "s=0"}));
+    QCOMPARE(calls->GetModel().Rows().size(), size_t(2));
+    QCOMPARE(Utf8(calls->GetModel().Rows()[1].name), std::string("f"));
+    QCOMPARE(calls->GetModel().Rows()[0].line, 7);
+
+    run.Main().ExecuteCommand(cmd::kRun); // to the second call
+    QVERIFY(WaitState(doc, VMState::Paused));
+    Idle();
+    QCOMPARE(VariableRows(variables), QStringList({"n=3*", "s=2*"}));
+    QCOMPARE(calls->GetModel().Rows()[0].line, 8);
+
+    // Choosing the program's row shows its level and puts the caret on the call.
+    calls->ChooseRow(0);
+    Idle();
+    QCOMPARE(VariableRows(variables), QStringList({"s=2*"}));
+    QCOMPARE(editor->GetCaretLine(), 7);
+
+    // While it runs the windows are empty.
+    doc->ToggleBreakpoint(4);
+    editor->SetModifiedSinceCompile(false);
+    run.Main().ExecuteCommand(cmd::kRun);
+    QVERIFY(WaitState(doc, VMState::Stopped));
+    Idle();
+    QCOMPARE(VariableRows(variables), QStringList({"s=5*"}));
+    QCOMPARE(calls->GetModel().Rows().size(), size_t(1));
+}
+
+KAVRO_GUI_TEST_MAIN(DebuggerTest)
+#include "DebuggerTest.moc"
