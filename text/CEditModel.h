@@ -7,6 +7,7 @@
 // through Place. Each operation returns what it changed.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
