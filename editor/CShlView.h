@@ -1,16 +1,15 @@
-// The program's own text editor: a scrolling view over a line buffer with a caret, a selection
-// between anchor and caret, the keys, the mouse and the clipboard. It paints every pixel itself,
-// colouring the text with the compiler's scanner.
+// The program's own text editor: a scrolling view that turns keys, the mouse and the clipboard
+// into operations of its edit model, and shows what they changed. The model holds the caret and
+// the selection, the renderer paints; the view owns scrolling, the caret's display and focus.
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <string>
 
-#include "CColouringScan.h"
-#include "platform/CBrush.h"
+#include "CEditorRenderer.h"
 #include "platform/CDC.h"
 #include "platform/CScrollView.h"
+#include "text/CEditModel.h"
 #include "text/CLineBuffer.h"
 #include "text/TextPos.h"
 
@@ -32,14 +31,15 @@ public:
 
     // The one way the caret moves: clamped into the text; `extend` keeps the anchor.
     void MoveCaret(int line, int column, bool extend);
-    int GetCaretLine() const { return caret.line; }
-    TextPos GetCaret() const { return caret; }
-    TextPos GetAnchor() const { return anchor; }
+    int GetCaretLine() const { return model.GetCaret().line; }
+    TextPos GetCaret() const { return model.GetCaret(); }
+    TextPos GetAnchor() const { return model.GetAnchor(); }
     // The selected text, lines separated by CR LF.
-    std::string GetSelectedText() const;
-    // Takes the selection out of the text; the caret and the anchor meet at its start.
+    std::string GetSelectedText() const { return model.GetSelectedText(); }
+    // Takes the selection out of the text; the caret and the anchor meet at its start. The
+    // document is not marked: that is for the edits that call it.
     void DeleteSelection();
-    bool HasSelection() const { return anchor != caret; }
+    bool HasSelection() const { return model.HasSelection(); }
     void UpdateCaretPos();
     void UpdateScrollSizes();
 
@@ -47,8 +47,8 @@ public:
     void SetModifiedSinceCompile(bool on) { modifiedSinceCompile = on; }
     CLineBuffer& GetBuffer() { return buffer; }
     const CLineBuffer& GetBuffer() const { return buffer; }
-    int GetLineHeight() const { return textMetrics.tmHeight; }
-    int GetCharWidth() const { return textMetrics.tmAveCharWidth; }
+    int GetLineHeight() const { return renderer.GetMetrics().tmHeight; }
+    int GetCharWidth() const { return renderer.GetMetrics().tmAveCharWidth; }
 
     void OnEditCut();
     void OnEditCopy();
@@ -73,19 +73,17 @@ protected:
     void OnMouseMove(Qt::MouseButtons buttons, QPoint point) override;
 
 private:
+    // Shows what an operation of the model changed.
+    void ShowChange(const CEditChange& change);
     // After an edit: the new scroll sizes, the caret kept in sight, the document told.
-    void AfterEdit();
+    void AfterEdit(const CEditChange& change);
     void MarkModified();
     void ScrollToCaret();
+    void InvalidateLines(int first, int last);
     TextPos PointToPos(QPoint point) const;
 
-    CBrush backgroundBrush;
     bool modifiedSinceCompile = false;
-    // The colouring's walk through the text, resumed where edits have not reached.
-    CColouringScan colouring;
     CLineBuffer buffer;
-    TextMetrics textMetrics;
-    TextPos anchor;
-    QFont font;
-    TextPos caret;
+    CEditModel model{buffer};
+    CEditorRenderer renderer;
 };

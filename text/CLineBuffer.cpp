@@ -58,33 +58,55 @@ void CLineBuffer::JoinWithNext(int32_t line) {
     Changed();
 }
 
-void CLineBuffer::InsertText(int32_t& line, int32_t& column, const char* text) {
-    // Built as whole lines, so that pasting a long text costs one pass rather than one insertion
-    // per byte.
-    std::string& first = lines[line];
-    const std::string tail = first.substr(static_cast<std::size_t>(column));
-    std::string current = first.substr(0, static_cast<std::size_t>(column));
+TextPos CLineBuffer::Insert(TextPos at, std::string_view text) {
+    std::string& first = lines[at.line];
+    const auto column = static_cast<std::size_t>(at.column);
+    std::size_t lineEnd = text.find(kLineEnd);
+    if (lineEnd == std::string_view::npos) {
+        first.insert(column, text);
+        Changed();
+        return {at.line, at.column + static_cast<int32_t>(text.size())};
+    }
+    // Built as whole lines, so that a long text costs one pass rather than one insertion per line.
+    std::string tail = first.substr(column);
+    first.replace(column, std::string::npos, text.substr(0, lineEnd));
     std::vector<std::string> added;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '\t') {
-            current += kTabSpaces;
-        } else if (*p == kCr) {
-            if (p[1] == kLf)
-                ++p;
-            added.push_back(std::move(current));
-            current.clear();
+    std::size_t begin = lineEnd + kLineEnd.size();
+    while ((lineEnd = text.find(kLineEnd, begin)) != std::string_view::npos) {
+        added.emplace_back(text.substr(begin, lineEnd - begin));
+        begin = lineEnd + kLineEnd.size();
+    }
+    added.emplace_back(text.substr(begin));
+    const TextPos end{at.line + static_cast<int32_t>(added.size()),
+                      static_cast<int32_t>(added.back().size())};
+    added.back() += tail;
+    lines.insert(lines.begin() + at.line + 1, std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+    Changed();
+    return end;
+}
+
+std::string CLineBuffer::InsertedForm(std::string_view text) {
+    std::string form;
+    form.reserve(text.size());
+    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+        if (text[i] == '\t') {
+            form += kTabSpaces;
+        } else if (text[i] == kCr) {
+            if (i + 1 < text.size() && text[i + 1] == kLf)
+                ++i;
+            form += kLineEnd;
         } else {
-            current += *p;
+            form += text[i];
         }
     }
-    column = static_cast<int32_t>(current.size());
-    current += tail;
-    added.push_back(std::move(current));
-    lines[line] = std::move(added.front());
-    lines.insert(lines.begin() + line + 1, std::make_move_iterator(added.begin() + 1),
-                 std::make_move_iterator(added.end()));
-    line += static_cast<int32_t>(added.size()) - 1;
-    Changed();
+    return form;
+}
+
+void CLineBuffer::InsertText(int32_t& line, int32_t& column, const char* text) {
+    const TextPos end = Insert({line, column}, InsertedForm(text));
+    line = end.line;
+    column = end.column;
 }
 
 std::string CLineBuffer::GetRangeText(TextPos start, TextPos end) const {

@@ -37,9 +37,14 @@ public:
     void SplitLine(int32_t line, int32_t column);
     // The following line, which must exist, is appended to this one and removed.
     void JoinWithNext(int32_t line);
-    // Inserts a text up to its terminating NUL: a TAB becomes four spaces, a CR (with the LF
-    // after it) splits the line, any other byte, a lone LF included, is inserted. On return the
-    // position is just after the inserted text.
+    // Inserts a text in the form GetRangeText gives: CR LF starts a new line and every other byte
+    // is inserted as it is. Returns the position just after the inserted text.
+    TextPos Insert(TextPos at, std::string_view text);
+    // A typed or pasted text in that form: a TAB becomes four spaces, a CR (with the LF after it)
+    // a line end, any other byte, a lone LF included, stays; a NUL ends the text.
+    static std::string InsertedForm(std::string_view text);
+    // Inserts a text up to its terminating NUL in its inserted form. On return the position is
+    // just after the inserted text.
     void InsertText(int32_t& line, int32_t& column, const char* text);
     // The text between two positions, start not after end, lines separated by CR LF.
     std::string GetRangeText(TextPos start, TextPos end) const;

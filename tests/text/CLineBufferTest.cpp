@@ -4,26 +4,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "BufferLines.h"
 #include "text/CLineBuffer.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-Lines LinesOf(const CLineBuffer& buffer) {
-    Lines lines;
-    for (int32_t i = 0; i < buffer.GetLineCount(); ++i)
-        lines.push_back(buffer.GetLine(i));
-    return lines;
-}
-
-CLineBuffer BufferOf(const Lines& lines) {
-    CLineBuffer buffer;
-    buffer.Clear();
-    for (const std::string& line : lines)
-        buffer.AddLine(line);
-    return buffer;
-}
 
 CLineBuffer Read(const std::string& bytes) {
     CLineBuffer buffer;
@@ -103,6 +87,40 @@ TEST(LineBuffer, InsertText) {
         EXPECT_EQ(LinesOf(buffer), c.lines);
         EXPECT_EQ((TextPos{line, column}), c.end);
     }
+}
+
+// The inverse of GetRangeText: only CR LF ends a line, every other byte goes in as it is.
+TEST(LineBuffer, InsertTakesTheRangeTextForm) {
+    const struct {
+        std::string text;
+        Lines lines;
+        TextPos end;
+    } cases[] = {
+        {"x\ty", {"12x\ty34", "z"}, {0, 5}},
+        {"a\rb", {"12a\rb34", "z"}, {0, 5}},
+        {"a\nb", {"12a\nb34", "z"}, {0, 5}},
+        {"a\r\nb", {"12a", "b34", "z"}, {1, 1}},
+        {"\r\n", {"12", "34", "z"}, {1, 0}},
+        {"\r\n\r\n", {"12", "", "34", "z"}, {2, 0}},
+        {"\r\r\n\n", {"12\r", "\n34", "z"}, {1, 1}},
+        {"", {"1234", "z"}, {0, 2}},
+        {std::string("a\0b", 3), {std::string("12a\0b34", 7), "z"}, {0, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CLineBuffer buffer = BufferOf({"1234", "z"});
+        const TextPos end = buffer.Insert({0, 2}, c.text);
+        EXPECT_EQ(LinesOf(buffer), c.lines);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(buffer.GetRangeText({0, 2}, end), c.text);
+        buffer.RemoveRange({0, 2}, end);
+        EXPECT_EQ(LinesOf(buffer), (Lines{"1234", "z"}));
+    }
+}
+
+TEST(LineBuffer, InsertedFormStopsAtANul) {
+    EXPECT_EQ(CLineBuffer::InsertedForm(std::string("a\tb\0c\rd", 8)), "a    b");
+    EXPECT_EQ(CLineBuffer::InsertedForm("\r\r\n\n\r"), "\r\n\r\n\n\r\n");
 }
 
 TEST(LineBuffer, Ranges) {
