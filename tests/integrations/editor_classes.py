@@ -73,7 +73,8 @@ def kate(options, text_file, scratch):
     os.makedirs(os.path.join(data, "themes"), exist_ok=True)
     shutil.copy(options.syntax, os.path.join(data, "syntax", "kavro.xml"))
     shutil.copy(os.path.join(HERE, "kavro-classes.theme"), os.path.join(data, "themes"))
-    env = dict(os.environ, XDG_DATA_HOME=scratch, XDG_DATA_DIRS="/usr/share", LC_ALL="C.UTF-8",
+    # Only this definition and theme beside the built-in ones, even where Kavro is installed.
+    env = dict(os.environ, XDG_DATA_HOME=scratch, XDG_DATA_DIRS=scratch, LC_ALL="C.UTF-8",
                QT_QPA_PLATFORM="offscreen")
     result = subprocess.run(["kate-syntax-highlighter", "-s", "Kavro", "-t", "Kavro Classes",
                              "-f", "html", text_file], env=env, capture_output=True, timeout=60)
