@@ -5,27 +5,53 @@
 
 namespace {
 
-std::string Escaped(std::string_view text, SyntaxEscape escape) {
+std::string XmlEscaped(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (escape == SyntaxEscape::Xml) {
-            switch (c) {
-            case '&': out += "&amp;"; continue;
-            case '<': out += "&lt;"; continue;
-            case '>': out += "&gt;"; continue;
-            case '"': out += "&quot;"; continue;
-            case '\'': out += "&apos;"; continue;
-            default: break;
-            }
-        } else if (escape == SyntaxEscape::Json && (c == '\\' || c == '"')) {
-            out += '\\';
-        } else if (escape == SyntaxEscape::Vim && c == '[' && out.ends_with('\\')) {
-            out.back() = c; // Vim's brackets take "[" as it is and "\[" as two characters
-            continue;
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
         }
-        out += c;
     }
     return out;
+}
+
+// Vim's brackets take "[" as it is and would read "\[" as two characters; the other escapes of
+// the tables' classes mean the same to Vim.
+std::string VimEscaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            if (text[i + 1] != '[')
+                out += '\\';
+            out += text[++i];
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Escaped(std::string_view text, SyntaxEscape escape) {
+    switch (escape) {
+    case SyntaxEscape::Xml: return XmlEscaped(text);
+    case SyntaxEscape::Vim: return VimEscaped(text);
+    case SyntaxEscape::Json: {
+        std::string out;
+        for (char c : text) {
+            if (c == '\\' || c == '"')
+                out += '\\';
+            out += c;
+        }
+        return out;
+    }
+    case SyntaxEscape::None: break;
+    }
+    return std::string(text);
 }
 
 std::string Alternation(const std::vector<std::string>& words) {
