@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "CHelpFile.h"
+#include "text/XmlText.h"
 
 namespace {
 
@@ -15,34 +16,20 @@ constexpr const char* kStyle = "body{font-family:sans-serif;max-width:50em;margi
                                "td,th{border:1px solid #bbb;padding:.2em .5em;text-align:left}"
                                "nav{margin:1em 0;font-size:90%}";
 
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string PageOf(std::string_view id) {
     return std::string(id) + ".html";
 }
 
 std::string Link(std::string_view id, std::string_view text) {
-    return "<a href=\"" + Escaped(PageOf(id)) + "\">" + Escaped(text) + "</a>";
+    return "<a href=\"" + XmlEscaped(PageOf(id)) + "\">" + XmlEscaped(text) + "</a>";
 }
 
 std::string Text(const CHelpText& text) {
     std::string out;
     for (const CHelpSpan& span : text) {
         switch (span.kind) {
-        case CHelpSpan::Kind::Text: out += Escaped(span.text); break;
-        case CHelpSpan::Kind::Code: out += "<code>" + Escaped(span.text) + "</code>"; break;
+        case CHelpSpan::Kind::Text: out += XmlEscaped(span.text); break;
+        case CHelpSpan::Kind::Code: out += "<code>" + XmlEscaped(span.text) + "</code>"; break;
         case CHelpSpan::Kind::Link: out += Link(span.target, span.text); break;
         }
     }
@@ -74,7 +61,7 @@ std::string Body(const std::vector<CHelpBlock>& blocks) {
         case CHelpBlock::Kind::Paragraph: out += "<p>" + Text(block.text) + "</p>\n"; break;
         case CHelpBlock::Kind::Item: out += "<li>" + Text(block.text) + "</li>\n"; break;
         case CHelpBlock::Kind::Code:
-            out += "<pre><code>" + Escaped(block.code) + "</code></pre>\n";
+            out += "<pre><code>" + XmlEscaped(block.code) + "</code></pre>\n";
             break;
         case CHelpBlock::Kind::Table: out += Table(block); break;
         }
@@ -84,7 +71,7 @@ std::string Body(const std::vector<CHelpBlock>& blocks) {
 
 std::string Page(std::string_view title, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-           Escaped(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n" + body +
+           XmlEscaped(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n" + body +
            "</body>\n</html>\n";
 }
 
@@ -100,7 +87,7 @@ std::string Navigation(const std::vector<CHelpTopic>& topics, std::size_t at) {
 
 std::string IndexPage(const CHelpFile& help) {
     const auto& topics = help.Topics();
-    std::string body = "<h1>" + Escaped(topics.front().title) + "</h1>\n<h2>Содержание</h2>\n";
+    std::string body = "<h1>" + XmlEscaped(topics.front().title) + "</h1>\n<h2>Содержание</h2>\n";
     std::string section;
     bool open = false;
     for (const CHelpTopic& topic : topics) {
@@ -108,7 +95,7 @@ std::string IndexPage(const CHelpFile& help) {
             if (open)
                 body += "</ul>\n";
             if (!topic.section.empty())
-                body += "<h3>" + Escaped(topic.section) + "</h3>\n";
+                body += "<h3>" + XmlEscaped(topic.section) + "</h3>\n";
             body += "<ul>\n";
             section = topic.section;
             open = true;
@@ -118,7 +105,8 @@ std::string IndexPage(const CHelpFile& help) {
     body += "</ul>\n<h2>Указатель</h2>\n<ul>\n";
     for (const CHelpIndexEntry& entry : help.Index()) {
         const CHelpTopic& topic = topics[entry.topic];
-        body += "<li>" + Link(topic.id, entry.keyword) + " — " + Escaped(topic.title) + "</li>\n";
+        body +=
+            "<li>" + Link(topic.id, entry.keyword) + " — " + XmlEscaped(topic.title) + "</li>\n";
     }
     return Page(topics.front().title, body + "</ul>\n");
 }
@@ -141,7 +129,7 @@ bool WriteHelpHtml(const CHelpFile& help, const std::string& folder, std::string
             error = "a topic's page would be the index page: " + topics[i].id;
             return false;
         }
-        const std::string body = Navigation(topics, i) + "<h1>" + Escaped(topics[i].title) +
+        const std::string body = Navigation(topics, i) + "<h1>" + XmlEscaped(topics[i].title) +
                                  "</h1>\n" + Body(topics[i].body) + Navigation(topics, i);
         if (!Write(folder + "/" + PageOf(topics[i].id), Page(topics[i].title, body), error))
             return false;

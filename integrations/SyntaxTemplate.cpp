@@ -3,22 +3,9 @@
 #include <map>
 #include <vector>
 
-namespace {
+#include "text/XmlText.h"
 
-std::string XmlEscaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+namespace {
 
 // Vim's brackets take "[" as it is and would read "\[" as two characters; the other escapes of
 // the tables' classes mean the same to Vim.
