@@ -123,6 +123,8 @@ bool FillSyntaxTemplate(std::string_view text, const CSyntaxTables& tables,
             if (place == line.npos)
                 continue;
             for (const std::string& word : *words) {
+                if (&word != &words->front() && !line.ends_with('\n'))
+                    out += '\n'; // a last line without its line end still repeats as lines
                 const std::string filled =
                     std::string(line.substr(0, place)) + Escaped(word, escape) +
                     std::string(line.substr(place + std::string_view(mark).size()));
