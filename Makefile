@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench tsan asan fuzz clean
+.PHONY: all deps configure build test run bench tsan asan fuzz package clean
 
 all: build
 
@@ -78,5 +78,20 @@ fuzz: deps
 		grep -E '^(Done|stat::number_of_executed_units)' fuzz-out/$$t.log; \
 	done
 
+# The Debian package, from a release build with Debian's hardening flags; lintian checks it, and
+# packaging/check-package unpacks it and finds every file where the desktop expects it.
+PACKAGE_BUILD ?= build-package
+package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+package: deps
+	@scripts/install-deps scripts/packages-hardening.txt
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRO_TESTS=OFF \
+		-DKAVRO_BENCH=OFF -DCMAKE_STRIP=$(CURDIR)/packaging/strip \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" > /dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@rm -f $(PACKAGE_BUILD)/*.deb
+	@cd $(PACKAGE_BUILD) && cpack -G DEB > cpack.log || { cat cpack.log; exit 1; }
+	@packaging/check-package $(PACKAGE_BUILD)/kavro_*.deb
+
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) fuzz-out
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) fuzz-out

@@ -10,7 +10,7 @@
 #include "vm/RunTimeMessages.h"
 
 CConsoleTerminal::CConsoleTerminal(std::FILE* out, int inFd, bool rawBytes)
-    : out(out), inFd(inFd), wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    : out(out), inFd(inFd), inputEnded(inFd < 0), wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     streams.cp1251 = rawBytes;
 }
 

@@ -10,7 +10,8 @@
 
 class CConsoleTerminal : public CTerminalInterface {
 public:
-    // With `rawBytes` the streams carry Windows-1251 bytes, otherwise UTF-8.
+    // With `rawBytes` the streams carry Windows-1251 bytes, otherwise UTF-8. An `inFd` below zero
+    // is an input that has already ended.
     CConsoleTerminal(std::FILE* out, int inFd, bool rawBytes);
     ~CConsoleTerminal() override;
 

@@ -3,9 +3,17 @@
 #include "text/Cp1251.h"
 
 const char* const kUsageText = "usage: kavro-run [--listing] [--cp1251] FILE.kvr\n"
+                               "       kavro-run --help | --version\n"
                                "  --listing  print the compiled commands "
                                "(index, line, command, operand) and run nothing\n"
-                               "  --cp1251   standard streams in Windows-1251 instead of UTF-8\n";
+                               "  --cp1251   standard streams in Windows-1251 instead of UTF-8\n"
+                               "  -          as FILE: the program from standard input, "
+                               "which leaves the program no input\n"
+                               "  --help     print this text\n"
+                               "  --version  print the version\n";
+
+const char* const kVersionText = "kavro-run " KAVRO_VERSION "\n"
+                                 "Copyright (c) the Kavro authors; MIT licence\n";
 
 std::string CRunOptions::ToStream(std::string_view text) const {
     return cp1251 ? std::string(text) : cp1251::ToUtf8(text);
@@ -24,6 +32,8 @@ CommandLineVerdict ParseCommandLine(int argc, const char* const argv[], CRunOpti
                 optionsEnded = true;
             else if (argument == "--help" || argument == "-h")
                 return CommandLineVerdict::Help;
+            else if (argument == "--version")
+                return CommandLineVerdict::Version;
             else if (argument == "--listing" && !listing)
                 listing = true;
             else if (argument == "--cp1251" && !raw)

@@ -24,6 +24,15 @@ sigset_t StopSignals() {
     return signals;
 }
 
+// FILE:LINE: TITLE: MESSAGE, the form editors jump to, then the title and the IDE's report.
+std::string RunTimeErrorReport(const CRunOptions& options, const CVMCommand& failed,
+                               const char* message) {
+    const std::string title = options.ToStream(kRunTimeErrorTitle);
+    return options.file + ':' + std::to_string(failed.line) + ": " + title + ": " +
+           options.ToStream(message) + '\n' + title + '\n' +
+           options.ToStream(RunTimeReport(failed, message)) + '\n';
+}
+
 } // namespace
 
 int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
@@ -32,7 +41,9 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
 
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    CConsoleTerminal terminal(stdout, STDIN_FILENO, options.cp1251);
+    // A program read from standard input has used it up: its first input ends the run.
+    CConsoleTerminal terminal(stdout, options.ProgramFromStandardInput() ? -1 : STDIN_FILENO,
+                              options.cp1251);
     CVirtualMachine machine(terminal);
     machine.InstallCode(std::move(commands));
 
@@ -54,15 +65,11 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
     try {
         machine.Poll();
     } catch (const ERunTime& error) {
-        report = RunTimeReport(machine.GetCurrent(), error.message);
+        report = RunTimeErrorReport(options, machine.GetCurrent(), error.message);
         status = kExitRunTimeError;
     }
     terminal.FinishOutput();
-    if (!report.empty()) {
-        const std::string text =
-            options.ToStream(kRunTimeErrorTitle) + "\n" + options.ToStream(report) + "\n";
-        std::fwrite(text.data(), 1, text.size(), stderr);
-    }
+    std::fwrite(report.data(), 1, report.size(), stderr);
     if (interrupted.load() && status == kExitOk)
         status = kExitInterrupted;
 

@@ -13,6 +13,7 @@ int main(int argc, char* argv[]) {
     CRunOptions options;
     switch (ParseCommandLine(argc, argv, options)) {
     case CommandLineVerdict::Help: std::cout << kUsageText; return kExitOk;
+    case CommandLineVerdict::Version: std::cout << kVersionText; return kExitOk;
     case CommandLineVerdict::Usage: std::cerr << kUsageText; return kExitUsage;
     case CommandLineVerdict::Run: break;
     }

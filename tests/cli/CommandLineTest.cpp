@@ -23,6 +23,8 @@ TEST(CommandLine, Parsing) {
         {{"--", "-odd.kvr"}, CommandLineVerdict::Run, false, false, "-odd.kvr"},
         {{"-"}, CommandLineVerdict::Run, false, false, "-"},
         {{"--help"}, CommandLineVerdict::Help},
+        {{"--version"}, CommandLineVerdict::Version},
+        {{"--listing", "--version", "a.kvr"}, CommandLineVerdict::Version},
         {{}, CommandLineVerdict::Usage},
         {{"--listing"}, CommandLineVerdict::Usage},
         {{"a.kvr", "b.kvr"}, CommandLineVerdict::Usage},

@@ -5,6 +5,7 @@ Expected texts are UTF-8 files or literals; with --cp1251 they are compared as W
 bytes. "{file}" in an expected text stands for the FILE argument as given.
 """
 import argparse
+import os
 import subprocess
 import sys
 
@@ -15,6 +16,8 @@ def main():
     parser.add_argument("--cwd", required=True)
     parser.add_argument("--status", type=int, required=True)
     parser.add_argument("--stdout-file")
+    parser.add_argument("--stdout-contains", help="instead of comparing the whole output")
+    parser.add_argument("--stdin-file", help="standard input (otherwise empty)")
     parser.add_argument("--stderr", help="the whole standard error, one line")
     parser.add_argument("--stderr-contains")
     parser.add_argument("--file", default="", help="substituted for {file}")
@@ -25,8 +28,11 @@ def main():
     arguments = sys.argv[split + 1:]
 
     encoding = "cp1251" if options.cp1251 else "utf-8"
+    stdin = subprocess.DEVNULL
+    if options.stdin_file:
+        stdin = open(os.path.join(options.cwd, options.stdin_file), "rb")
     result = subprocess.run([options.kavro_run] + arguments, cwd=options.cwd,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                            stdin=stdin, capture_output=True, timeout=60)
     failures = []
     if result.returncode != options.status:
         failures.append(f"exit status {result.returncode}, expected {options.status}")
@@ -35,7 +41,11 @@ def main():
     if options.stdout_file:
         with open(options.stdout_file, encoding="utf-8", newline="") as f:
             expected_stdout = f.read().replace("{file}", options.file).encode(encoding)
-    if result.stdout != expected_stdout:
+    if options.stdout_contains is not None:
+        needle = options.stdout_contains.encode(encoding)
+        if needle not in result.stdout:
+            failures.append("standard output %r lacks %r" % (result.stdout, needle))
+    elif result.stdout != expected_stdout:
         failures.append("standard output differs:\n--- expected\n%r\n--- got\n%r"
                         % (expected_stdout, result.stdout))
 
