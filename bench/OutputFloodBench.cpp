@@ -101,7 +101,7 @@ struct CIde {
             app->GetMainFrame()->GetTerminalFrame()->GetActiveView());
     }
     size_t TerminalSize() {
-        return app->GetTerminal().ReadLines([](const std::vector<std::string>& lines) {
+        return app->GetTerminal().ReadLines([](const CTerminalHistory& lines) {
             return lines.size() * 1000000 + lines.back().size();
         });
     }
@@ -138,14 +138,14 @@ std::pair<double, double> RunInIde(const char* program) {
     beat.start(10);
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    // Every number arrived: 200,000 of them, on lines of their own or on one.
-    const auto [lines, numbers] =
-        ide.app->GetTerminal().ReadLines([](const std::vector<std::string>& all) {
-            size_t count = 0;
-            for (const std::string& line : all)
-                count += size_t(std::count(line.begin(), line.end(), ' '));
-            return std::pair(all.size(), count);
-        });
+    // Every number arrived: 200,000 of them, on lines of their own or on one. The history keeps
+    // the latest lines; each one dropped held one number.
+    const auto [lines, numbers] = ide.app->GetTerminal().ReadLines([](const CTerminalHistory& all) {
+        size_t count = all.GetExtent().droppedLines;
+        for (const std::string& line : all)
+            count += size_t(std::count(line.begin(), line.end(), ' '));
+        return std::pair(all.size(), count);
+    });
     if (numbers != 200000)
         std::fprintf(stderr, "only %zu numbers arrived, on %zu lines\n", numbers, lines);
     return {seconds, worst / 1e9};
