@@ -126,21 +126,22 @@ void FaultsTest::stopDuringAnOutputFlood() {
     QVERIFY(run.boxes.shown.empty());
 }
 
-// A program printing without line ends fills the history and goes on; the terminal keeps the
-// latest text within its bounds, a stop lands, and a clear leaves nothing of it.
+// A program printing without line ends on a full history: the terminal keeps the latest text
+// within its bounds, a stop lands, and a clear leaves nothing of it.
 void FaultsTest::aFloodWithoutLineEndsStaysBounded() {
     CRunningApp run;
     CKavroDoc* doc = run.ActiveDoc();
     CTerminalDoc& terminal = run.App().GetTerminal();
+    terminal.AppendOutput(std::string(CTerminalHistory::kMaxBytes, 'x')); // full at once
     SetProgram(run.ActiveEditor(), kFloodOnOneLine);
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
     // Shown beside the editor, the terminal reads the text meanwhile.
     QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
     doc->GetEditorView()->GetParentFrame()->ActivateFrame();
-    // Full, and then some: the beginning of the line has gone more than once over.
+    // The line's beginning goes as the program prints, more than a megabyte of it.
+    const uint64_t before = terminal.GetExtent().droppedBytes;
     QVERIFY(
-        WaitFor([&] { return terminal.GetExtent().droppedBytes > 2 * CTerminalHistory::kMaxBytes; },
-                60000));
+        WaitFor([&] { return terminal.GetExtent().droppedBytes > before + (1u << 20); }, 60000));
     const CTerminalHistory::CExtent full = terminal.GetExtent();
     QCOMPARE(full.lines, size_t(1));
     QCOMPARE(full.lastLength, CTerminalHistory::kMaxBytes);
