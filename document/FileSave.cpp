@@ -113,12 +113,16 @@ CDescriptor CreateTemporary(const std::string& target, const TemporaryNames& nam
     return CDescriptor(-1);
 }
 
-// The old file's owner, group and permission bits on the new one; an owner the process may not
-// give is left as it is (the group alone may still be).
-int TakeOwnerAndMode(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM)
+// The old file's owner, group and permission bits on the new one; 0 or the error. An owner the
+// process may not give is left as it is (the group alone may still be given), and then the new
+// owner does not get the old one's set-user and set-group bits.
+int TakeOwnerAndMode(int fd, const struct stat& old, mode_t& mode) {
+    mode = old.st_mode & 07777;
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM) {
+        mode &= ~mode_t(06000);
         (void)fchown(fd, uid_t(-1), old.st_gid);
-    return fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+    }
+    return fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
 // Errors after which the folder takes no file of ours but the old one may still be written.
@@ -154,9 +158,13 @@ CSaveOutcome WriteBeside(const std::string& target, std::string_view bytes, cons
         folderRefused = FolderRefuses(error);
         return Failed(error);
     }
-    error = old != nullptr ? TakeOwnerAndMode(file.Get(), *old) : 0;
+    mode_t mode = 0;
+    error = old != nullptr ? TakeOwnerAndMode(file.Get(), *old, mode) : 0;
     if (error == 0)
         error = WriteAll(file.Get(), bytes);
+    // Writing takes the set-user and set-group bits away again.
+    if (error == 0 && (mode & 06000) != 0 && fchmod(file.Get(), mode) != 0)
+        error = errno;
     if (error == 0)
         error = FlushAndClose(file);
     if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) {

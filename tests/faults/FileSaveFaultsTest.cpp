@@ -50,12 +50,12 @@ TEST_P(FileSaves, KeepTheModeAndTheOwner) {
     CScratch scratch;
     const fs::path file = scratch.path / "program.kvr";
     WriteFile(file, "old text");
-    ASSERT_EQ(chmod(file.c_str(), GetParam()), 0);
     // Root may give the file back to its owner: another user's file stays theirs.
     const bool root = geteuid() == 0;
     if (root) {
         ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
     }
+    ASSERT_EQ(chmod(file.c_str(), GetParam()), 0); // after the owner, which clears set-user
     ASSERT_TRUE(SaveText(file, "new text"));
     EXPECT_EQ(FileBytes(file), "new text");
     EXPECT_EQ(ModeOf(file), GetParam());
@@ -65,7 +65,7 @@ TEST_P(FileSaves, KeepTheModeAndTheOwner) {
     EXPECT_EQ(Others(scratch.path, {"program.kvr"}), std::vector<std::string>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FileSaves, ::testing::Values(0600, 0640, 0755));
+INSTANTIATE_TEST_SUITE_P(Modes, FileSaves, ::testing::Values(0600, 0640, 0755, 04755));
 
 TEST(FileSave, ANewFileGetsTheUsualMode) {
     CScratch scratch;
