@@ -2,7 +2,7 @@
 // shown, against kavro-run with its output going to /dev/null. Measured: the run's time (aim: at
 // most twice kavro-run's), the longest the event loop was kept from a 10 ms timer meanwhile (the
 // window stays responsive), and how soon a stop during an endless flood takes effect, early on and
-// with the terminal's history full (aim: 0.1 s).
+// with the terminal's history full (aim: 0.1 s); and scrolling a full history.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -190,6 +190,39 @@ void BM_StopAtFullHistoryOnOneLine(benchmark::State& state) {
     StopDuringFlood(state, bench::kEndlessOneLine, true);
 }
 
+// Scrolling a full history: a jump to another place and the repaint of the terminal there, over
+// 100,000 lines of 80 characters or over one line of 16 MiB (aim: as fast as an empty terminal).
+void ScrollFullHistory(benchmark::State& state, bool oneLine) {
+    CIde& ide = Ide();
+    CTerminalDoc& terminal = ide.TerminalDoc();
+    terminal.OnClearTerminal();
+    const std::string row(80, '7');
+    for (size_t i = 0;
+         i < (oneLine ? CTerminalHistory::kMaxBytes / 80 : CTerminalHistory::kMaxLines); ++i) {
+        terminal.AppendOutput(row);
+        if (!oneLine)
+            terminal.NewOutputLine();
+    }
+    CTerminalView* view = ide.Terminal();
+    QApplication::processEvents();
+    const QSize total = view->GetTotalSize();
+    uint32_t seed = 1;
+    for (auto _ : state) {
+        seed = seed * 1103515245u + 12345u;
+        view->ScrollToPosition(QPoint(int(seed % uint32_t(std::max(1, total.width()))),
+                                      int((seed >> 8) % uint32_t(std::max(1, total.height())))));
+        view->viewport()->repaint();
+    }
+    terminal.OnClearTerminal();
+}
+
+void BM_ScrollFullHistoryOfLines(benchmark::State& state) {
+    ScrollFullHistory(state, false);
+}
+void BM_ScrollFullHistoryOnOneLine(benchmark::State& state) {
+    ScrollFullHistory(state, true);
+}
+
 BENCHMARK(BM_FloodOfLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FloodOnOneLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StopDuringFlood)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -201,6 +234,8 @@ BENCHMARK(BM_StopAtFullHistoryOnOneLine)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_ScrollFullHistoryOfLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollFullHistoryOnOneLine)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
