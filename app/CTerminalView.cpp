@@ -56,31 +56,14 @@ void CTerminalView::OnInitialUpdate() {
     CScrollView::OnInitialUpdate();
 }
 
-void CTerminalView::MeasureLines(bool all) {
-    CTerminalDoc* doc = GetTerminalDoc();
-    if (doc == nullptr)
-        return;
-    doc->ReadLines([&](const std::vector<std::string>& lines) {
-        if (all || lines.size() < measuredLines + 1) {
-            measuredLines = 0;
-            longestMeasured = 0;
-        }
-        for (; measuredLines + 1 < lines.size(); ++measuredLines)
-            longestMeasured = std::max(longestMeasured, lines[measuredLines].size());
-    });
-}
-
 void CTerminalView::UpdateScrollExtent() {
     CTerminalDoc* doc = GetTerminalDoc();
     if (doc == nullptr)
         return;
-    MeasureLines(false);
-    const auto [count, lastLength] = doc->ReadLines([](const std::vector<std::string>& lines) {
-        return std::pair(lines.size(), lines.back().size());
-    });
-    const size_t longest = std::max(longestMeasured, lastLength);
-    SetScrollSizes(QSize(int(std::min<size_t>(longest * size_t(m_tm.tmAveCharWidth), INT32_MAX)),
-                         int(std::min<size_t>(count * size_t(m_tm.tmHeight), INT32_MAX))));
+    shown = doc->GetExtent();
+    SetScrollSizes(
+        QSize(int(std::min<size_t>(shown.longest * size_t(m_tm.tmAveCharWidth), INT32_MAX)),
+              int(std::min<size_t>(shown.lines * size_t(m_tm.tmHeight), INT32_MAX))));
 }
 
 void CTerminalView::PlaceCaret() {
@@ -89,18 +72,14 @@ void CTerminalView::PlaceCaret() {
     CTerminalDoc* doc = GetTerminalDoc();
     if (doc == nullptr)
         return;
-    const auto [count, lastLength] = doc->ReadLines([](const std::vector<std::string>& lines) {
-        return std::pair(lines.size(), lines.back().size());
-    });
+    const CTerminalHistory::CExtent extent = doc->GetExtent();
     const QPoint scroll = GetScrollPosition();
-    SetCaretPos(QPoint(int(lastLength) * m_tm.tmAveCharWidth - scroll.x(),
-                       int(count) * m_tm.tmHeight - kCaretHeight - scroll.y()));
+    SetCaretPos(QPoint(int(extent.lastLength) * m_tm.tmAveCharWidth - scroll.x(),
+                       int(extent.lines) * m_tm.tmHeight - kCaretHeight - scroll.y()));
 }
 
 void CTerminalView::OnUpdate(CView* sender, long hint) {
     (void)sender, (void)hint;
-    // A full update may follow a clear: every line is measured again.
-    MeasureLines(true);
     UpdateScrollExtent();
     PlaceCaret();
     Invalidate();
@@ -111,14 +90,17 @@ void CTerminalView::OnOutputUpdate() {
     if (doc == nullptr || !doc->TakeOutputUpdate())
         return;
     ++outputRefreshes;
-    // Output only lengthens the line that was last and adds lines after it. The row above that
-    // line is repainted too: its glyphs may reach up into it.
-    const size_t changedFrom = measuredLines;
+    const CTerminalHistory::CExtent before = shown;
     UpdateScrollExtent();
+    // With the oldest text gone every line moved up. Otherwise output only lengthened the line
+    // that was last and added lines after it; the row above that line is repainted too: its
+    // glyphs may reach up into it.
+    const bool moved =
+        shown.droppedLines != before.droppedLines || shown.droppedBytes != before.droppedBytes;
     const int64_t top =
-        (int64_t(changedFrom) - 1) * std::max(1, m_tm.tmHeight) - GetScrollPosition().y();
+        (int64_t(before.lines) - 2) * std::max(1, m_tm.tmHeight) - GetScrollPosition().y();
     const QRect client = GetClientRect();
-    if (top <= client.top())
+    if (moved || top <= client.top())
         Invalidate();
     else if (top <= client.bottom())
         InvalidateRect(
@@ -147,15 +129,13 @@ void CTerminalView::OnDraw(CDC& dc) {
     const int firstColumn = std::max(0, area.left() / cw - 1);
     const int lastColumn = std::max(firstColumn, (area.right() + 1) / cw + 2);
     std::vector<CVisibleLine> visible;
-    const size_t count = doc->ReadLines([&](const std::vector<std::string>& lines) {
+    const size_t count = doc->ReadLines([&](const CTerminalHistory& lines) {
         const int first = std::max(0, area.top() / lh);
         const int last = std::min<int64_t>(int64_t(lines.size()) - 1, area.bottom() / lh);
-        for (int i = first; i <= last; ++i) {
-            const std::string& line = lines[size_t(i)];
-            const size_t from = std::min(line.size(), size_t(firstColumn));
+        for (int i = first; i <= last; ++i)
             visible.push_back(
-                {i, line.size(), line.substr(from, size_t(lastColumn - firstColumn))});
-        }
+                {i, lines.Length(size_t(i)),
+                 lines.Piece(size_t(i), size_t(firstColumn), size_t(lastColumn - firstColumn))});
         return lines.size();
     });
 

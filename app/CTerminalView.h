@@ -6,6 +6,7 @@
 #include <QFont>
 #include <memory>
 
+#include "document/CTerminalHistory.h"
 #include "platform/CDC.h"
 #include "platform/CScrollView.h"
 
@@ -41,14 +42,11 @@ protected:
 private:
     class CPoster;
 
-    // Measures what changed since the last time: lines before the last never change except by
-    // clearing, which a full update of the views reports.
-    void MeasureLines(bool all);
-
     TextMetrics m_tm;
     QFont m_font;
     std::shared_ptr<CPoster> poster;
-    size_t measuredLines = 0;   // complete lines measured so far
-    size_t longestMeasured = 0; // the longest of them
+    // The text's extent when it was last sized: output changes only the last line and adds lines
+    // after it, unless the oldest text went meanwhile.
+    CTerminalHistory::CExtent shown;
     int outputRefreshes = 0;
 };

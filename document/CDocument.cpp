@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "CArchive.h"
 #include "CView.h"
+#include "FileErrorText.h"
+#include "FileSave.h"
 
 CView::~CView() {
     if (document != nullptr)
@@ -37,13 +36,13 @@ bool CDocument::OnOpenDocument(const std::string& path) {
     // nothing of the document.
     std::error_code status;
     if (std::filesystem::is_directory(path, status)) {
-        lastFileError = std::strerror(EISDIR);
+        lastFileError = FileErrorText(EISDIR);
         return false;
     }
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        lastFileError = std::strerror(errno != 0 ? errno : ENOENT);
+        lastFileError = FileErrorText(errno != 0 ? errno : ENOENT);
         return false;
     }
     std::ostringstream bytes;
@@ -53,7 +52,7 @@ bool CDocument::OnOpenDocument(const std::string& path) {
         file.setstate(std::ios::badbit);
     }
     if (file.bad()) {
-        lastFileError = std::strerror(errno != 0 ? errno : EIO);
+        lastFileError = FileErrorText(errno != 0 ? errno : EIO);
         return false;
     }
     std::istringstream in(std::move(bytes).str());
@@ -68,25 +67,9 @@ bool CDocument::OnSaveDocument(const std::string& path) {
     std::ostringstream bytes;
     CArchive archive(bytes);
     Serialize(archive);
-    const std::string data = std::move(bytes).str();
-
-    const std::string temporary = path + ".kavro-save";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        lastFileError = std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size() &&
-                         std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    const int writeError = errno;
-    if (std::fclose(file) != 0 || !written) {
-        lastFileError = std::strerror(written ? errno : writeError);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        lastFileError = std::strerror(errno);
-        std::remove(temporary.c_str());
+    const CSaveOutcome outcome = SaveFileBytes(path, std::move(bytes).str());
+    if (outcome.way == SaveWay::None) {
+        lastFileError = outcome.error;
         return false;
     }
     SetModifiedFlag(false);

@@ -22,7 +22,8 @@ public:
     virtual bool OnNewDocument();
     // Reads the file through Serialize; false (with GetLastFileError) when it cannot be read.
     virtual bool OnOpenDocument(const std::string& path);
-    // Writes beside the file and renames over it, so a failed save leaves the old file whole.
+    // Writes beside the file and renames over it, so a failed save leaves the old file whole; the
+    // file keeps its mode, and a symbolic link stays one (FileSave.h).
     virtual bool OnSaveDocument(const std::string& path);
     virtual void OnCloseDocument() {}
     virtual void DeleteContents() {}
@@ -49,7 +50,7 @@ public:
     const std::string& GetTitle() const { return title; }
     void SetPathName(const std::string& path) { pathName = path; }
     const std::string& GetPathName() const { return pathName; }
-    // Why the last open or save failed, for the message the platform shows.
+    // Why the last open or save failed, in Windows-1251, for the message the platform shows.
     const std::string& GetLastFileError() const { return lastFileError; }
 
 protected:

@@ -1,5 +1,9 @@
 #include "CTerminalDoc.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "document/StandardCommands.h"
 #include "text/Cp1251.h"
 
@@ -12,10 +16,14 @@ constexpr int kEnter = 13;
 bool CTerminalDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument())
         return false;
+    CTerminalHistory greeting;
+    greeting.Append("Терминал эмулятора Kavro."_cp);
+    greeting.NewLine();
+    greeting.Append("Окно терминала содержит ввод/вывод программ эмулятора."_cp);
+    greeting.NewLine();
+    ReplaceLines(std::move(greeting));
     {
         std::lock_guard guard(mutex);
-        m_lines = {"Терминал эмулятора Kavro."_cp,
-                   "Окно терминала содержит ввод/вывод программ эмулятора."_cp, std::string()};
         m_bInputPending = !waiters.empty();
         m_strTyped.clear();
         m_strInputLine.clear();
@@ -43,17 +51,25 @@ void CTerminalDoc::OnUpdateNever(CCmdUI& ui) const {
 }
 
 void CTerminalDoc::OnClearTerminal() {
+    ReplaceLines(CTerminalHistory());
+#ifdef __GLIBC__
+    malloc_trim(0); // what the old text freed goes back to the system
+#endif
+    UpdateAllViews(nullptr);
+}
+
+void CTerminalDoc::ReplaceLines(CTerminalHistory lines) {
     {
         std::lock_guard guard(mutex);
-        m_lines.assign(1, std::string());
+        std::swap(m_lines, lines);
     }
-    UpdateAllViews(nullptr);
+    // `lines` holds the old text now, freed outside the lock.
 }
 
 void CTerminalDoc::AppendOutput(std::string_view text) {
     {
         std::lock_guard guard(mutex);
-        m_lines.back() += text;
+        m_lines.Append(text);
     }
     RequestOutputUpdate();
 }
@@ -61,7 +77,7 @@ void CTerminalDoc::AppendOutput(std::string_view text) {
 void CTerminalDoc::NewOutputLine() {
     {
         std::lock_guard guard(mutex);
-        m_lines.emplace_back();
+        m_lines.NewLine();
     }
     RequestOutputUpdate();
 }
@@ -89,14 +105,13 @@ void CTerminalDoc::InputCharacter(int code) {
         switch (code) {
         case kBackspace:
             // Also takes back a character the program printed: a prompt on the line can go.
-            if (!m_lines.back().empty())
-                m_lines.back().pop_back();
+            m_lines.TakeBackCharacter();
             if (!m_strTyped.empty())
                 m_strTyped.pop_back();
             break;
         case kTab: break;
         case kEnter: {
-            m_lines.emplace_back();
+            m_lines.NewLine();
             m_strInputLine = std::move(m_strTyped);
             m_strTyped.clear();
             CWaiter* first = waiters.front();
@@ -108,12 +123,17 @@ void CTerminalDoc::InputCharacter(int code) {
             break;
         }
         default:
-            m_lines.back() += static_cast<char>(code);
+            m_lines.Append(std::string(1, static_cast<char>(code)));
             m_strTyped += static_cast<char>(code);
             break;
         }
     }
     UpdateAllViews(nullptr);
+}
+
+CTerminalHistory::CExtent CTerminalDoc::GetExtent() const {
+    std::lock_guard guard(mutex);
+    return m_lines.GetExtent();
 }
 
 bool CTerminalDoc::IsInputPending() const {

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
+#include "document/CTerminalHistory.h"
 #include "vm/CTerminalInterface.h"
 
 class CTerminalDoc : public CDocument, public CTerminalInterface {
@@ -28,7 +28,8 @@ public:
     void Serialize(CArchive& archive) override { (void)archive; }
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
-    // A single empty line; what was typed and the input state stay.
+    // A single empty line, the memory of the old text given back; what was typed and the input
+    // state stay.
     void OnClearTerminal();
 
     // --- worker thread ---
@@ -41,12 +42,14 @@ public:
     // Tab (9) is ignored, Enter (13) hands the typed text to the machine that waits longest.
     void InputCharacter(int code);
 
-    // Reads the lines under the document's lock (the worker appends to them meanwhile).
+    // Reads the lines under the document's lock (the worker appends to them meanwhile): read no
+    // more than what shows, the worker waits meanwhile.
     template <typename Read>
     auto ReadLines(Read&& read) const {
         std::lock_guard guard(mutex);
         return read(std::as_const(m_lines));
     }
+    CTerminalHistory::CExtent GetExtent() const;
     bool IsInputPending() const;
     std::string GetTyped() const;
     std::string GetInputLine() const;
@@ -69,13 +72,15 @@ private:
     // A second window on the terminal, or closing it, makes no sense: it only hides.
     void OnUpdateNever(CCmdUI& ui) const;
     void RequestOutputUpdate();
+    // Puts `lines` in place of the text; the old text goes after the lock is released.
+    void ReplaceLines(CTerminalHistory lines);
 
     mutable std::mutex mutex;
     std::condition_variable_any inputHandedOver;
     std::string m_strInputLine;
     std::string m_strTyped;
     bool m_bInputPending = false;
-    std::vector<std::string> m_lines{std::string()};
+    CTerminalHistory m_lines;
     std::deque<CWaiter*> waiters;
 
     std::function<void()> outputHook;

@@ -164,7 +164,8 @@ std::string CWinApp::FormatFileError(FileError error, const std::string& path,
                                      const std::string& reason) {
     const char* format = error == FileError::Open ? "Не удалось открыть файл %1.\n%2"_cp
                                                   : "Не удалось сохранить файл %1.\n%2"_cp;
-    return Replace(Replace(format, "%1", FromQt(PathToQt(path))), "%2", FromQt(PathToQt(reason)));
+    // The path is the file system's; the reason is the document's own Windows-1251 text.
+    return Replace(Replace(format, "%1", FromQt(PathToQt(path))), "%2", reason);
 }
 
 CWinApp::FileDialogHook CWinApp::SetFileDialogHook(FileDialogHook hook) {

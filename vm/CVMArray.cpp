@@ -17,16 +17,19 @@ CVMArray::CVMArray(CVMStack& stack) {
     if (n < 1)
         ThrowRunTime(msg::kDimensionExpected);
     // Sizes come off the stack last dimension first; the stack bounds how many there can be.
+    // Every size is checked before the cap, so that a wrong size is reported as such.
     std::vector<int32_t> sizes;
-    int64_t product = 1;
     for (int32_t i = n - 1; i >= 0; --i) {
-        const int32_t size = stack.Pop().AsInteger();
-        if (size < 1)
+        sizes.push_back(stack.Pop().AsInteger());
+        if (sizes.back() < 1)
             ThrowRunTime(msg::kDimensionExpected);
+    }
+    // Stopping at the cap keeps the product far from overflowing: at most the cap times a size.
+    int64_t product = 1;
+    for (const int32_t size : sizes) {
         product *= size;
         if (product > ElementCap())
             ThrowRunTime(msg::kNotEnoughMemory);
-        sizes.push_back(size);
     }
     auto sizesInOrder = std::make_unique<int32_t[]>(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)

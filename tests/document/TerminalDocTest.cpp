@@ -16,7 +16,9 @@ namespace {
 constexpr int kBackspace = 8;
 
 std::vector<std::string> Lines(const CTerminalDoc& doc) {
-    return doc.ReadLines([](const std::vector<std::string>& lines) { return lines; });
+    return doc.ReadLines([](const CTerminalHistory& lines) {
+        return std::vector<std::string>(lines.begin(), lines.end());
+    });
 }
 
 std::string LastLine(const CTerminalDoc& doc) {

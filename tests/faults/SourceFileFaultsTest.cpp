@@ -1,24 +1,19 @@
 // The source files users meet: very large, with NUL bytes, with bytes that are no letter or
-// no character at all in Windows-1251, empty, unreadable; and a save that cannot be written.
-// Each gives a clear message and loses nothing.
+// no character at all in Windows-1251, empty, unreadable. Each gives a clear message and loses
+// nothing. (Saves: FileSaveFaultsTest.cpp.)
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "compiler/CompileText.h"
 #include "compiler/GrammarMessages.h"
-#include "document/CArchive.h"
-#include "document/CDocument.h"
+#include "faults/FileFaultsSupport.h"
 #include "text/CLineBuffer.h"
 #include "text/Cp1251.h"
 
-namespace fs = std::filesystem;
-
 namespace {
+
+using namespace faults;
 
 CLineBuffer Read(const std::string& bytes) {
     CLineBuffer buffer;
@@ -32,37 +27,6 @@ std::string Written(const CLineBuffer& buffer) {
     buffer.WriteTo(out);
     return out.str();
 }
-
-// A folder of the test's own, removed afterwards.
-class CScratch {
-public:
-    CScratch() : path(fs::temp_directory_path() / ("kavro-faults-" + std::to_string(getpid()))) {
-        fs::create_directories(path);
-    }
-    ~CScratch() {
-        std::error_code ignored;
-        fs::permissions(path, fs::perms::owner_all, ignored);
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-std::string FileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A document whose whole content is its text, as a program document saves its editor's lines.
-class CTextDocument : public CDocument {
-public:
-    std::string text;
-    void Serialize(CArchive& archive) override {
-        if (archive.IsStoring())
-            archive.WriteString(text);
-        else
-            text.assign(std::istreambuf_iterator<char>(archive.Input()), {});
-    }
-};
 
 TEST(SourceFiles, TenMegabytesReadWriteAndCompile) {
     // A program whose one comment is ten megabytes long compiles to its two commands.
@@ -140,59 +104,6 @@ TEST(SourceFiles, AFileThatCannotBeReadKeepsNothing) {
     EXPECT_FALSE(doc.GetLastFileError().empty());
     EXPECT_FALSE(doc.OnOpenDocument(scratch.path.string())); // a folder
     EXPECT_FALSE(doc.GetLastFileError().empty());
-}
-
-TEST(SourceFiles, SavingIntoAFolderThatCannotBeWrittenLeavesTheOldFile) {
-    CScratch scratch;
-    const fs::path folder = scratch.path / "read-only";
-    fs::create_directories(folder);
-    const fs::path file = folder / "program.kvr";
-    std::ofstream(file, std::ios::binary) << "old text";
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
-                              fs::perms::others_write | fs::perms::group_read |
-                              fs::perms::group_write);
-    fs::permissions(scratch.path, fs::perms::all);
-
-    // The save runs in a child that, when this test runs as root (whom permissions do not stop),
-    // becomes an ordinary user first.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
-        CTextDocument doc;
-        doc.text = "new text";
-        doc.SetModifiedFlag(true);
-        const bool saved = doc.OnSaveDocument(file.string());
-        _exit(saved ? 1 : (doc.GetLastFileError().empty() || !doc.IsModified() ? 2 : 0));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved anyway, 2: no message or not modified, "
-                                         "3: could not become an ordinary user";
-    EXPECT_EQ(FileBytes(file), "old text");
-    for (const auto& entry : fs::directory_iterator(folder))
-        EXPECT_EQ(entry.path().filename(), "program.kvr"); // no half-written file beside it
-}
-
-TEST(SourceFiles, AFailedSaveOverAFileLeavesItWhole) {
-    // Where the new text cannot be written beside the file (here something already occupies its
-    // place), the old file stays as it was and the document keeps its changes.
-    CScratch scratch;
-    const fs::path file = scratch.path / "program.kvr";
-    std::ofstream(file, std::ios::binary) << "old text";
-    fs::create_directories(scratch.path / "program.kvr.kavro-save");
-    CTextDocument doc;
-    doc.text = "new text";
-    doc.SetModifiedFlag(true);
-    EXPECT_FALSE(doc.OnSaveDocument(file.string()));
-    EXPECT_FALSE(doc.GetLastFileError().empty());
-    EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(FileBytes(file), "old text");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/CommandIds.h"
+#include "document/CTerminalDoc.h"
 #include "document/StandardCommands.h"
 
 using namespace guitest;
@@ -13,12 +14,8 @@ using namespace guitest;
 namespace {
 
 size_t TerminalBytes(CRunningApp& run) {
-    return run.App().GetTerminal().ReadLines([](const std::vector<std::string>& lines) {
-        size_t bytes = 0;
-        for (const std::string& line : lines)
-            bytes += line.size() + 1;
-        return bytes;
-    });
+    return run.App().GetTerminal().ReadLines(
+        [](const CTerminalHistory& lines) { return lines.GetBytes() + lines.size(); });
 }
 
 const char* const kEndless = "программа\n"
@@ -29,6 +26,10 @@ const char* const kFlood = "программа\n"
                            "    ф32 i;\n"
                            "    для i от 1 цикл печать(i); печатькс() повторить\n"
                            "конец";
+const char* const kFloodOnOneLine = "программа\n"
+                                    "    ф32 i;\n"
+                                    "    для i от 1 цикл печать(i) повторить\n"
+                                    "конец";
 const char* const kWaiting = "программа\n"
                              "    печать(ввод())\n"
                              "конец";
@@ -45,6 +46,7 @@ private slots:
     void aProgramTooLongIsACompileError();
     void anEndlessLoopStops();
     void stopDuringAnOutputFlood();
+    void aFloodWithoutLineEndsStaysBounded();
     void closingTheApplicationWhileProgramsRunAndWait();
 
 private:
@@ -121,6 +123,37 @@ void FaultsTest::stopDuringAnOutputFlood() {
     const size_t after = TerminalBytes(run);
     Idle(100);
     QCOMPARE(TerminalBytes(run), after); // the output has stopped
+    QVERIFY(run.boxes.shown.empty());
+}
+
+// A program printing without line ends on a full history: the terminal keeps the latest text
+// within its bounds, a stop lands, and a clear leaves nothing of it.
+void FaultsTest::aFloodWithoutLineEndsStaysBounded() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    CTerminalDoc& terminal = run.App().GetTerminal();
+    terminal.AppendOutput(std::string(CTerminalHistory::kMaxBytes, 'x')); // full at once
+    SetProgram(run.ActiveEditor(), kFloodOnOneLine);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    // Shown beside the editor, the terminal reads the text meanwhile.
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    doc->GetEditorView()->GetParentFrame()->ActivateFrame();
+    // The line's beginning goes as the program prints, more than a megabyte of it.
+    const uint64_t before = terminal.GetExtent().droppedBytes;
+    QVERIFY(
+        WaitFor([&] { return terminal.GetExtent().droppedBytes > before + (1u << 20); }, 60000));
+    const CTerminalHistory::CExtent full = terminal.GetExtent();
+    QCOMPARE(full.lines, size_t(1));
+    QCOMPARE(full.lastLength, CTerminalHistory::kMaxBytes);
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Running);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
+    QCOMPARE(doc->GetMachine().GetState(), VMState::Stopped);
+    Idle(50);
+    const CTerminalHistory::CExtent stopped = terminal.GetExtent();
+    Idle(100);
+    QCOMPARE(terminal.GetExtent(), stopped); // the output has stopped
+    QVERIFY(run.Main().ExecuteCommand(cmd::kClearTerminal));
+    QCOMPARE(TerminalBytes(run), size_t(1));
     QVERIFY(run.boxes.shown.empty());
 }
 

@@ -34,9 +34,8 @@ const char* const kIndexError = "программа\n"
                                 "конец";
 
 std::string LastTerminalLine(CRunningApp& run, int fromEnd = 0) {
-    return run.App().GetTerminal().ReadLines([&](const std::vector<std::string>& lines) {
-        return lines[lines.size() - 1 - size_t(fromEnd)];
-    });
+    return run.App().GetTerminal().ReadLines(
+        [&](const CTerminalHistory& lines) { return lines[lines.size() - 1 - size_t(fromEnd)]; });
 }
 
 const CVMCommand* InstalledCode(CKavroDoc* doc) {

@@ -70,6 +70,7 @@ private slots:
     void terminalIgnoresKeysWhileNoInputWaits();
     void terminalPaintsOnlyWhatShowsButTheSamePixels();
     void terminalOutputArrivesMerged();
+    void terminalKeepsTheLatestLinesWhenFull();
     void terminalShowsAProgramsOutput();
 };
 
@@ -335,7 +336,7 @@ void ViewsTest::terminalPaintsOnlyWhatShowsButTheSamePixels() {
         dc.SetTextColor(QColor(196, 196, 196));
         dc.SetBkColor(Qt::black);
         const TextMetrics& tm = terminal->GetMetrics();
-        doc.ReadLines([&](const std::vector<std::string>& lines) {
+        doc.ReadLines([&](const CTerminalHistory& lines) {
             for (size_t i = 0; i < lines.size(); ++i) {
                 dc.TextOut(0, int(i) * tm.tmHeight, lines[i]);
                 // The rest of each line is blanked, a glyph reaching past the last cell too.
@@ -376,6 +377,43 @@ void ViewsTest::terminalOutputArrivesMerged() {
     doc.AppendOutput("x");
     QCoreApplication::processEvents();
     QCOMPARE(terminal->GetOutputRefreshes(), before + 2);
+}
+
+// A full history: the oldest lines went, the extent stays at the limit, the top shows the oldest
+// line kept and the bottom the latest; clearing leaves nothing of it.
+void ViewsTest::terminalKeepsTheLatestLinesWhenFull() {
+    CRunningApp run;
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    CTerminalView* terminal = TerminalView(run);
+    terminal->clearFocus();
+    CTerminalDoc& doc = run.App().GetTerminal();
+    const int extra = 50;
+    // Two greeting lines, then the numbered ones from the greeting's empty third line on.
+    const int printed = int(CTerminalHistory::kMaxLines) + extra;
+    for (int i = 0; i < printed; ++i) {
+        doc.AppendOutput(std::to_string(i));
+        doc.NewOutputLine();
+    }
+    const int lh = terminal->GetMetrics().tmHeight;
+    QVERIFY(WaitFor([&] {
+        return terminal->GetTotalSize().height() == int(CTerminalHistory::kMaxLines) * lh;
+    }));
+    const int firstKept = extra + 3 - 2;
+    QCOMPARE(Drawn(terminal).front().text, std::to_string(firstKept));
+    terminal->ScrollToPosition(QPoint(0, terminal->GetTotalSize().height()));
+    const auto bottom = Drawn(terminal);
+    QVERIFY(std::any_of(bottom.begin(), bottom.end(), [&](const CTextOutRecord& record) {
+        return record.text == std::to_string(printed - 1);
+    }));
+    // More output moves every line up.
+    terminal->ScrollToPosition(QPoint(0, 0));
+    doc.AppendOutput("x");
+    doc.NewOutputLine();
+    QVERIFY(WaitFor([&] { return Drawn(terminal).front().text == std::to_string(firstKept + 1); }));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kClearTerminal));
+    QCOMPARE(terminal->GetTotalSize().height(), lh);
+    QCOMPARE(doc.ReadLines([](const CTerminalHistory& lines) { return lines.GetBytes(); }),
+             size_t(0));
 }
 
 void ViewsTest::terminalShowsAProgramsOutput() {
