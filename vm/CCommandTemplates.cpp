@@ -64,25 +64,25 @@ bool CCommandTemplates::Load(const CValue& operand) {
 bool CCommandTemplates::Store(const CValue& operand) {
     const int32_t values = StackEffect(Opcode::Store).reads;
     if (IsCell(operand)) {
-        const Mem cell = native::Cell(kMemory, operand.Number());
+        const Mem cell = Cell(kMemory, operand.Number());
         EnsureDepth(values);
         e.Cmp32(cell, kArray);
         If(Cond::e);
         e.Sub(kTop, kCell);
-        Move(e, cell, native::Cell(kTop, 0), Reg::rax, Reg::rdx);
-        SetTag(e, native::Cell(kTop, 0), kEmpty32); // moved out
+        Move(e, cell, Cell(kTop, 0), Reg::rax, Reg::rdx);
+        SetTag(e, Cell(kTop, 0), kEmpty32); // moved out
     } else if (operand.GetType() == ValueType::Parameter) {
         EnsureDepth(values);
-        e.Lea(Reg::rcx, native::Cell(kTop, -1));
+        e.Lea(Reg::rcx, Cell(kTop, -1));
         ParameterCell(e, operand.Number(), Reg::rcx, *this); // against the lowered count
-        e.Cmp32(native::Cell(Reg::rax, 0), kArray);
+        e.Cmp32(Cell(Reg::rax, 0), kArray);
         If(Cond::e);
         e.Mov(kTop, Reg::rcx);
-        Move(e, native::Cell(Reg::rax, 0), native::Cell(kTop, 0), Reg::rdx, Reg::rsi);
-        SetTag(e, native::Cell(kTop, 0), kEmpty32);
+        Move(e, Cell(Reg::rax, 0), Cell(kTop, 0), Reg::rdx, Reg::rsi);
+        SetTag(e, Cell(kTop, 0), kEmpty32);
     } else if (operand.GetType() != ValueType::Reference) { // dropped: an array goes the slow way
         EnsureDepth(values);
-        e.Cmp32(native::Cell(kTop, -1), kArray);
+        e.Cmp32(Cell(kTop, -1), kArray);
         If(Cond::e);
         e.Sub(kTop, kCell);
     } else {
@@ -109,9 +109,9 @@ bool CCommandTemplates::Cond(const CValue& operand) {
     if (operand.GetType() != ValueType::Label || !InBounds(operand.Number(), count))
         return false;
     EnsureDepth(StackEffect(Opcode::Cond).reads);
-    IsInteger(native::Cell(kTop, -1));
+    IsInteger(Cell(kTop, -1));
     e.Sub(kTop, kCell);
-    e.Mov32(Reg::rax, native::Payload(kTop, 0));
+    e.Mov32(Reg::rax, Payload(kTop, 0));
     e.Test32(Reg::rax, Reg::rax);
     stubs.ToCommand(e.Jcc(Cond::e), command + 1);
     stubs.JumpTo(command, operand.Number());
@@ -126,7 +126,7 @@ bool CCommandTemplates::Ret(const CValue&) {
         return false;
     EnsureDepth(StackEffect(Opcode::Ret).reads + n);
     ReturnChecks(e, 0, n, *this);
-    Move(e, native::Cell(kTop, -4 - n), native::Cell(kTop, -1), Reg::rsi, Reg::rdi);
+    Move(e, Cell(kTop, -4 - n), Cell(kTop, -1), Reg::rsi, Reg::rdi);
     ReturnJump(e, 0, n, command, stubs.ReturnTo());
     return true;
 }
@@ -146,38 +146,38 @@ bool CCommandTemplates::StopHandle(const CValue&) {
 bool CCommandTemplates::Double(const CValue&) {
     EnsureDepth(StackEffect(Opcode::Double).reads);
     EnsureRoom();
-    Copy(e, native::Cell(kTop, 0), native::Cell(kTop, -1), Reg::rax, Reg::rdx);
+    Copy(e, Cell(kTop, 0), Cell(kTop, -1), Reg::rax, Reg::rdx);
     e.Add(kTop, kCell);
     return true;
 }
 
 bool CCommandTemplates::LoadArr(const CValue&) {
     EnsureDepth(1); // the array
-    e.Cmp32(native::Cell(kTop, -1), kArray);
+    e.Cmp32(Cell(kTop, -1), kArray);
     If(Cond::ne);
     FindElement(Opcode::LoadArr);
     FirstIndex(Opcode::LoadArr); // where the element goes, an array with the stack's reference
-    Copy(e, native::Cell(Reg::rdx, 0), native::Cell(Reg::rax, 0), Reg::rsi, Reg::rdi);
+    Copy(e, Cell(Reg::rdx, 0), Cell(Reg::rax, 0), Reg::rsi, Reg::rdi);
     TakeArray();
-    e.Lea(kTop, native::Cell(Reg::rdx, 1));
+    e.Lea(kTop, Cell(Reg::rdx, 1));
     ReleaseArray();
     return true;
 }
 
 bool CCommandTemplates::StoreArr(const CValue&) {
     EnsureDepth(StackEffect(Opcode::StoreArr).reads);
-    e.Cmp32(native::Cell(kTop, -1), kArray);
+    e.Cmp32(Cell(kTop, -1), kArray);
     If(Cond::ne);
     FindElement(Opcode::StoreArr);
-    e.Cmp32(native::Cell(Reg::rax, 0), kArray); // the element's old array needs a release
+    e.Cmp32(Cell(Reg::rax, 0), kArray); // the element's old array needs a release
     If(Cond::e);
-    e.Cmp32(native::Cell(kTop, -2), kArray); // an array goes into the array: it says so
+    e.Cmp32(Cell(kTop, -2), kArray); // an array goes into the array: it says so
     const size_t notArray = e.Jcc(Cond::ne);
-    e.Mov(Reg::rcx, native::Payload(kTop, -1));
+    e.Mov(Reg::rcx, Payload(kTop, -1));
     e.Mov32Imm(ArrayField(Reg::rcx, &CVMArray::HoldsArraysOffset), 1);
     e.Patch(notArray, e.Size());
-    Move(e, native::Cell(Reg::rax, 0), native::Cell(kTop, -2), Reg::rsi, Reg::rdi);
-    SetTag(e, native::Cell(kTop, -2), kEmpty32);
+    Move(e, Cell(Reg::rax, 0), Cell(kTop, -2), Reg::rsi, Reg::rdi);
+    SetTag(e, Cell(kTop, -2), kEmpty32);
     FirstIndex(Opcode::StoreArr);
     TakeArray();
     e.Mov(kTop, Reg::rdx);
@@ -189,8 +189,8 @@ bool CCommandTemplates::Assert(const CValue& operand) {
     if (operand.GetType() != ValueType::Integer)
         return false;
     EnsureDepth(StackEffect(Opcode::Assert).reads);
-    IsInteger(native::Cell(kTop, -3));
-    e.Cmp32(native::Payload(kTop, -3), operand.Number());
+    IsInteger(Cell(kTop, -3));
+    e.Cmp32(Payload(kTop, -3), operand.Number());
     If(Cond::ne);
     return true;
 }
@@ -246,13 +246,13 @@ bool CCommandTemplates::Type(const CValue&) {
 
 void CCommandTemplates::PushConstant(const CValue& value) {
     EnsureRoom();
-    StoreConstant(e, native::Cell(kTop, 0), value);
+    StoreConstant(e, Cell(kTop, 0), value);
     e.Add(kTop, kCell);
 }
 
 void CCommandTemplates::LoadCell(int32_t m) {
     EnsureRoom();
-    Copy(e, native::Cell(kTop, 0), native::Cell(kMemory, m), Reg::rax, Reg::rdx);
+    Copy(e, Cell(kTop, 0), Cell(kMemory, m), Reg::rax, Reg::rdx);
     e.Add(kTop, kCell);
 }
 
@@ -260,27 +260,27 @@ void CCommandTemplates::LoadParameter(int32_t index) {
     ParameterCell(e, index, kTop, *this);
     EnsureRoom();
     e.Mov(Reg::rsi, Reg::rax);
-    Copy(e, native::Cell(kTop, 0), native::Cell(Reg::rsi, 0), Reg::rax, Reg::rdx);
+    Copy(e, Cell(kTop, 0), Cell(Reg::rsi, 0), Reg::rax, Reg::rdx);
     e.Add(kTop, kCell);
 }
 
 // The frame record above the count, and to the routine without a look at the state: a call
 // cannot repeat by itself (see the stubs).
 void CCommandTemplates::CallFunction(int32_t target) {
-    e.Lea(Reg::rax, native::Cell(kTop, kFrameRecord - 1)); // both pushes fit
+    e.Lea(Reg::rax, Cell(kTop, kFrameRecord - 1)); // both pushes fit
     e.Cmp(Reg::rax, kLimit);
     If(Cond::ae);
     EnsureDepth(1); // the argument count below them
-    IsInteger(native::Cell(kTop, -1));
-    SetTag(e, native::Cell(kTop, 0), kInteger);
-    e.Mov(native::Payload(kTop, 0), kFrame);
-    SetTag(e, native::Cell(kTop, 1), kLabel);
-    e.Mov64Imm(native::Payload(kTop, 1), command + 1);
+    IsInteger(Cell(kTop, -1));
+    SetTag(e, Cell(kTop, 0), kInteger);
+    e.Mov(Payload(kTop, 0), kFrame);
+    SetTag(e, Cell(kTop, 1), kLabel);
+    e.Mov64Imm(Payload(kTop, 1), command + 1);
     // frame = count after the pushes - n - 3, wrapping like the machine's integers
     e.Mov(Reg::rcx, kTop);
     e.Sub(Reg::rcx, kStack);
     e.Sar(Reg::rcx, 4);
-    e.Mov32(Reg::rax, native::Payload(kTop, -1));
+    e.Mov32(Reg::rax, Payload(kTop, -1));
     e.Sub32(Reg::rcx, Reg::rax);
     e.Sub(Reg::rcx, 1);
     e.Mov32(kFrame, Reg::rcx);
@@ -291,22 +291,22 @@ void CCommandTemplates::CallFunction(int32_t target) {
 // Results go back as whole words: an integer's upper half stays zero.
 bool CCommandTemplates::IntegerBinary(Opcode op) {
     EnsureDepth(StackEffect(op).reads);
-    IsInteger(native::Cell(kTop, -1));
-    IsInteger(native::Cell(kTop, -2));
-    e.Mov32(Reg::rax, native::Payload(kTop, -2));
-    const COperand right = COperand::InMemory(native::Payload(kTop, -1), Reg::rcx);
+    IsInteger(Cell(kTop, -1));
+    IsInteger(Cell(kTop, -2));
+    e.Mov32(Reg::rax, Payload(kTop, -2));
+    const COperand right = COperand::InMemory(Payload(kTop, -1), Reg::rcx);
     native::Binary(e, op, Reg::rax, right, Reg::rcx, *this);
-    e.Mov(native::Payload(kTop, -2), Reg::rax);
+    e.Mov(Payload(kTop, -2), Reg::rax);
     e.Sub(kTop, kCell);
     return true;
 }
 
 bool CCommandTemplates::IntegerUnary(Opcode op) {
     EnsureDepth(StackEffect(op).reads);
-    IsInteger(native::Cell(kTop, -1));
-    e.Mov32(Reg::rax, native::Payload(kTop, -1));
+    IsInteger(Cell(kTop, -1));
+    e.Mov32(Reg::rax, Payload(kTop, -1));
     native::Unary(e, op, Reg::rax, Reg::rax);
-    e.Mov(native::Payload(kTop, -1), Reg::rax);
+    e.Mov(Payload(kTop, -1), Reg::rax);
     return true;
 }
 
@@ -315,15 +315,15 @@ bool CCommandTemplates::IntegerUnary(Opcode op) {
 void CCommandTemplates::FindElement(Opcode indexing) {
     const CStackEffect& effect = StackEffect(indexing);
     const int32_t countCell = -1 - effect.countAt;
-    e.Mov(Reg::rcx, native::Payload(kTop, -1));
+    e.Mov(Reg::rcx, Payload(kTop, -1));
     e.Cmp32(ArrayField(Reg::rcx, &CVMArray::DimCountOffset), 1);
     const size_t general = e.Jcc(Cond::ne);
     EnsureDepth(effect.reads + 1); // and one index
-    IsInteger(native::Cell(kTop, countCell));
-    e.Cmp32(native::Payload(kTop, countCell), 1);
+    IsInteger(Cell(kTop, countCell));
+    e.Cmp32(Payload(kTop, countCell), 1);
     If(Cond::ne);
-    IsInteger(native::Cell(kTop, countCell - 1));
-    e.Mov32(Reg::rax, native::Payload(kTop, countCell - 1));
+    IsInteger(Cell(kTop, countCell - 1));
+    e.Mov32(Reg::rax, Payload(kTop, countCell - 1));
     e.Mov(Reg::rdx, ArrayField(Reg::rcx, &CVMArray::DimsOffset));
     e.Cmp32(Reg::rax, At(Reg::rdx, 0));
     If(Cond::ae); // a negative index too
@@ -332,7 +332,7 @@ void CCommandTemplates::FindElement(Opcode indexing) {
     const size_t found = e.Jmp();
     e.Patch(general, e.Size());
     e.Mov(Reg::rdi, Reg::rcx);
-    e.Lea(Reg::rsi, native::Cell(kTop, countCell));
+    e.Lea(Reg::rsi, Cell(kTop, countCell));
     e.Mov(Reg::rdx, kStack);
     e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(&CVirtualMachine::NativeElement));
     e.Call(Reg::rax);
@@ -343,15 +343,15 @@ void CCommandTemplates::FindElement(Opcode indexing) {
 
 void CCommandTemplates::FirstIndex(Opcode indexing) {
     const int32_t countCell = -1 - StackEffect(indexing).countAt;
-    e.Movsxd(Reg::rcx, native::Payload(kTop, countCell));
+    e.Movsxd(Reg::rcx, Payload(kTop, countCell));
     e.Shl(Reg::rcx, 4);
-    e.Lea(Reg::rdx, native::Cell(kTop, countCell));
+    e.Lea(Reg::rdx, Cell(kTop, countCell));
     e.Sub(Reg::rdx, Reg::rcx);
 }
 
 void CCommandTemplates::TakeArray() {
-    e.Mov(Reg::rcx, native::Payload(kTop, -1));
-    SetTag(e, native::Cell(kTop, -1), kEmpty32);
+    e.Mov(Reg::rcx, Payload(kTop, -1));
+    SetTag(e, Cell(kTop, -1), kEmpty32);
 }
 
 void CCommandTemplates::ReleaseArray() {
@@ -373,7 +373,7 @@ void CCommandTemplates::EnsureDepth(int32_t values) {
         If(Cond::e);
         return;
     }
-    e.Lea(Reg::rax, native::Cell(kStack, values));
+    e.Lea(Reg::rax, Cell(kStack, values));
     e.Cmp(kTop, Reg::rax);
     If(Cond::b);
 }

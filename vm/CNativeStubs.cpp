@@ -1,5 +1,7 @@
 #include "CNativeStubs.h"
 
+#include <iterator>
+
 #include "CVirtualMachine.h"
 #include "NativeCells.h"
 
@@ -107,6 +109,12 @@ void CNativeStubs::EmitFellOff() {
 }
 
 void CNativeStubs::EmitOutOfLine() {
+    EmitSlowPaths();
+    EmitLeaves();
+    EmitReleases();
+}
+
+void CNativeStubs::EmitSlowPaths() {
     std::vector<size_t> slowPath(static_cast<size_t>(count), 0);
     for (const CJump& j : toSlowPath) {
         size_t& at = slowPath[static_cast<size_t>(j.command)];
@@ -116,12 +124,18 @@ void CNativeStubs::EmitOutOfLine() {
         }
         e.Patch(j.at, at);
     }
+}
+
+void CNativeStubs::EmitLeaves() {
     for (const CLeave& l : leaves) {
         e.Patch(l.at, e.Size());
         e.Mov32Imm(At(kContext, kPcAt), l.target);
         e.Mov32Imm(At(kContext, kExecutingAt), l.command);
         e.JmpTo(leave);
     }
+}
+
+void CNativeStubs::EmitReleases() {
     for (const CJump& j : toRelease) {
         e.Patch(j.at, e.Size());
         e.Mov(Reg::rdi, Reg::rcx);

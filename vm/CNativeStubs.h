@@ -99,6 +99,9 @@ private:
     void EmitTransfers(const void* const* addresses);
     void OutsideUnlessCommand(); // eax: a command's number
     void ToCommandInEax(const void* const* addresses);
+    void EmitSlowPaths();
+    void EmitLeaves();
+    void EmitReleases();
 
     CX64Emitter& e;
     const int32_t count, stateAt, readersAt;

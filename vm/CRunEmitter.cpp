@@ -34,19 +34,18 @@ CRunEmitter::CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* 
 void CRunEmitter::Emit(size_t ownCode) {
     const CRunShape shape = runs.Shape(first);
     if (shape.lowest < 0) {
-        e.Lea(Reg::rax, native::Cell(kStack, -shape.lowest));
+        e.Lea(Reg::rax, Cell(kStack, -shape.lowest));
         e.Cmp(kTop, Reg::rax);
         e.JccTo(::Cond::b, ownCode);
     }
     if (shape.highest >= 0) {
-        e.Lea(Reg::rax, native::Cell(kTop, shape.highest));
+        e.Lea(Reg::rax, Cell(kTop, shape.highest));
         e.Cmp(Reg::rax, kLimit);
         e.JccTo(::Cond::ae, ownCode);
     }
     for (int32_t i = first; i < end; ++i)
         Command(i);
-    const Opcode last = code[end - 1].opcode;
-    if (last != Opcode::Jump && last != Opcode::Cond && last != Opcode::Ret) {
+    if (!EndsRun(code[end - 1].opcode)) {
         Leave();
         stubs.ToCommand(e.Jmp(), end);
     }
@@ -55,7 +54,7 @@ void CRunEmitter::Emit(size_t ownCode) {
 void CRunEmitter::EmitBail(CX64Emitter& e, CNativeStubs& stubs, const CBail& bail) {
     e.Patch(bail.at, e.Size());
     Materialize(e, bail.values);
-    e.Lea(kTop, native::Cell(kTop, bail.depth));
+    e.Lea(kTop, Cell(kTop, bail.depth));
     stubs.ToSlowPath(e.Jmp(), bail.command);
 }
 
@@ -92,7 +91,7 @@ void CRunEmitter::Push(const CValue& value) {
         return;
     }
     // Any other constant goes to its cell now (it is no array: the runs see to that).
-    StoreConstant(e, native::Cell(kTop, Depth()), value);
+    StoreConstant(e, Cell(kTop, Depth()), value);
     PushValue(v);
 }
 
@@ -142,10 +141,10 @@ void CRunEmitter::Ret(int32_t i) {
     const int32_t to = p - 4 - n;
     switch (result.kind) {
     case CValueAt::Cell: // moved, not copied
-        Move(e, native::Cell(kTop, to), native::Cell(kTop, p - 1), Reg::rax, Reg::rdx);
+        Move(e, Cell(kTop, to), Cell(kTop, p - 1), Reg::rax, Reg::rdx);
         break;
     case CValueAt::CellCopy:
-        CopyValue(e, native::Cell(kTop, to), native::Cell(kMemory, result.cell), result.integer);
+        CopyValue(e, Cell(kTop, to), Cell(kMemory, result.cell), result.integer);
         break;
     case CValueAt::Constant:
     case CValueAt::Register: {
@@ -168,7 +167,7 @@ void CRunEmitter::Double() {
         return;
     }
     if (top.kind == CValueAt::Cell && !top.integer) {
-        e.Cmp32(native::Cell(kTop, top.position), kInteger);
+        e.Cmp32(Cell(kTop, top.position), kInteger);
         If(::Cond::ne);
         top.integer = true;
     }
@@ -176,7 +175,7 @@ void CRunEmitter::Double() {
     if (copy.kind == CValueAt::Cell) { // an integer in its cell: into a register
         copy.kind = CValueAt::Register;
         copy.reg = Allocate();
-        e.Mov32(copy.reg, native::Payload(kTop, top.position));
+        e.Mov32(copy.reg, Payload(kTop, top.position));
     } else {
         Share(copy);
     }
@@ -209,7 +208,7 @@ void CRunEmitter::LoadArr(int32_t i, int32_t k) {
     Element(array.cell, k, Depth() - 2);
     CValueAt result;
     if (runs.ReadInRun(i, end)) { // read as an integer by this run
-        e.Cmp32(native::Cell(Reg::rdx, 0), kInteger);
+        e.Cmp32(Cell(Reg::rdx, 0), kInteger);
         If(::Cond::ne);
         result.kind = CValueAt::Register;
     }
@@ -217,9 +216,9 @@ void CRunEmitter::LoadArr(int32_t i, int32_t k) {
         Forget(Pop());
     if (result.kind == CValueAt::Register) {
         result.reg = Allocate();
-        e.Mov32(result.reg, native::Payload(Reg::rdx, 0));
+        e.Mov32(result.reg, Payload(Reg::rdx, 0));
     } else { // left on the stack as it is
-        Copy(e, native::Cell(kTop, Depth()), native::Cell(Reg::rdx, 0), Reg::rax, Reg::r11);
+        Copy(e, Cell(kTop, Depth()), Cell(Reg::rdx, 0), Reg::rax, Reg::r11);
     }
     PushValue(result);
 }
@@ -233,13 +232,13 @@ void CRunEmitter::StoreArr(int32_t k) {
         BailAlways();
     } else {
         if (value.kind == CValueAt::Cell && !value.integer) {
-            e.Cmp32(native::Cell(kTop, value.position), kInteger);
+            e.Cmp32(Cell(kTop, value.position), kInteger);
             If(::Cond::ne);
         }
         Element(array.cell, k, Depth() - 3); // rax = the array, rdx = the element
         const Mem holds = ArrayField(Reg::rax, &CVMArray::HoldsArraysOffset);
         if (value.kind == CValueAt::CellCopy && !value.integer) {
-            e.Cmp32(native::Cell(kMemory, value.cell), kArray);
+            e.Cmp32(Cell(kMemory, value.cell), kArray);
             const size_t notArray = e.Jcc(::Cond::ne);
             e.Mov32Imm(holds, 1);
             e.Patch(notArray, e.Size());
@@ -247,27 +246,26 @@ void CRunEmitter::StoreArr(int32_t k) {
         // The old element would need a release; an array that never held one has none.
         e.Cmp32(holds, 0);
         const size_t none = e.Jcc(::Cond::e);
-        e.Cmp32(native::Cell(Reg::rdx, 0), kArray);
+        e.Cmp32(Cell(Reg::rdx, 0), kArray);
         If(::Cond::e);
         e.Patch(none, e.Size());
         switch (value.kind) {
         case CValueAt::Constant:
-            SetTag(e, native::Cell(Reg::rdx, 0), kInteger);
-            e.Mov64Imm(native::Payload(Reg::rdx, 0), value.constant);
+            SetTag(e, Cell(Reg::rdx, 0), kInteger);
+            e.Mov64Imm(Payload(Reg::rdx, 0), value.constant);
             break;
         case CValueAt::Register:
-            SetTag(e, native::Cell(Reg::rdx, 0), kInteger);
-            e.Mov(native::Payload(Reg::rdx, 0), value.reg);
+            SetTag(e, Cell(Reg::rdx, 0), kInteger);
+            e.Mov(Payload(Reg::rdx, 0), value.reg);
             break;
         case CValueAt::CellCopy: // another variable's value, an array with a reference
             e.Mov(Reg::r11, Reg::rdx);
-            CopyValue(e, native::Cell(Reg::r11, 0), native::Cell(kMemory, value.cell),
-                      value.integer);
+            CopyValue(e, Cell(Reg::r11, 0), Cell(kMemory, value.cell), value.integer);
             break;
         case CValueAt::Cell:
-            SetTag(e, native::Cell(Reg::rdx, 0), kInteger);
-            e.Mov32(Reg::rax, native::Payload(kTop, value.position));
-            e.Mov(native::Payload(Reg::rdx, 0), Reg::rax);
+            SetTag(e, Cell(Reg::rdx, 0), kInteger);
+            e.Mov32(Reg::rax, Payload(kTop, value.position));
+            e.Mov(Payload(Reg::rdx, 0), Reg::rax);
             break;
         }
     }
@@ -333,13 +331,13 @@ void CRunEmitter::LoadCell(int32_t m) {
 
 void CRunEmitter::LoadParameter(int32_t index) {
     MakeReal();
-    ParameterCell(e, index, native::Cell(kTop, Depth()), *this);
-    e.Cmp32(native::Cell(Reg::rax, 0), kInteger);
+    ParameterCell(e, index, Cell(kTop, Depth()), *this);
+    e.Cmp32(Cell(Reg::rax, 0), kInteger);
     If(::Cond::ne);
     CValueAt v;
     v.kind = CValueAt::Register;
     v.reg = Allocate();
-    e.Mov32(v.reg, native::Payload(Reg::rax, 0));
+    e.Mov32(v.reg, Payload(Reg::rax, 0));
     PushValue(v);
 }
 
@@ -347,30 +345,30 @@ void CRunEmitter::StoreCell(int32_t m) {
     CopyOut(m);
     CValueAt& top = Slot(Depth() - 1);
     if (top.kind == CValueAt::Cell && !top.integer) { // an unknown value: as the interpreter does
-        e.Cmp32(native::Cell(kTop, top.position), kInteger);
+        e.Cmp32(Cell(kTop, top.position), kInteger);
         If(::Cond::ne);
         top.integer = true;
     }
     if (!cellIntegers.count(m)) { // the cell's old value may be an array to release
-        e.Cmp32(native::Cell(kMemory, m), kArray);
+        e.Cmp32(Cell(kMemory, m), kArray);
         If(::Cond::e);
     }
     const CValueAt v = Pop();
     if (v.kind == CValueAt::CellCopy) { // one variable into another, an array with a reference
-        CopyValue(e, native::Cell(kMemory, m), native::Cell(kMemory, v.cell), v.integer);
+        CopyValue(e, Cell(kMemory, m), Cell(kMemory, v.cell), v.integer);
         if (v.integer)
             cellIntegers.insert(m);
         else
             cellIntegers.erase(m);
     } else {
-        SetTag(e, native::Cell(kMemory, m), kInteger);
+        SetTag(e, Cell(kMemory, m), kInteger);
         if (v.kind == CValueAt::Constant) {
-            e.Mov64Imm(native::Payload(kMemory, m), v.constant);
+            e.Mov64Imm(Payload(kMemory, m), v.constant);
         } else if (v.kind == CValueAt::Register) {
-            e.Mov(native::Payload(kMemory, m), v.reg);
+            e.Mov(Payload(kMemory, m), v.reg);
         } else {
-            e.Mov32(Reg::rax, native::Payload(kTop, v.position));
-            e.Mov(native::Payload(kMemory, m), Reg::rax);
+            e.Mov32(Reg::rax, Payload(kTop, v.position));
+            e.Mov(Payload(kMemory, m), Reg::rax);
         }
         cellIntegers.insert(m);
     }
@@ -386,16 +384,16 @@ void CRunEmitter::StoreParameter(int32_t index) {
     MakeReal();
     CValueAt& top = Slot(Depth() - 1);
     if (!top.integer) {
-        e.Cmp32(native::Cell(kTop, top.position), kInteger);
+        e.Cmp32(Cell(kTop, top.position), kInteger);
         If(::Cond::ne);
     }
-    ParameterCell(e, index, native::Cell(kTop, Depth() - 1), *this); // against the lowered count
-    e.Cmp32(native::Cell(Reg::rax, 0), kArray);
+    ParameterCell(e, index, Cell(kTop, Depth() - 1), *this); // against the lowered count
+    e.Cmp32(Cell(Reg::rax, 0), kArray);
     If(::Cond::e);
     const int32_t p = Depth() - 1;
-    SetTag(e, native::Cell(Reg::rax, 0), kInteger);
-    e.Mov32(Reg::rdx, native::Payload(kTop, p));
-    e.Mov(native::Payload(Reg::rax, 0), Reg::rdx);
+    SetTag(e, Cell(Reg::rax, 0), kInteger);
+    e.Mov32(Reg::rdx, Payload(kTop, p));
+    e.Mov(Payload(Reg::rax, 0), Reg::rdx);
     Pop();
     for (CValueAt& v : stack) // it may have written over one of them
         v.integer = false;
@@ -404,7 +402,7 @@ void CRunEmitter::StoreParameter(int32_t index) {
 void CRunEmitter::Drop() {
     const CValueAt& top = Slot(Depth() - 1);
     if (top.kind == CValueAt::Cell && !top.integer) { // an array would have to be released
-        e.Cmp32(native::Cell(kTop, top.position), kArray);
+        e.Cmp32(Cell(kTop, top.position), kArray);
         If(::Cond::e);
     }
     Forget(Pop());
@@ -427,9 +425,9 @@ CRunEmitter::CCondition CRunEmitter::PopCondition() {
 }
 
 void CRunEmitter::Element(int32_t m, int32_t k, int32_t indicesEnd) {
-    e.Cmp32(native::Cell(kMemory, m), kArray);
+    e.Cmp32(Cell(kMemory, m), kArray);
     If(::Cond::ne);
-    e.Mov(Reg::rax, native::Payload(kMemory, m));
+    e.Mov(Reg::rax, Payload(kMemory, m));
     e.Cmp32(ArrayField(Reg::rax, &CVMArray::DimCountOffset), k);
     If(::Cond::ne);
     e.Mov(Reg::r11, ArrayField(Reg::rax, &CVMArray::DimsOffset));
@@ -569,8 +567,7 @@ void CRunEmitter::Fetch(const CValueAt& v, Reg to) {
         return;
     case CValueAt::Cell:
     case CValueAt::CellCopy: {
-        const Mem cell = v.kind == CValueAt::Cell ? native::Cell(kTop, v.position)
-                                                  : native::Cell(kMemory, v.cell);
+        const Mem cell = v.kind == CValueAt::Cell ? Cell(kTop, v.position) : Cell(kMemory, v.cell);
         if (!v.integer) {
             e.Cmp32(cell, kInteger);
             If(::Cond::ne);
@@ -616,7 +613,7 @@ void CRunEmitter::Leave() {
     Materialize(e, Virtual());
     for (CValueAt& v : stack)
         Forget(v);
-    e.Lea(kTop, native::Cell(kTop, Depth()));
+    e.Lea(kTop, Cell(kTop, Depth()));
     stack.clear();
 }
 
@@ -624,9 +621,9 @@ void CRunEmitter::Materialize(CX64Emitter& e, const std::vector<CValueAt>& value
     for (const CValueAt& v : values) {
         if (v.kind == CValueAt::Cell)
             continue;
-        const Mem cell = native::Cell(kTop, v.position);
+        const Mem cell = Cell(kTop, v.position);
         if (v.kind == CValueAt::CellCopy) { // a copy: an array gains a reference
-            CopyValue(e, cell, native::Cell(kMemory, v.cell), v.integer);
+            CopyValue(e, cell, Cell(kMemory, v.cell), v.integer);
             continue;
         }
         SetTag(e, cell, kInteger);

@@ -73,11 +73,11 @@ std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CCo
     return CEffect{s.reads, s.pops, s.pushes, c.opcode == Opcode::Ret};
 }
 
+} // namespace
+
 bool EndsRun(Opcode op) {
     return op == Opcode::Jump || op == Opcode::Cond || op == Opcode::Ret;
 }
-
-} // namespace
 
 CStraightRuns::CStraightRuns(const CVMCommand* code, int32_t count)
     : end(static_cast<size_t>(count)), effect(static_cast<size_t>(count)) {

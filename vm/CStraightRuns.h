@@ -23,6 +23,9 @@ struct CRunShape {
     int32_t highest = -1;
 };
 
+// Whether a command ends the run it is in: a jump, a conditional jump, a return.
+bool EndsRun(Opcode op);
+
 class CStraightRuns {
 public:
     CStraightRuns(const CVMCommand* code, int32_t count);
