@@ -9,6 +9,7 @@ namespace native {
 
 namespace {
 
+// A memory cell's reference.
 bool IsCell(const CValue& operand) {
     return operand.GetType() == ValueType::Reference &&
            InBounds(operand.Number(), CVirtualMachine::kCells);
@@ -50,63 +51,45 @@ bool CCommandTemplates::Push(const CValue& operand) {
 }
 
 bool CCommandTemplates::Load(const CValue& operand) {
-    if (IsCell(operand))
+    switch (operand.GetType()) {
+    case ValueType::Reference:
+        if (!IsCell(operand))
+            return false; // the interpreter reports it
         LoadCell(operand.Number());
-    else if (operand.GetType() == ValueType::Parameter)
-        LoadParameter(operand.Number());
-    else if (operand.GetType() != ValueType::Reference && ConstantPushable(operand))
-        PushConstant(operand);
-    else
-        return false;
-    return true;
+        return true;
+    case ValueType::Parameter: LoadParameter(operand.Number()); return true;
+    default: return Push(operand);
+    }
 }
 
 bool CCommandTemplates::Store(const CValue& operand) {
-    const int32_t values = StackEffect(Opcode::Store).reads;
-    if (IsCell(operand)) {
-        const Mem cell = Cell(kMemory, operand.Number());
-        EnsureDepth(values);
-        e.Cmp32(cell, kArray);
-        If(Cond::e);
-        e.Sub(kTop, kCell);
-        Move(e, cell, Cell(kTop, 0), Reg::rax, Reg::rdx);
-        SetTag(e, Cell(kTop, 0), kEmpty32); // moved out
-    } else if (operand.GetType() == ValueType::Parameter) {
-        EnsureDepth(values);
-        e.Lea(Reg::rcx, Cell(kTop, -1));
-        ParameterCell(e, operand.Number(), Reg::rcx, *this); // against the lowered count
-        e.Cmp32(Cell(Reg::rax, 0), kArray);
-        If(Cond::e);
-        e.Mov(kTop, Reg::rcx);
-        Move(e, Cell(Reg::rax, 0), Cell(kTop, 0), Reg::rdx, Reg::rsi);
-        SetTag(e, Cell(kTop, 0), kEmpty32);
-    } else if (operand.GetType() != ValueType::Reference) { // dropped: an array goes the slow way
-        EnsureDepth(values);
-        e.Cmp32(Cell(kTop, -1), kArray);
-        If(Cond::e);
-        e.Sub(kTop, kCell);
-    } else {
-        return false;
+    switch (operand.GetType()) {
+    case ValueType::Reference:
+        if (!IsCell(operand))
+            return false;
+        StoreCell(operand.Number());
+        return true;
+    case ValueType::Parameter: StoreParameter(operand.Number()); return true;
+    default: Drop(); return true;
     }
-    return true;
 }
 
 bool CCommandTemplates::Call(const CValue& operand) {
-    if (operand.GetType() != ValueType::Function || !InBounds(operand.Number(), count))
+    if (!InCode(operand, ValueType::Function))
         return false; // a system function, or an operand the compiler never makes
     CallFunction(operand.Number());
     return true;
 }
 
 bool CCommandTemplates::Jump(const CValue& operand) {
-    if (operand.GetType() != ValueType::Label || !InBounds(operand.Number(), count))
+    if (!InCode(operand, ValueType::Label))
         return false;
     stubs.JumpTo(command, operand.Number());
     return true;
 }
 
 bool CCommandTemplates::Cond(const CValue& operand) {
-    if (operand.GetType() != ValueType::Label || !InBounds(operand.Number(), count))
+    if (!InCode(operand, ValueType::Label))
         return false;
     EnsureDepth(StackEffect(Opcode::Cond).reads);
     IsInteger(Cell(kTop, -1));
@@ -264,6 +247,35 @@ void CCommandTemplates::LoadParameter(int32_t index) {
     e.Add(kTop, kCell);
 }
 
+void CCommandTemplates::StoreCell(int32_t m) {
+    const Mem cell = Cell(kMemory, m);
+    EnsureDepth(StackEffect(Opcode::Store).reads);
+    e.Cmp32(cell, kArray);
+    If(Cond::e);
+    e.Sub(kTop, kCell);
+    Move(e, cell, Cell(kTop, 0), Reg::rax, Reg::rdx);
+    SetTag(e, Cell(kTop, 0), kEmpty32); // moved out
+}
+
+void CCommandTemplates::StoreParameter(int32_t index) {
+    EnsureDepth(StackEffect(Opcode::Store).reads);
+    e.Lea(Reg::rcx, Cell(kTop, -1));
+    ParameterCell(e, index, Reg::rcx, *this); // against the lowered count
+    e.Cmp32(Cell(Reg::rax, 0), kArray);
+    If(Cond::e);
+    e.Mov(kTop, Reg::rcx);
+    Move(e, Cell(Reg::rax, 0), Cell(kTop, 0), Reg::rdx, Reg::rsi);
+    SetTag(e, Cell(kTop, 0), kEmpty32);
+}
+
+// A store of no variable drops the value; an array would need a release: the slow way.
+void CCommandTemplates::Drop() {
+    EnsureDepth(StackEffect(Opcode::Store).reads);
+    e.Cmp32(Cell(kTop, -1), kArray);
+    If(Cond::e);
+    e.Sub(kTop, kCell);
+}
+
 // The frame record above the count, and to the routine without a look at the state: a call
 // cannot repeat by itself (see the stubs).
 void CCommandTemplates::CallFunction(int32_t target) {
@@ -362,6 +374,10 @@ void CCommandTemplates::ReleaseArray() {
 }
 
 // --- the checks ---
+
+bool CCommandTemplates::InCode(const CValue& operand, ValueType tag) const {
+    return operand.GetType() == tag && InBounds(operand.Number(), count);
+}
 
 void CCommandTemplates::If(::Cond c) {
     stubs.ToSlowPath(e.Jcc(c), command);

@@ -59,6 +59,9 @@ private:
     void PushConstant(const CValue& value);
     void LoadCell(int32_t m);
     void LoadParameter(int32_t index);
+    void StoreCell(int32_t m);
+    void StoreParameter(int32_t index);
+    void Drop();
     void CallFunction(int32_t target);
     bool IntegerBinary(Opcode op);
     bool IntegerUnary(Opcode op);
@@ -72,6 +75,7 @@ private:
     void ReleaseArray();
 
     // The checks.
+    bool InCode(const CValue& operand, ValueType tag) const; // a command's label of that tag
     void If(::Cond c) override;
     void EnsureDepth(int32_t values); // at least `values` on the stack
     void EnsureRoom();                // a push fits (a free cell never holds an array)
