@@ -32,7 +32,8 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, ptrdiff_t state
     const native::CStraightRuns runs(code, count);
     // Every command's own code, in order; one that starts a run jumps to the run first.
     native::CCommandTemplates templates(e, stubs, code, count);
-    std::vector<size_t> entries(static_cast<size_t>(count)); // where a jump to a command goes
+    // Where a jump to a command goes; the one after the last is the way out past the end.
+    std::vector<size_t> entries(static_cast<size_t>(count) + 1);
     std::vector<native::CRunEntry> runEntries;
     for (int32_t i = 0; i < count; ++i) {
         entries[static_cast<size_t>(i)] = e.Size();
@@ -40,6 +41,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, ptrdiff_t state
             runEntries.push_back({e.Jmp(), i});
         templates.Emit(i);
     }
+    entries[static_cast<size_t>(count)] = e.Size();
     stubs.EmitFellOff();
     native::EmitRuns(e, stubs, code, runs, runEntries, entries);
     stubs.EmitOutOfLine();
