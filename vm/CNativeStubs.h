@@ -12,12 +12,13 @@
 //   commands    the own code of every command, in order: its template or a call of the
 //               interpreter. A command that starts a run first jumps to the run; its own code
 //               serves when the run's checks of room on the stack fail.
-//   fell off    after the last command: executing = count - 1, pc = count, to outside.
+//   fell off    after the last command, and where going on past it lands: executing =
+//               count - 1, pc = count, to outside.
 //   runs        the code of every run, then the bails of all of them: each writes what the run
 //               held in registers into its cells and goes to the command's slow path.
 //   slow paths  one per command that needs one: the interpreter executes it, then on by its answer.
-//   leaves      one per jump whose look found the state changed: pc = target, executing = the
-//               jump, to leave.
+//   leaves      two per jump, one for each of its looks (the state, a waiting reader): pc =
+//               target, executing = the jump, to leave.
 //   releases    the last reference to an array went: release it, then on to the next command.
 //
 // Registers, from the entry on (all kept by the functions the code calls):
