@@ -2,13 +2,19 @@
 // sequence of machine instructions for its common case (integers, cells in range, no array to
 // release), and everything else (an error to raise, an array, a system function, the rarer
 // commands) calls back into the interpreter's own semantics for that one command. So there is one
-// definition of what a command does, and the native code only skips the dispatching.
+// definition of what a command does, and the native code only skips the dispatching. Its parts:
+// the stubs and the entry (CNativeStubs, with the map of the code), the commands' templates
+// (CCommandTemplates), the straight runs with their integers in registers (CStraightRuns,
+// CRunEmitter), the integer operations, cells and frames both share (NativeIntegers, NativeCells,
+// NativeFrames), the encoder (CX64Emitter) and the pages the code runs in (CExecutableMemory).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <vector>
+
+#include "CExecutableMemory.h"
 
 class CValue;
 class CVMCommand;
@@ -44,21 +50,15 @@ public:
     static bool Available();
 
     // Translates the program; false when it cannot (then the interpreter runs it).
-    bool Compile(const CVMCommand* code, int32_t count, CVirtualMachine& machine,
-                 CNativeContext& context, ptrdiff_t stateOffset, ptrdiff_t readersOffset);
+    // `stateOffset` and `readersOffset` are the distances of the machine's state and reader count
+    // from the context the code runs with.
+    bool Compile(const CVMCommand* code, int32_t count, ptrdiff_t stateOffset,
+                 ptrdiff_t readersOffset);
     // Runs from command `pc` until an exit; the context holds the registers before and after.
     Exit Run(CNativeContext& context, int32_t pc) const;
 
-    CNativeCode() = default;
-    ~CNativeCode();
-    CNativeCode(const CNativeCode&) = delete;
-    CNativeCode& operator=(const CNativeCode&) = delete;
-
 private:
-    void Release();
-
-    uint8_t* memory = nullptr;
-    size_t length = 0;
+    CExecutableMemory memory;
     std::vector<const void*> addresses; // the native start of every command
     using Entry = int32_t (*)(CNativeContext*, const void*);
     Entry entry = nullptr;

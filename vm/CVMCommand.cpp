@@ -2,7 +2,7 @@
 
 namespace {
 const char* const kListingNames[kOpcodeCount] = {
-#define KAVRO_OPCODE(name, listing) listing,
+#define KAVRO_OPCODE(name, listing, ...) listing,
 #include "Opcodes.def"
 #undef KAVRO_OPCODE
 };

@@ -3,8 +3,8 @@
 // [base + disp32] or [base + index * scale + disp32] memory operands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 enum class Reg : uint8_t {
@@ -141,35 +141,19 @@ public:
     void Pop(Reg r) { Rex(false, Reg::rax, r), Byte(0x58 + Low(r)); }
     void Ret() { Byte(0xC3); }
     // Points the rel32 at `position` to `target`.
-    void Patch(size_t position, size_t target) {
-        const auto rel = static_cast<int32_t>(static_cast<int64_t>(target) - int64_t(position + 4));
-        std::memcpy(&code[position], &rel, 4);
-    }
+    void Patch(size_t position, size_t target);
 
 private:
     static bool High(Reg r) { return uint8_t(r) >= 8; }
     static uint8_t Low(Reg r) { return uint8_t(r) & 7; }
-    void Byte(uint8_t b) { code.push_back(b); }
-    void Imm32(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            Byte(static_cast<uint8_t>(v >> (8 * i)));
-    }
-    void Imm64(uint64_t v) {
-        for (int i = 0; i < 8; ++i)
-            Byte(static_cast<uint8_t>(v >> (8 * i)));
-    }
-    size_t Rel32() {
-        const size_t at = code.size();
-        Imm32(0);
-        return at;
-    }
+    // Out of line: the templates emit thousands of instructions, each would inline its bytes.
+    void Byte(uint8_t b);
+    void Imm32(uint32_t v);
+    void Imm64(uint64_t v);
+    size_t Rel32();
     // REX for a register-register form: reg field `reg`, r/m field `rm`. Byte registers
     // (setcc, movzx) other than al, cl, dl, bl need a REX to mean the low byte.
-    void Rex(bool wide, Reg reg, Reg rm, bool byteRm = false) {
-        uint8_t rex = 0x40 | (wide ? 8 : 0) | (High(reg) ? 4 : 0) | (High(rm) ? 1 : 0);
-        if (rex != 0x40 || (byteRm && uint8_t(rm) >= 4))
-            Byte(rex);
-    }
+    void Rex(bool wide, Reg reg, Reg rm, bool byteRm = false);
     void ModRegReg(Reg reg, Reg rm) { Byte(0xC0 | (Low(reg) << 3) | Low(rm)); }
     void ModRegReg(uint8_t ext, Reg rm) { Byte(0xC0 | (ext << 3) | Low(rm)); }
     // opcode with a ModRM memory operand; the reg field is a register or an opcode extension.
@@ -179,31 +163,8 @@ private:
     void Op(bool wide, uint32_t opcode, uint8_t ext, const Mem& m, bool twoByte = false) {
         OpRaw(wide, opcode, ext, false, m, twoByte);
     }
-    void OpRaw(bool wide, uint32_t opcode, uint8_t reg, bool regHigh, const Mem& m, bool twoByte) {
-        const uint8_t rex = 0x40 | (wide ? 8 : 0) | (regHigh ? 4 : 0) |
-                            (m.indexed && High(m.index) ? 2 : 0) | (High(m.base) ? 1 : 0);
-        if (rex != 0x40)
-            Byte(rex);
-        if (twoByte)
-            Byte(static_cast<uint8_t>(opcode >> 8)), Byte(static_cast<uint8_t>(opcode));
-        else
-            Byte(static_cast<uint8_t>(opcode));
-        // Always a 32-bit displacement: simple, and [r13]/[rbp] need one anyway.
-        const bool sib = m.indexed || Low(m.base) == 4;
-        Byte(0x80 | (reg << 3) | (sib ? 4 : Low(m.base)));
-        if (sib) {
-            const uint8_t scaleBits = m.scale == 8 ? 3 : m.scale == 4 ? 2 : m.scale == 2 ? 1 : 0;
-            Byte((scaleBits << 6) | ((m.indexed ? Low(m.index) : 4) << 3) | Low(m.base));
-        }
-        Imm32(static_cast<uint32_t>(m.disp));
-    }
-    void Group1(bool wide, uint8_t ext, Reg dst, int32_t imm) {
-        Rex(wide, Reg::rax, dst);
-        if (imm >= -128 && imm <= 127)
-            Byte(0x83), ModRegReg(ext, dst), Byte(static_cast<uint8_t>(imm));
-        else
-            Byte(0x81), ModRegReg(ext, dst), Imm32(static_cast<uint32_t>(imm));
-    }
+    void OpRaw(bool wide, uint32_t opcode, uint8_t reg, bool regHigh, const Mem& m, bool twoByte);
+    void Group1(bool wide, uint8_t ext, Reg dst, int32_t imm);
 
     std::vector<uint8_t> code;
 };

@@ -13,8 +13,7 @@ bool CVirtualMachine::RunNative() {
         const auto offset = [this](const void* field) {
             return reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(&native);
         };
-        if (!nativeCode->Compile(code.get(), codeCount, *this, native, offset(&state),
-                                 offset(&readersWaiting)))
+        if (!nativeCode->Compile(code.get(), codeCount, offset(&state), offset(&readersWaiting)))
             nativeCode.reset();
     }
     if (!nativeCode)

@@ -1,0 +1,18 @@
+// Where a check of the native code goes when it fails: the per-command tier hands the command to
+// the interpreter, a run bails out (its values into their cells first, then the same).
+#pragma once
+
+#include "CX64Emitter.h"
+
+namespace native {
+
+class CCheckFailure {
+public:
+    // A jump away, taken when `c` holds after the check just emitted.
+    virtual void If(Cond c) = 0;
+
+protected:
+    ~CCheckFailure() = default;
+};
+
+} // namespace native

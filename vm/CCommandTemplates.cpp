@@ -1,0 +1,407 @@
+#include "CCommandTemplates.h"
+
+#include "Interpreter.h"
+#include "NativeCells.h"
+#include "NativeFrames.h"
+#include "NativeIntegers.h"
+
+namespace native {
+
+namespace {
+
+// A memory cell's reference.
+bool IsCell(const CValue& operand) {
+    return operand.GetType() == ValueType::Reference &&
+           InBounds(operand.Number(), CVirtualMachine::kCells);
+}
+
+// A user function's call pushes the old frame base and the return label above the arguments.
+constexpr int32_t kFrameRecord = 2;
+
+} // namespace
+
+void CCommandTemplates::Emit(int32_t i) {
+    using Template = bool (CCommandTemplates::*)(const CValue&);
+    static constexpr Template kTemplates[] = {
+#define KAVRO_OPCODE(name, ...) &CCommandTemplates::name,
+#include "Opcodes.def"
+#undef KAVRO_OPCODE
+    };
+    command = i;
+    const CVMCommand& c = code[i];
+    const auto op = static_cast<int32_t>(c.opcode);
+    if (op < 0 || op >= kOpcodeCount || !(this->*kTemplates[op])(c.operand))
+        stubs.Interpret(i);
+}
+
+// --- the commands ---
+
+bool CCommandTemplates::End(const CValue&) {
+    e.Mov32Imm(At(kContext, kExecutingAt), command);
+    e.MovImm32(Reg::rax, CNativeCode::kEnd);
+    e.JmpTo(stubs.Exit());
+    return true;
+}
+
+bool CCommandTemplates::Push(const CValue& operand) {
+    if (!ConstantPushable(operand))
+        return false;
+    PushConstant(operand);
+    return true;
+}
+
+bool CCommandTemplates::Load(const CValue& operand) {
+    switch (operand.GetType()) {
+    case ValueType::Reference:
+        if (!IsCell(operand))
+            return false; // the interpreter reports it
+        LoadCell(operand.Number());
+        return true;
+    case ValueType::Parameter: LoadParameter(operand.Number()); return true;
+    default: return Push(operand);
+    }
+}
+
+bool CCommandTemplates::Store(const CValue& operand) {
+    switch (operand.GetType()) {
+    case ValueType::Reference:
+        if (!IsCell(operand))
+            return false;
+        StoreCell(operand.Number());
+        return true;
+    case ValueType::Parameter: StoreParameter(operand.Number()); return true;
+    default: Drop(); return true;
+    }
+}
+
+bool CCommandTemplates::Call(const CValue& operand) {
+    if (!InCode(operand, ValueType::Function))
+        return false; // a system function, or an operand the compiler never makes
+    CallFunction(operand.Number());
+    return true;
+}
+
+bool CCommandTemplates::Jump(const CValue& operand) {
+    if (!InCode(operand, ValueType::Label))
+        return false;
+    stubs.JumpTo(command, operand.Number());
+    return true;
+}
+
+bool CCommandTemplates::Cond(const CValue& operand) {
+    if (!InCode(operand, ValueType::Label))
+        return false;
+    EnsureDepth(StackEffect(Opcode::Cond).reads);
+    IsInteger(Cell(kTop, -1));
+    e.Sub(kTop, kCell);
+    e.Mov32(Reg::rax, Payload(kTop, 0));
+    e.Test32(Reg::rax, Reg::rax);
+    stubs.ToCommand(e.Jcc(Cond::e), command + 1);
+    stubs.JumpTo(command, operand.Number());
+    return true;
+}
+
+// The count on the stack is the routine's own (the operand) unless something is amiss: then the
+// slow way. The result goes where the first argument was.
+bool CCommandTemplates::Ret(const CValue&) {
+    const int32_t n = ReturnCount(code[command]);
+    if (n < 0)
+        return false;
+    EnsureDepth(StackEffect(Opcode::Ret).reads + n);
+    ReturnChecks(e, 0, n, *this);
+    Move(e, Cell(kTop, -4 - n), Cell(kTop, -1), Reg::rsi, Reg::rdi);
+    ReturnJump(e, 0, n, command, stubs.ReturnTo());
+    return true;
+}
+
+bool CCommandTemplates::Throw(const CValue&) {
+    return false;
+}
+
+bool CCommandTemplates::Handle(const CValue&) {
+    return false;
+}
+
+bool CCommandTemplates::StopHandle(const CValue&) {
+    return false;
+}
+
+bool CCommandTemplates::Double(const CValue&) {
+    EnsureDepth(StackEffect(Opcode::Double).reads);
+    EnsureRoom();
+    Copy(e, Cell(kTop, 0), Cell(kTop, -1), Reg::rax, Reg::rdx);
+    e.Add(kTop, kCell);
+    return true;
+}
+
+bool CCommandTemplates::LoadArr(const CValue&) {
+    EnsureDepth(1); // the array
+    e.Cmp32(Cell(kTop, -1), kArray);
+    If(Cond::ne);
+    FindElement(Opcode::LoadArr);
+    FirstIndex(Opcode::LoadArr); // where the element goes, an array with the stack's reference
+    Copy(e, Cell(Reg::rdx, 0), Cell(Reg::rax, 0), Reg::rsi, Reg::rdi);
+    TakeArray();
+    e.Lea(kTop, Cell(Reg::rdx, 1));
+    ReleaseArray();
+    return true;
+}
+
+bool CCommandTemplates::StoreArr(const CValue&) {
+    EnsureDepth(StackEffect(Opcode::StoreArr).reads);
+    e.Cmp32(Cell(kTop, -1), kArray);
+    If(Cond::ne);
+    FindElement(Opcode::StoreArr);
+    e.Cmp32(Cell(Reg::rax, 0), kArray); // the element's old array needs a release
+    If(Cond::e);
+    e.Cmp32(Cell(kTop, -2), kArray); // an array goes into the array: it says so
+    const size_t notArray = e.Jcc(Cond::ne);
+    e.Mov(Reg::rcx, Payload(kTop, -1));
+    e.Mov32Imm(ArrayField(Reg::rcx, &CVMArray::HoldsArraysOffset), 1);
+    e.Patch(notArray, e.Size());
+    Move(e, Cell(Reg::rax, 0), Cell(kTop, -2), Reg::rsi, Reg::rdi);
+    SetTag(e, Cell(kTop, -2), kEmpty32);
+    FirstIndex(Opcode::StoreArr);
+    TakeArray();
+    e.Mov(kTop, Reg::rdx);
+    ReleaseArray();
+    return true;
+}
+
+bool CCommandTemplates::Assert(const CValue& operand) {
+    if (operand.GetType() != ValueType::Integer)
+        return false;
+    EnsureDepth(StackEffect(Opcode::Assert).reads);
+    IsInteger(Cell(kTop, -3));
+    e.Cmp32(Payload(kTop, -3), operand.Number());
+    If(Cond::ne);
+    return true;
+}
+
+bool CCommandTemplates::Add(const CValue&) {
+    return IntegerBinary(Opcode::Add);
+}
+bool CCommandTemplates::Sub(const CValue&) {
+    return IntegerBinary(Opcode::Sub);
+}
+bool CCommandTemplates::Mul(const CValue&) {
+    return IntegerBinary(Opcode::Mul);
+}
+bool CCommandTemplates::Div(const CValue&) {
+    return IntegerBinary(Opcode::Div);
+}
+bool CCommandTemplates::Neg(const CValue&) {
+    return IntegerUnary(Opcode::Neg);
+}
+bool CCommandTemplates::Le(const CValue&) {
+    return IntegerBinary(Opcode::Le);
+}
+bool CCommandTemplates::Ge(const CValue&) {
+    return IntegerBinary(Opcode::Ge);
+}
+bool CCommandTemplates::Less(const CValue&) {
+    return IntegerBinary(Opcode::Less);
+}
+bool CCommandTemplates::Greater(const CValue&) {
+    return IntegerBinary(Opcode::Greater);
+}
+bool CCommandTemplates::Equal(const CValue&) {
+    return IntegerBinary(Opcode::Equal);
+}
+bool CCommandTemplates::Ne(const CValue&) {
+    return IntegerBinary(Opcode::Ne);
+}
+bool CCommandTemplates::And(const CValue&) {
+    return IntegerBinary(Opcode::And);
+}
+bool CCommandTemplates::Or(const CValue&) {
+    return IntegerBinary(Opcode::Or);
+}
+bool CCommandTemplates::Not(const CValue&) {
+    return IntegerUnary(Opcode::Not);
+}
+
+bool CCommandTemplates::Type(const CValue&) {
+    return false;
+}
+
+// --- pieces of the templates ---
+
+void CCommandTemplates::PushConstant(const CValue& value) {
+    EnsureRoom();
+    StoreConstant(e, Cell(kTop, 0), value);
+    e.Add(kTop, kCell);
+}
+
+void CCommandTemplates::LoadCell(int32_t m) {
+    EnsureRoom();
+    Copy(e, Cell(kTop, 0), Cell(kMemory, m), Reg::rax, Reg::rdx);
+    e.Add(kTop, kCell);
+}
+
+void CCommandTemplates::LoadParameter(int32_t index) {
+    ParameterCell(e, index, kTop, *this);
+    EnsureRoom();
+    e.Mov(Reg::rsi, Reg::rax);
+    Copy(e, Cell(kTop, 0), Cell(Reg::rsi, 0), Reg::rax, Reg::rdx);
+    e.Add(kTop, kCell);
+}
+
+void CCommandTemplates::StoreCell(int32_t m) {
+    const Mem cell = Cell(kMemory, m);
+    EnsureDepth(StackEffect(Opcode::Store).reads);
+    e.Cmp32(cell, kArray);
+    If(Cond::e);
+    e.Sub(kTop, kCell);
+    Move(e, cell, Cell(kTop, 0), Reg::rax, Reg::rdx);
+    SetTag(e, Cell(kTop, 0), kEmpty32); // moved out
+}
+
+void CCommandTemplates::StoreParameter(int32_t index) {
+    EnsureDepth(StackEffect(Opcode::Store).reads);
+    e.Lea(Reg::rcx, Cell(kTop, -1));
+    ParameterCell(e, index, Reg::rcx, *this); // against the lowered count
+    e.Cmp32(Cell(Reg::rax, 0), kArray);
+    If(Cond::e);
+    e.Mov(kTop, Reg::rcx);
+    Move(e, Cell(Reg::rax, 0), Cell(kTop, 0), Reg::rdx, Reg::rsi);
+    SetTag(e, Cell(kTop, 0), kEmpty32);
+}
+
+// A store of no variable drops the value; an array would need a release: the slow way.
+void CCommandTemplates::Drop() {
+    EnsureDepth(StackEffect(Opcode::Store).reads);
+    e.Cmp32(Cell(kTop, -1), kArray);
+    If(Cond::e);
+    e.Sub(kTop, kCell);
+}
+
+// The frame record above the count, and to the routine without a look at the state: a call
+// cannot repeat by itself (see the stubs).
+void CCommandTemplates::CallFunction(int32_t target) {
+    e.Lea(Reg::rax, Cell(kTop, kFrameRecord - 1)); // both pushes fit
+    e.Cmp(Reg::rax, kLimit);
+    If(Cond::ae);
+    EnsureDepth(1); // the argument count below them
+    IsInteger(Cell(kTop, -1));
+    SetTag(e, Cell(kTop, 0), kInteger);
+    e.Mov(Payload(kTop, 0), kFrame);
+    SetTag(e, Cell(kTop, 1), kLabel);
+    e.Mov64Imm(Payload(kTop, 1), command + 1);
+    // frame = count after the pushes - n - 3, wrapping like the machine's integers
+    e.Mov(Reg::rcx, kTop);
+    e.Sub(Reg::rcx, kStack);
+    e.Sar(Reg::rcx, 4);
+    e.Mov32(Reg::rax, Payload(kTop, -1));
+    e.Sub32(Reg::rcx, Reg::rax);
+    e.Sub(Reg::rcx, 1);
+    e.Mov32(kFrame, Reg::rcx);
+    e.Add(kTop, kFrameRecord * kCell);
+    stubs.ToCommand(e.Jmp(), target);
+}
+
+// Results go back as whole words: an integer's upper half stays zero.
+bool CCommandTemplates::IntegerBinary(Opcode op) {
+    EnsureDepth(StackEffect(op).reads);
+    IsInteger(Cell(kTop, -1));
+    IsInteger(Cell(kTop, -2));
+    e.Mov32(Reg::rax, Payload(kTop, -2));
+    const COperand right = COperand::InMemory(Payload(kTop, -1), Reg::rcx);
+    native::Binary(e, op, Reg::rax, right, Reg::rcx, *this);
+    e.Mov(Payload(kTop, -2), Reg::rax);
+    e.Sub(kTop, kCell);
+    return true;
+}
+
+bool CCommandTemplates::IntegerUnary(Opcode op) {
+    EnsureDepth(StackEffect(op).reads);
+    IsInteger(Cell(kTop, -1));
+    e.Mov32(Reg::rax, Payload(kTop, -1));
+    native::Unary(e, op, Reg::rax, Reg::rax);
+    e.Mov(Payload(kTop, -1), Reg::rax);
+    return true;
+}
+
+// One index into one dimension is found here, the rest by NativeElement; anything amiss goes the
+// slow way.
+void CCommandTemplates::FindElement(Opcode indexing) {
+    const CStackEffect& effect = StackEffect(indexing);
+    const int32_t countCell = -1 - effect.countAt;
+    e.Mov(Reg::rcx, Payload(kTop, -1));
+    e.Cmp32(ArrayField(Reg::rcx, &CVMArray::DimCountOffset), 1);
+    const size_t general = e.Jcc(Cond::ne);
+    EnsureDepth(effect.reads + 1); // and one index
+    IsInteger(Cell(kTop, countCell));
+    e.Cmp32(Payload(kTop, countCell), 1);
+    If(Cond::ne);
+    IsInteger(Cell(kTop, countCell - 1));
+    e.Mov32(Reg::rax, Payload(kTop, countCell - 1));
+    e.Mov(Reg::rdx, ArrayField(Reg::rcx, &CVMArray::DimsOffset));
+    e.Cmp32(Reg::rax, At(Reg::rdx, 0));
+    If(Cond::ae); // a negative index too
+    e.Shl(Reg::rax, 4);
+    e.Add(Reg::rax, ArrayField(Reg::rcx, &CVMArray::ElementsOffset));
+    const size_t found = e.Jmp();
+    e.Patch(general, e.Size());
+    e.Mov(Reg::rdi, Reg::rcx);
+    e.Lea(Reg::rsi, Cell(kTop, countCell));
+    e.Mov(Reg::rdx, kStack);
+    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(&CVirtualMachine::NativeElement));
+    e.Call(Reg::rax);
+    e.Test(Reg::rax, Reg::rax);
+    If(Cond::e);
+    e.Patch(found, e.Size());
+}
+
+void CCommandTemplates::FirstIndex(Opcode indexing) {
+    const int32_t countCell = -1 - StackEffect(indexing).countAt;
+    e.Movsxd(Reg::rcx, Payload(kTop, countCell));
+    e.Shl(Reg::rcx, 4);
+    e.Lea(Reg::rdx, Cell(kTop, countCell));
+    e.Sub(Reg::rdx, Reg::rcx);
+}
+
+void CCommandTemplates::TakeArray() {
+    e.Mov(Reg::rcx, Payload(kTop, -1));
+    SetTag(e, Cell(kTop, -1), kEmpty32);
+}
+
+void CCommandTemplates::ReleaseArray() {
+    const Mem references = ArrayField(Reg::rcx, &CVMArray::ReferenceCountOffset);
+    e.Cmp64(references, 1);
+    stubs.ToRelease(e.Jcc(Cond::e), command);
+    e.Dec64(references);
+}
+
+// --- the checks ---
+
+bool CCommandTemplates::InCode(const CValue& operand, ValueType tag) const {
+    return operand.GetType() == tag && InBounds(operand.Number(), count);
+}
+
+void CCommandTemplates::If(::Cond c) {
+    stubs.ToSlowPath(e.Jcc(c), command);
+}
+
+void CCommandTemplates::EnsureDepth(int32_t values) {
+    if (values == 1) { // not empty: one comparison
+        e.Cmp(kTop, kStack);
+        If(Cond::e);
+        return;
+    }
+    e.Lea(Reg::rax, Cell(kStack, values));
+    e.Cmp(kTop, Reg::rax);
+    If(Cond::b);
+}
+
+void CCommandTemplates::EnsureRoom() {
+    e.Cmp(kTop, kLimit);
+    If(Cond::e);
+}
+
+void CCommandTemplates::IsInteger(Mem cell) {
+    e.Cmp32(cell, kInteger);
+    If(Cond::ne);
+}
+
+} // namespace native

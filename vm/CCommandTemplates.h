@@ -1,0 +1,91 @@
+// The own code of every command: a short sequence of machine instructions for its common case
+// (integers, cells in range, no array to release), or, for everything else, a call of the
+// interpreter for that one command. A template's checks go to the command's slow path, where the
+// interpreter executes it.
+#pragma once
+
+#include <cstdint>
+
+#include "CCheckFailure.h"
+#include "CNativeStubs.h"
+#include "CVMCommand.h"
+#include "CX64Emitter.h"
+
+namespace native {
+
+class CCommandTemplates final : private CCheckFailure {
+public:
+    CCommandTemplates(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code, int32_t count)
+        : e(e), stubs(stubs), code(code), count(count) {}
+
+    // Command i's own code.
+    void Emit(int32_t i);
+
+private:
+    // One method per opcode, in the order of Opcodes.def: emits the command's template for its
+    // operand and says so, or emits nothing and leaves the command to the interpreter.
+    bool End(const CValue& operand);
+    bool Push(const CValue& operand);
+    bool Load(const CValue& operand);
+    bool Store(const CValue& operand);
+    bool Call(const CValue& operand);
+    bool Jump(const CValue& operand);
+    bool Cond(const CValue& operand);
+    bool Ret(const CValue& operand);
+    bool Throw(const CValue& operand);
+    bool Handle(const CValue& operand);
+    bool StopHandle(const CValue& operand);
+    bool Double(const CValue& operand);
+    bool LoadArr(const CValue& operand);
+    bool StoreArr(const CValue& operand);
+    bool Assert(const CValue& operand);
+    bool Add(const CValue& operand);
+    bool Sub(const CValue& operand);
+    bool Mul(const CValue& operand);
+    bool Div(const CValue& operand);
+    bool Neg(const CValue& operand);
+    bool Le(const CValue& operand);
+    bool Ge(const CValue& operand);
+    bool Less(const CValue& operand);
+    bool Greater(const CValue& operand);
+    bool Equal(const CValue& operand);
+    bool Ne(const CValue& operand);
+    bool And(const CValue& operand);
+    bool Or(const CValue& operand);
+    bool Not(const CValue& operand);
+    bool Type(const CValue& operand);
+
+    // Pieces of the templates.
+    void PushConstant(const CValue& value);
+    void LoadCell(int32_t m);
+    void LoadParameter(int32_t index);
+    void StoreCell(int32_t m);
+    void StoreParameter(int32_t index);
+    void Drop();
+    void CallFunction(int32_t target);
+    bool IntegerBinary(Opcode op);
+    bool IntegerUnary(Opcode op);
+    // rax = the element the indices below the count select in the array at the top.
+    void FindElement(Opcode indexing);
+    // rdx = the cell of an indexing's first index, below its count.
+    void FirstIndex(Opcode indexing);
+    // rcx = the array at the top, whose cell gives up its reference.
+    void TakeArray();
+    // The array in rcx loses a reference; the last one goes by a release.
+    void ReleaseArray();
+
+    // The checks.
+    bool InCode(const CValue& operand, ValueType tag) const; // a command's label of that tag
+    void If(::Cond c) override;
+    void EnsureDepth(int32_t values); // at least `values` on the stack
+    void EnsureRoom();                // a push fits (a free cell never holds an array)
+    void IsInteger(Mem cell);
+
+    CX64Emitter& e;
+    CNativeStubs& stubs;
+    const CVMCommand* code;
+    const int32_t count;
+    int32_t command = 0; // the one being emitted
+};
+
+} // namespace native

@@ -1,0 +1,114 @@
+// The layout of a program's native code, in the order it is emitted:
+//
+//   entry       int32_t entry(CNativeContext* context = rdi, const void* target = rsi): pushes the
+//               registers below, loads them from the context and jumps to the target.
+//   exit        eax = why (a CNativeCode::Exit): the top and the frame back into the context, the
+//               registers popped, return.
+//   leave       eax = kLeave, to exit; context.pc and context.executing are set.
+//   outside     eax = kOutside, to exit.
+//   transfer    to command context.pc: outside unless it is one, leave if the state is not
+//               Running or a reader waits, else through the table of command addresses.
+//   returnTo    to command eax (a return's label) the same way, but without the look at the state.
+//   commands    the own code of every command, in order: its template or a call of the
+//               interpreter. A command that starts a run first jumps to the run; its own code
+//               serves when the run's checks of room on the stack fail.
+//   fell off    after the last command, and where going on past it lands: executing =
+//               count - 1, pc = count, to outside.
+//   runs        the code of every run, then the bails of all of them: each writes what the run
+//               held in registers into its cells and goes to the command's slow path.
+//   slow paths  one per command that needs one: the interpreter executes it, then on by its answer.
+//   leaves      two per jump, one for each of its looks (the state, a waiting reader): pc =
+//               target, executing = the jump, to leave.
+//   releases    the last reference to an array went: release it, then on to the next command.
+//
+// Registers, from the entry on (all kept by the functions the code calls):
+//   rbx  the context                  r12  the top: the first free stack cell
+//   r13  the stack's cells            r14  the memory's cells
+//   r15  the frame base, 32 bits with the upper half zero
+//   rbp  the top at which the stack holds its most values
+//   rsp  16-byte aligned for calls
+// The commands use rax, rcx, rdx, rsi, rdi and r8-r11 as they please; a run keeps its values in
+// rcx, rsi, rdi and r8-r10 and leaves rax, rdx and r11 to the commands. A command that calls out
+// writes the top and the frame back into the context first and reloads them after.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "CNativeCode.h"
+#include "CX64Emitter.h"
+
+namespace native {
+
+constexpr Reg kContext = Reg::rbx;
+constexpr Reg kTop = Reg::r12;
+constexpr Reg kStack = Reg::r13;
+constexpr Reg kMemory = Reg::r14;
+constexpr Reg kFrame = Reg::r15;
+constexpr Reg kLimit = Reg::rbp;
+
+constexpr int32_t kTopAt = offsetof(CNativeContext, top);
+constexpr int32_t kStackAt = offsetof(CNativeContext, stack);
+constexpr int32_t kMemoryAt = offsetof(CNativeContext, memory);
+constexpr int32_t kFrameAt = offsetof(CNativeContext, frame);
+constexpr int32_t kPcAt = offsetof(CNativeContext, pc);
+constexpr int32_t kExecutingAt = offsetof(CNativeContext, executing);
+
+// The stubs above, and the jumps of the commands' code that wait for a stub or a command's
+// address: the ways between the commands and out of the native code.
+class CNativeStubs {
+public:
+    // Emits the entry and the stubs up to returnTo. `stateAt` and `readersAt` are the distances of
+    // the machine's state and reader count from the context; `addresses` the table of command
+    // addresses that transfers go through, filled once the code is in place.
+    CNativeStubs(CX64Emitter& e, int32_t count, int32_t stateAt, int32_t readersAt,
+                 const void* const* addresses);
+
+    size_t Exit() const { return exit; }
+    size_t ReturnTo() const { return returnTo; }
+
+    // Command `command` executed by the interpreter, then on by its answer.
+    void Interpret(int32_t command);
+    // From command `command` to `target` in the code, after a look at the state.
+    void JumpTo(int32_t command, int32_t target);
+    // The rel32 at `at` goes to command `target`'s code.
+    void ToCommand(size_t at, int32_t target) { toCommand.push_back({at, target}); }
+    // The rel32 at `at` goes to command `command`'s slow path.
+    void ToSlowPath(size_t at, int32_t command) { toSlowPath.push_back({at, command}); }
+    // The rel32 at `at` goes to a release of the array in rcx, then to command `command` + 1.
+    void ToRelease(size_t at, int32_t command) { toRelease.push_back({at, command}); }
+
+    void EmitFellOff();
+    // The slow paths, the leaves and the releases the commands' code jumps to.
+    void EmitOutOfLine();
+    // Points every jump to a command at its code; `entries` holds where each command's code is.
+    void Resolve(const std::vector<size_t>& entries);
+
+private:
+    struct CJump {
+        size_t at;
+        int32_t command;
+    };
+    struct CLeave {
+        size_t at;
+        int32_t command, target;
+    };
+
+    void EmitEntry();
+    void EmitExits();
+    void EmitTransfers(const void* const* addresses);
+    void OutsideUnlessCommand(); // eax: a command's number
+    void ToCommandInEax(const void* const* addresses);
+    void EmitSlowPaths();
+    void EmitLeaves();
+    void EmitReleases();
+
+    CX64Emitter& e;
+    const int32_t count, stateAt, readersAt;
+    size_t exit = 0, leave = 0, outside = 0, transfer = 0, returnTo = 0;
+    std::vector<CJump> toCommand, toSlowPath, toRelease;
+    std::vector<CLeave> leaves;
+};
+
+} // namespace native

@@ -1,0 +1,132 @@
+// The code of the straight runs, with their integers in registers. Positions count from the run's
+// entry top (p = 0 is the first free cell); the top register stays there until the run ends. A
+// value is a constant, an integer in a register, or in its stack cell; cells are written only
+// where the stack must be real: at a bail, before a jump, at the run's end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "CCheckFailure.h"
+#include "CNativeStubs.h"
+#include "CStraightRuns.h"
+#include "CVMCommand.h"
+#include "CX64Emitter.h"
+
+namespace native {
+
+// Where the code of a run is entered: the jump before its first command's own code.
+struct CRunEntry {
+    size_t jump;
+    int32_t first;
+};
+
+// Emits every run, then the bails of all of them; the entries of the runs' first commands become
+// the runs.
+void EmitRuns(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
+              const CStraightRuns& runs, const std::vector<CRunEntry>& runEntries,
+              std::vector<size_t>& entries);
+
+class CRunEmitter final : private CCheckFailure {
+public:
+    struct CValueAt {
+        // In its stack cell; an integer constant; an integer in a register; or the value of a
+        // memory cell, not yet copied (while the run does not store into that cell).
+        enum Kind { Cell, Constant, Register, CellCopy } kind = Cell;
+        bool integer = false; // known to be an integer
+        int32_t constant = 0;
+        Reg reg = Reg::rax;
+        int32_t cell = 0; // of a CellCopy
+        int32_t position = 0;
+    };
+    // A command of the run handed to the interpreter: the run's values written to their cells
+    // first.
+    struct CBail {
+        size_t at;
+        int32_t command, depth;
+        std::vector<CValueAt> values; // before the command, to be written to their cells
+    };
+
+    CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
+                const CStraightRuns& runs, int32_t first, std::vector<CBail>& bails);
+
+    // The run's code, after the checks of room on the stack that every command of it would make
+    // (to `ownCode`, the first command's own code, when they fail).
+    void Emit(size_t ownCode);
+    static void EmitBail(CX64Emitter& e, CNativeStubs& stubs, const CBail& bail);
+
+private:
+    void Command(int32_t i);
+
+    // One method per command a run may hold.
+    void Push(const CValue& value);
+    void Load(const CValue& operand);
+    void Store(const CValue& operand);
+    void Jump(int32_t i);
+    void Cond(int32_t i);
+    void Ret(int32_t i);
+    void Double();
+    void Assert(int32_t n);
+    void LoadArr(int32_t i, int32_t k);
+    void StoreArr(int32_t k);
+    void Unary(Opcode op);
+    void Binary(Opcode op);
+
+    // The command's own pieces.
+    void LoadCell(int32_t m);
+    void LoadParameter(int32_t index);
+    void StoreCell(int32_t m);
+    void StoreParameter(int32_t index);
+    void Drop();
+    // The value a conditional jump pops, tested: whether it jumps is known, or in the flags.
+    enum class CCondition { Dynamic, Always, Never };
+    CCondition PopCondition();
+    // rdx = the element that the k indices below the count select in the array of memory cell
+    // m; `indicesEnd` is the position after the last index.
+    void Element(int32_t m, int32_t k, int32_t indicesEnd);
+
+    // The values and their registers.
+    int32_t Depth() const { return base + static_cast<int32_t>(stack.size()); }
+    void Prepare(int32_t i);
+    void If(::Cond c) override;
+    void BailAlways();
+    std::vector<CValueAt> Virtual() const;
+    int FreeRegisters() const;
+    Reg Allocate();
+    Reg Temporary();
+    void Forget(const CValueAt& v);
+    void Share(const CValueAt& v);
+    CValueAt& Slot(int32_t p);
+    CValueAt Pop();
+    void PushValue(CValueAt v);
+    void Fetch(const CValueAt& v, Reg to);
+    void KnowInteger(int32_t m);
+    void CopyOut(int32_t m);
+    void MakeReal();
+    void Leave();
+    static void Materialize(CX64Emitter& e, const std::vector<CValueAt>& values);
+    // A value from `from` into `to`, an array (unless it is known to be an integer) with a
+    // reference more; through rax and rdx.
+    static void CopyValue(CX64Emitter& e, Mem to, Mem from, bool integer);
+
+    CX64Emitter& e;
+    CNativeStubs& stubs;
+    const CVMCommand* code;
+    const CStraightRuns& runs;
+    const int32_t first, end;
+    std::vector<CBail>& bails;
+    std::vector<CValueAt> stack; // positions base, base + 1, ...
+    int32_t base = 0;
+    int uses[16] = {};
+    std::map<int32_t, CValueAt> cellValues; // memory cells whose integer a register or constant
+                                            // holds
+    std::set<int32_t> cellIntegers;         // memory cells known to hold an integer
+    int32_t command = 0;
+    std::vector<CValueAt> snapshot;
+    int32_t snapshotDepth = 0;
+};
+
+} // namespace native

@@ -1,0 +1,68 @@
+#include "NativeFrames.h"
+
+#include "CNativeStubs.h"
+#include "NativeCells.h"
+
+namespace native {
+
+namespace {
+
+constexpr int32_t kMostReturned = 64;
+
+// rax = the address of frame cell `index`, which must not lie below the stack.
+void FrameCell(CX64Emitter& e, int32_t index, CCheckFailure& fail) {
+    e.Movsxd(Reg::rax, kFrame);
+    e.Add(Reg::rax, index);
+    e.Shl(Reg::rax, 4);
+    e.Add(Reg::rax, kStack);
+    e.Cmp(Reg::rax, kStack);
+    fail.If(Cond::b);
+}
+
+} // namespace
+
+void ParameterCell(CX64Emitter& e, int32_t index, Reg bound, CCheckFailure& fail) {
+    FrameCell(e, index, fail);
+    e.Cmp(Reg::rax, bound);
+    fail.If(Cond::ae);
+}
+
+void ParameterCell(CX64Emitter& e, int32_t index, Mem bound, CCheckFailure& fail) {
+    FrameCell(e, index, fail);
+    e.Lea(Reg::rdx, bound);
+    e.Cmp(Reg::rax, Reg::rdx);
+    fail.If(Cond::ae);
+}
+
+int32_t ReturnCount(const CVMCommand& c) {
+    const bool fits = c.opcode == Opcode::Ret && c.operand.GetType() == ValueType::Integer &&
+                      c.operand.Number() >= 0 && c.operand.Number() <= kMostReturned;
+    return fits ? c.operand.Number() : -1;
+}
+
+void ReturnChecks(CX64Emitter& e, int32_t top, int32_t n, CCheckFailure& fail) {
+    e.Cmp32(Cell(kTop, top - 2), kLabel);
+    fail.If(Cond::ne);
+    e.Cmp32(Cell(kTop, top - 3), kInteger);
+    fail.If(Cond::ne);
+    e.Cmp32(Cell(kTop, top - 4), kInteger);
+    fail.If(Cond::ne);
+    e.Cmp32(Payload(kTop, top - 4), n);
+    fail.If(Cond::ne);
+    for (int32_t a = 0; a < n; ++a) {
+        e.Cmp32(Cell(kTop, top - 5 - a), kArray);
+        fail.If(Cond::e);
+    }
+}
+
+void ReturnJump(CX64Emitter& e, int32_t top, int32_t n, int32_t command, size_t returnTo) {
+    SetTag(e, Cell(kTop, top - 1), kEmpty32);
+    e.Mov32(Reg::rax, Payload(kTop, top - 2));
+    e.Mov32(kFrame, Payload(kTop, top - 3));
+    e.Lea(kTop, Cell(kTop, top - 3 - n));
+    e.Mov32(At(kContext, kPcAt), Reg::rax);
+    e.Mov32Imm(At(kContext, kExecutingAt), command);
+    e.JmpTo(returnTo);
+}
+
+} // namespace native

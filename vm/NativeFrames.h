@@ -1,0 +1,29 @@
+// A routine's frame as the native code sees it: its parameter cells, and the return that removes
+// it. Both tiers emit them; `top` counts cells from the top register.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "CCheckFailure.h"
+#include "CVMCommand.h"
+#include "CX64Emitter.h"
+
+namespace native {
+
+// rax = the address of frame cell `index`, which must lie below `bound` (the address in a
+// register, or the one of a memory operand, then through rdx).
+void ParameterCell(CX64Emitter& e, int32_t index, Reg bound, CCheckFailure& fail);
+void ParameterCell(CX64Emitter& e, int32_t index, Mem bound, CCheckFailure& fail);
+
+// The argument count of a return the native code does itself (up to 64), or -1.
+int32_t ReturnCount(const CVMCommand& c);
+// A return of n arguments whose result lies at `top` - 1: the label, the frame and the count
+// below it as the command needs them, and no argument an array (it would need a release).
+void ReturnChecks(CX64Emitter& e, int32_t top, int32_t n, CCheckFailure& fail);
+// The rest of that return once the result is in the first argument's cell: the result's cell
+// emptied, the frame and the top restored, and to `returnTo` with the label in rax and
+// context.pc.
+void ReturnJump(CX64Emitter& e, int32_t top, int32_t n, int32_t command, size_t returnTo);
+
+} // namespace native
