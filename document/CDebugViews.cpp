@@ -160,9 +160,10 @@ void CVariablesModel::Build(const CVirtualMachine& machine) {
         for (const CDebugName& name : info.names) {
             if (name.routine != routine || !name.VisibleAt(pc))
                 continue;
-            const std::string path = name.IsParameter()
-                                         ? "P" + Number(routine) + "." + Number(name.place.Number())
-                                         : "R" + Number(name.place.Number());
+            std::string path(1, name.IsParameter() ? 'P' : 'R');
+            if (name.IsParameter())
+                path.append(Number(routine)).append(1, '.');
+            path.append(Number(name.place.Number()));
             if (const CValue* value = Resolve(machine, frameBase, path))
                 add(add, name.name, path, *value, 0);
         }

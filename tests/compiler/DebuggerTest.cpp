@@ -263,8 +263,9 @@ TEST_P(Debugger, StopDuringEachModeLeavesTheMachineStopped) {
         ASSERT_EQ(Go(StepMode::Run), VMState::Paused); // at w(1)
         machine.SetBreakpoints(mode == StepMode::Run ? std::vector<int32_t>{5}
                                                      : std::vector<int32_t>{});
-        if (mode == StepMode::StepOut)
+        if (mode == StepMode::StepOut) {
             ASSERT_EQ(Go(StepMode::StepInto), VMState::Paused); // into w
+        }
         const int waits = terminal.Waits();
         machine.Start(mode, -1);
         terminal.AwaitWaits(waits + 1);
