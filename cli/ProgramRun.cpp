@@ -13,14 +13,15 @@
 
 namespace {
 
-constexpr int kExitInterrupted = 130;
-
-// SIGINT and SIGTERM, blocked in every thread so that the watcher below takes them with sigwait.
+// SIGINT, SIGTERM and SIGHUP (the terminal went away), blocked in every thread so that the
+// watcher below takes them with sigwait. SIGPIPE stays as it is: a reader that went away ends
+// the run as it ends any program.
 sigset_t StopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     return signals;
 }
 
@@ -46,6 +47,7 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
                               options.cp1251);
     CVirtualMachine machine(terminal);
     machine.InstallCode(std::move(commands));
+    terminal.SetOutputLostHook([&machine] { machine.Stop(); });
 
     std::atomic<bool> finished{false}, interrupted{false};
     std::thread watcher([&] {
@@ -68,10 +70,10 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
         report = RunTimeErrorReport(options, machine.GetCurrent(), error.message);
         status = kExitRunTimeError;
     }
-    terminal.FinishOutput();
-    std::fwrite(report.data(), 1, report.size(), stderr);
     if (interrupted.load() && status == kExitOk)
         status = kExitInterrupted;
+    status = terminal.FinishOutput(status); // lost output wins over how the program ended
+    std::fwrite(report.data(), 1, report.size(), stderr);
 
     finished.store(true);
     pthread_kill(watcher.native_handle(), SIGTERM); // wakes the watcher, which sees it is over
