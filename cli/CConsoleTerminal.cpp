@@ -47,7 +47,7 @@ void CConsoleTerminal::NewOutputLine() {
 
 int CConsoleTerminal::FinishOutput(int status) {
     if (!lineEmpty)
-        NewOutputLine();
+        out.Write("\n"); // not through Write: the run is over, there is nothing to stop
     return out.Finish(streams, status);
 }
 

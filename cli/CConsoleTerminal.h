@@ -31,8 +31,8 @@ public:
     // byte that is not.
     std::string WaitForInputLine(std::stop_token release) override;
 
-    // Ends a last line that is not empty, whatever ended the run, and flushes; the outcome as
-    // COutputFile::Finish gives it.
+    // Once the machine's worker has ended: ends a last line that is not empty, whatever ended
+    // the run, and flushes; the outcome as COutputFile::Finish gives it.
     int FinishOutput(int status);
 
 private:
