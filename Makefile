@@ -62,7 +62,7 @@ asan: deps
 # lands in fuzz-out/ (make a regression case of it in tests/fuzz/regressions/<target>/).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= scanner compiler compiler_tokens run line_buffer debug_info help_file
+FUZZ_TARGETS ?= scanner compiler compiler_tokens run line_buffer debug_info help_file source_file
 fuzz: deps
 	@scripts/install-deps scripts/packages-hardening.txt
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 
 #include "document/CTerminalDoc.h"
@@ -10,6 +12,11 @@
 namespace {
 const QColor kText(196, 196, 196);
 const QColor kBackground(0, 0, 0);
+
+int ClampedCoordinate(int64_t value) {
+    return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max()));
+}
 } // namespace
 
 // Carries the worker's update requests to the view; the view's end detaches it, so a request
@@ -74,8 +81,10 @@ void CTerminalView::PlaceCaret() {
         return;
     const CTerminalHistory::CExtent extent = doc->GetExtent();
     const QPoint scroll = GetScrollPosition();
-    SetCaretPos(QPoint(int(extent.lastLength) * m_tm.tmAveCharWidth - scroll.x(),
-                       int(extent.lines) * m_tm.tmHeight - kCaretHeight - scroll.y()));
+    // In 64 bits: a long last line or many lines times the font's size overflow an int.
+    const int64_t x = int64_t(extent.lastLength) * m_tm.tmAveCharWidth - scroll.x();
+    const int64_t y = int64_t(extent.lines) * m_tm.tmHeight - kCaretHeight - scroll.y();
+    SetCaretPos(QPoint(ClampedCoordinate(x), ClampedCoordinate(y)));
 }
 
 void CTerminalView::OnUpdate(CView* sender, long hint) {

@@ -9,6 +9,10 @@
 #include "vm/ERunTime.h"
 #include "vm/RunTimeMessages.h"
 
+namespace {
+constexpr std::size_t kReadChunk = 1 << 16;
+} // namespace
+
 CConsoleTerminal::CConsoleTerminal(std::FILE* out, int inFd, bool rawBytes)
     : out(out), inFd(inFd), inputEnded(inFd < 0), wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     streams.cp1251 = rawBytes;
@@ -19,44 +23,80 @@ CConsoleTerminal::~CConsoleTerminal() {
         close(wakeFd);
 }
 
+void CConsoleTerminal::Write(std::string_view bytes) {
+    if (out.Error() == 0 && !out.Write(bytes) && outputLost)
+        outputLost(); // the first failure only: nothing is written after it
+}
+
 void CConsoleTerminal::AppendOutput(std::string_view text) {
     if (text.empty())
         return;
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (streams.cp1251 || ascii) { // the same bytes either way: no copy
-        std::fwrite(text.data(), 1, text.size(), out);
-    } else {
-        const std::string bytes = streams.ToStream(text);
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-    }
+    if (streams.cp1251 || ascii) // the same bytes either way: no copy
+        Write(text);
+    else
+        Write(streams.ToStream(text));
     lineEmpty = false;
 }
 
 void CConsoleTerminal::NewOutputLine() {
-    std::fputc('\n', out);
+    Write("\n");
     lineEmpty = true;
 }
 
-void CConsoleTerminal::FinishOutput() {
+int CConsoleTerminal::FinishOutput(int status) {
     if (!lineEmpty)
-        NewOutputLine();
-    std::fflush(out);
+        out.Write("\n"); // not through Write: the run is over, there is nothing to stop
+    return out.Finish(streams, status);
 }
 
 bool CConsoleTerminal::TakeLine(std::string& line) {
-    const size_t end = pending.find('\n');
-    if (end == std::string::npos)
+    const std::size_t end = pending.find('\n', scanned);
+    if (end == std::string::npos) {
+        scanned = pending.size();
+        if (scanned - taken > kInputLineLimit + 1) // one more: a CR may come before the LF
+            ThrowRunTime(msg::kInputLineTooLong);
         return false;
-    line.assign(pending, 0, end);
-    pending.erase(0, end + 1);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    }
+    std::size_t length = end - taken;
+    if (length > 0 && pending[end - 1] == '\r')
+        --length;
+    if (length > kInputLineLimit)
+        ThrowRunTime(msg::kInputLineTooLong);
+    line.assign(pending, taken, length);
+    taken = scanned = end + 1;
     return true;
 }
 
+void CConsoleTerminal::ReadMore() {
+    pollfd fds[2] = {{inFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+        inputEnded = errno != EINTR;
+        return;
+    }
+    if (fds[1].revents != 0) {
+        uint64_t count;
+        (void)!read(wakeFd, &count, sizeof count);
+        return;
+    }
+    // The lines handed out go now, at most once per read: what remains is moved once.
+    pending.erase(0, taken);
+    scanned -= taken;
+    taken = 0;
+    const std::size_t before = pending.size();
+    pending.resize(before + kReadChunk);
+    const ssize_t n = read(inFd, pending.data() + before, kReadChunk);
+    const int error = errno;
+    pending.resize(before + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (n == 0 || (n < 0 && error != EINTR && error != EAGAIN))
+        inputEnded = true;
+}
+
 std::string CConsoleTerminal::WaitForInputLine(std::stop_token release) {
-    std::fflush(out); // a prompt must be visible before the program waits
+    // A prompt must be visible before the program waits.
+    if (out.Error() == 0 && !out.Flush() && outputLost)
+        outputLost();
     std::stop_callback wake(release, [this] {
         const uint64_t one = 1;
         (void)!write(wakeFd, &one, sizeof one);
@@ -64,32 +104,17 @@ std::string CConsoleTerminal::WaitForInputLine(std::stop_token release) {
     std::string line;
     while (!TakeLine(line)) {
         if (inputEnded) {
-            if (pending.empty())
+            if (taken == pending.size())
                 ThrowRunTime(msg::kInputExhausted);
-            line = std::move(pending); // a last line without its line end
-            pending.clear();
+            line.assign(pending, taken); // a last line without its line end
+            taken = scanned = pending.size();
+            if (line.size() > kInputLineLimit)
+                ThrowRunTime(msg::kInputLineTooLong);
             break;
         }
         if (release.stop_requested())
             return lastLine;
-        pollfd fds[2] = {{inFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            inputEnded = true;
-            continue;
-        }
-        if (fds[1].revents != 0) {
-            uint64_t count;
-            (void)!read(wakeFd, &count, sizeof count);
-            continue;
-        }
-        char buffer[4096];
-        const ssize_t n = read(inFd, buffer, sizeof buffer);
-        if (n > 0)
-            pending.append(buffer, static_cast<size_t>(n));
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-            inputEnded = true;
+        ReadMore();
     }
     lastLine = streams.FromStream(line);
     return lastLine;

@@ -20,7 +20,7 @@ std::string CRunOptions::ToStream(std::string_view text) const {
 }
 
 std::string CRunOptions::FromStream(std::string_view bytes) const {
-    return cp1251 ? std::string(bytes) : cp1251::FromUtf8(bytes);
+    return cp1251 ? std::string(bytes) : cp1251::FromUtf8Marked(bytes);
 }
 
 CommandLineVerdict ParseCommandLine(int argc, const char* const argv[], CRunOptions& options) {

@@ -10,8 +10,9 @@ enum ExitStatus : int {
     kExitCompileError = 1,
     kExitRunTimeError = 2,
     kExitUnreadable = 3,
-    kExitUsage = 64,    // EX_USAGE
-    kExitSoftware = 70, // EX_SOFTWARE
+    kExitUsage = 64,      // EX_USAGE
+    kExitOutputLost = 74, // EX_IOERR: standard output refused a write
+    kExitInterrupted = 130,
 };
 
 struct CRunOptions {
@@ -22,7 +23,8 @@ struct CRunOptions {
     // The program comes from standard input, which then leaves it no input of its own.
     bool ProgramFromStandardInput() const { return file == "-"; }
 
-    // Our Windows-1251 text as the standard streams carry it, and back.
+    // Our Windows-1251 text as the standard streams carry it, and back; from UTF-8, what has no
+    // Windows-1251 byte becomes '?'.
     std::string ToStream(std::string_view text) const;
     std::string FromStream(std::string_view bytes) const;
 };

@@ -13,14 +13,15 @@
 
 namespace {
 
-constexpr int kExitInterrupted = 130;
-
-// SIGINT and SIGTERM, blocked in every thread so that the watcher below takes them with sigwait.
+// SIGINT, SIGTERM and SIGHUP (the terminal went away), blocked in every thread so that the
+// watcher below takes them with sigwait. SIGPIPE stays as it is: a reader that went away ends
+// the run as it ends any program.
 sigset_t StopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     return signals;
 }
 
@@ -31,6 +32,35 @@ std::string RunTimeErrorReport(const CRunOptions& options, const CVMCommand& fai
     return options.file + ':' + std::to_string(failed.line) + ": " + title + ": " +
            options.ToStream(message) + '\n' + title + '\n' +
            options.ToStream(RunTimeReport(failed, message)) + '\n';
+}
+
+// Runs the program until it ends, by itself, by a stop signal or by lost output; the exit status
+// of its end and, after a run-time error, the report.
+int RunToTheEnd(CVirtualMachine& machine, const sigset_t& signals, const CRunOptions& options,
+                std::string& report) {
+    machine.Start(StepMode::Run, -1);
+    // Started after the machine, whose stop it asks for; signals wait for it meanwhile, blocked.
+    std::atomic<bool> finished{false}, interrupted{false};
+    std::thread watcher([&] {
+        int signal = 0;
+        while (sigwait(&signals, &signal) == 0 && !finished.load()) {
+            interrupted.store(true);
+            machine.Stop();
+        }
+    });
+    while (machine.GetState() == VMState::Running)
+        machine.WaitWhileRunning(std::chrono::milliseconds(200));
+    finished.store(true);
+    pthread_kill(watcher.native_handle(), SIGTERM); // wakes the watcher, which sees it is over
+    watcher.join();
+
+    try {
+        machine.Poll();
+    } catch (const ERunTime& error) {
+        report = RunTimeErrorReport(options, machine.GetCurrent(), error.message);
+        return kExitRunTimeError;
+    }
+    return interrupted.load() ? kExitInterrupted : kExitOk;
 }
 
 } // namespace
@@ -44,37 +74,15 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
     // A program read from standard input has used it up: its first input ends the run.
     CConsoleTerminal terminal(stdout, options.ProgramFromStandardInput() ? -1 : STDIN_FILENO,
                               options.cp1251);
-    CVirtualMachine machine(terminal);
-    machine.InstallCode(std::move(commands));
-
-    std::atomic<bool> finished{false}, interrupted{false};
-    std::thread watcher([&] {
-        int signal = 0;
-        while (sigwait(&signals, &signal) == 0 && !finished.load()) {
-            interrupted.store(true);
-            machine.Stop();
-        }
-    });
-
-    machine.Start(StepMode::Run, -1);
-    while (machine.GetState() == VMState::Running)
-        machine.WaitWhileRunning(std::chrono::milliseconds(200));
-
     int status = kExitOk;
     std::string report;
-    try {
-        machine.Poll();
-    } catch (const ERunTime& error) {
-        report = RunTimeErrorReport(options, machine.GetCurrent(), error.message);
-        status = kExitRunTimeError;
-    }
-    terminal.FinishOutput();
+    {
+        CVirtualMachine machine(terminal);
+        machine.InstallCode(std::move(commands));
+        terminal.SetOutputLostHook([&machine] { machine.Stop(); });
+        status = RunToTheEnd(machine, signals, options, report);
+    } // the worker has ended, within a step it may still have been in: the terminal is ours now
+    status = terminal.FinishOutput(status); // lost output wins over how the program ended
     std::fwrite(report.data(), 1, report.size(), stderr);
-    if (interrupted.load() && status == kExitOk)
-        status = kExitInterrupted;
-
-    finished.store(true);
-    pthread_kill(watcher.native_handle(), SIGTERM); // wakes the watcher, which sees it is over
-    watcher.join();
     return status;
 }

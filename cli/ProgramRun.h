@@ -6,5 +6,6 @@
 #include "vm/CVMCommand.h"
 
 // Runs the program on the machine's worker thread with standard input and output as its terminal;
-// returns the exit status. Ctrl+C (or SIGTERM) stops the program cleanly.
+// returns the exit status. Ctrl+C (or SIGTERM, SIGHUP) stops the program cleanly, its output
+// flushed; so does a write that standard output refuses, with kExitOutputLost.
 int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options);

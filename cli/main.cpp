@@ -1,19 +1,36 @@
 // kavro-run: compiles a Kavro source file as the IDE does and prints its listing or runs it with
 // standard input and output as the terminal.
+#include <cstdio>
 #include <iostream>
 
+#include "COutputFile.h"
 #include "CommandLine.h"
+#include "CompileErrorPlace.h"
 #include "Listing.h"
 #include "ProgramRun.h"
 #include "SourceFile.h"
+#include "StandardDescriptors.h"
 #include "compiler/CompileText.h"
 #include "text/CLineBuffer.h"
+#include "text/Cp1251.h"
+
+namespace {
+
+// The whole of a text on standard output, and the exit status that says whether it got there.
+int Print(std::string_view text, const CRunOptions& options) {
+    COutputFile out(stdout);
+    out.Write(text);
+    return out.Finish(options, kExitOk);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    OccupyClosedStandardDescriptors();
     CRunOptions options;
     switch (ParseCommandLine(argc, argv, options)) {
-    case CommandLineVerdict::Help: std::cout << kUsageText; return kExitOk;
-    case CommandLineVerdict::Version: std::cout << kVersionText; return kExitOk;
+    case CommandLineVerdict::Help: return Print(kUsageText, options);
+    case CommandLineVerdict::Version: return Print(kVersionText, options);
     case CommandLineVerdict::Usage: std::cerr << kUsageText; return kExitUsage;
     case CommandLineVerdict::Run: break;
     }
@@ -21,19 +38,19 @@ int main(int argc, char* argv[]) {
     CLineBuffer buffer;
     std::string error;
     if (!ReadSourceFile(options.file, buffer, error)) {
-        std::cerr << "kavro-run: cannot read " << options.file << ": " << error << '\n';
+        std::cerr << "kavro-run: " << options.ToStream("не удалось прочитать "_cp) << options.file
+                  << ": " << options.ToStream(error) << '\n';
         return kExitUnreadable;
     }
     CCompileOutcome outcome = CompileText(buffer.GetText());
     if (!outcome.Succeeded()) {
-        std::cerr << options.file << ':' << outcome.line << ':' << outcome.column << ": "
+        const TextPos place = CompileErrorPlace(buffer, outcome.line, outcome.column);
+        std::cerr << options.file << ':' << place.line + 1 << ':' << place.column + 1 << ": "
                   << options.ToStream(outcome.message) << '\n';
         return kExitCompileError;
     }
-    if (options.listing) {
-        std::cout << options.ToStream(FormatListing(outcome.commands)) << std::flush;
-        return std::cout ? kExitOk : kExitSoftware;
-    }
+    if (options.listing)
+        return Print(options.ToStream(FormatListing(outcome.commands)), options);
 
     return RunProgram(std::move(outcome.commands), options);
 }

@@ -1,13 +1,11 @@
 #include "CDocument.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "CArchive.h"
 #include "CView.h"
+#include "FileBytes.h"
 #include "FileErrorText.h"
 #include "FileSave.h"
 
@@ -32,30 +30,14 @@ void CDocument::Serialize(CArchive& archive) {
 }
 
 bool CDocument::OnOpenDocument(const std::string& path) {
-    // The whole file first: a file that cannot be read (a folder, an error halfway) changes
-    // nothing of the document.
-    std::error_code status;
-    if (std::filesystem::is_directory(path, status)) {
-        lastFileError = FileErrorText(EISDIR);
+    // The whole file first: a file that cannot be read (a folder, a pipe, an error halfway, a
+    // size beyond any program) changes nothing of the document.
+    CFileBytes file = ReadFileBytes(path, kSourceFileLimit);
+    if (file.error != 0) {
+        lastFileError = FileErrorText(file.error);
         return false;
     }
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        lastFileError = FileErrorText(errno != 0 ? errno : ENOENT);
-        return false;
-    }
-    std::ostringstream bytes;
-    try {
-        bytes << file.rdbuf();
-    } catch (const std::exception&) {
-        file.setstate(std::ios::badbit);
-    }
-    if (file.bad()) {
-        lastFileError = FileErrorText(errno != 0 ? errno : EIO);
-        return false;
-    }
-    std::istringstream in(std::move(bytes).str());
+    std::istringstream in(std::move(file.bytes));
     DeleteContents();
     CArchive archive(in);
     Serialize(archive);

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #endif
 
+#include "document/InputLineLimit.h"
 #include "document/StandardCommands.h"
 #include "text/Cp1251.h"
 
@@ -123,6 +124,8 @@ void CTerminalDoc::InputCharacter(int code) {
             break;
         }
         default:
+            if (m_strTyped.size() >= kInputLineLimit)
+                break; // refused, as a full input field refuses it: the line stays as typed
             m_lines.Append(std::string(1, static_cast<char>(code)));
             m_strTyped += static_cast<char>(code);
             break;

@@ -40,6 +40,7 @@ public:
     // --- user-interface thread ---
     // A typed character; ignored unless an input is awaited. Backspace (8) takes back a character,
     // Tab (9) is ignored, Enter (13) hands the typed text to the machine that waits longest.
+    // Other characters past kInputLineLimit typed bytes are refused (InputLineLimit.h).
     void InputCharacter(int code);
 
     // Reads the lines under the document's lock (the worker appends to them meanwhile): read no

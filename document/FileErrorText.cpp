@@ -2,7 +2,10 @@
 
 #include <cerrno>
 
+#include "FileBytes.h"
 #include "text/Cp1251.h"
+
+static_assert(kSourceFileLimit == std::size_t{64} << 20, "the text of kFileTooLarge names it");
 
 std::string FileErrorText(int error) {
     switch (error) {

@@ -10,39 +10,16 @@
 #include <unistd.h>
 #include <utility>
 
+#include "CDescriptor.h"
 #include "FileErrorText.h"
 #include "text/Cp1251.h"
 
 namespace {
 
 const char* const kReadOnlyFile = "Файл доступен только для чтения."_cp;
-const char* const kNotAFile = "Это не обычный файл."_cp;
 // As the system's own path resolution gives up.
 constexpr int kMaxLinks = 40;
 constexpr int kMaxNameTries = 100;
-
-// An open descriptor, closed when it goes.
-class CDescriptor {
-public:
-    explicit CDescriptor(int fd) : fd(fd) {}
-    ~CDescriptor() {
-        if (fd >= 0)
-            close(fd);
-    }
-    CDescriptor(CDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    CDescriptor(const CDescriptor&) = delete;
-    CDescriptor& operator=(const CDescriptor&) = delete;
-    int Get() const { return fd; }
-    bool IsOpen() const { return fd >= 0; }
-    // Closes now, for the error closing reports (a write that the disk refused at last).
-    bool Close() {
-        const int open = std::exchange(fd, -1);
-        return close(open) == 0;
-    }
-
-private:
-    int fd;
-};
 
 CSaveOutcome Failed(int error) {
     return {SaveWay::None, FileErrorText(error)};
@@ -226,7 +203,7 @@ CSaveOutcome SaveFileBytes(const std::string& path, std::string_view bytes,
     if (exists && S_ISDIR(old.st_mode))
         return Failed(EISDIR);
     if (exists && !S_ISREG(old.st_mode))
-        return {SaveWay::None, kNotAFile};
+        return Failed(kNotRegularFile);
     if (exists)
         if (const std::optional<int> refusal = WriteRefusal(target, old))
             return *refusal == EACCES ? CSaveOutcome{SaveWay::None, kReadOnlyFile}

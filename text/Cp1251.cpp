@@ -28,16 +28,37 @@ std::string ToUtf8(std::string_view text) {
     return out;
 }
 
-std::string FromUtf8(std::string_view utf8) {
+namespace {
+
+// What has no byte is dropped when `mark` is below zero, else becomes that byte.
+std::string Encode(std::string_view utf8, int mark) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t ascii = i;
+        while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80)
+            ++i;
+        out.append(utf8, ascii, i - ascii); // the same bytes either way, at once
+        if (i == utf8.size())
+            break;
         const long c = DecodeUtf8(utf8, i);
         const int b = c < 0 ? -1 : FromUnicode(static_cast<char32_t>(c));
         if (b >= 0)
             out += static_cast<char>(b);
+        else if (mark >= 0)
+            out += static_cast<char>(mark);
     }
     return out;
+}
+
+} // namespace
+
+std::string FromUtf8(std::string_view utf8) {
+    return Encode(utf8, -1);
+}
+
+std::string FromUtf8Marked(std::string_view utf8, char mark) {
+    return Encode(utf8, static_cast<unsigned char>(mark));
 }
 
 std::u16string ToUtf16(std::string_view text) {

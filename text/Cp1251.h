@@ -99,6 +99,9 @@ void AppendUtf8(std::string& out, char32_t c);
 // (0x98) become the replacement character.
 std::string ToUtf8(std::string_view text);
 std::string FromUtf8(std::string_view utf8);
+// Text from outside that must lose nothing unseen (a line of input): every byte that is not
+// well-formed UTF-8, and every character without a 1251 byte, becomes `mark`.
+std::string FromUtf8Marked(std::string_view utf8, char mark = '?');
 std::u16string ToUtf16(std::string_view text);
 std::string FromUtf16(std::u16string_view utf16);
 

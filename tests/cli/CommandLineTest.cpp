@@ -59,4 +59,24 @@ TEST(CommandLine, StreamsAreUtf8UnlessWindows1251IsAsked) {
     EXPECT_EQ(options.FromStream(text), text);
 }
 
+TEST(CommandLine, WhatHasNoWindows1251ByteComesAsAQuestionMark) {
+    const struct {
+        const char* utf8;
+        std::string text;
+    } cases[] = {
+        {"Ёж", "\xA8\xE6"},
+        {"a\xFF\xFE"
+         "b",
+         "a??b"},                         // no UTF-8 at all
+        {"\xD0", "?"},                    // a sequence cut short at the end
+        {"\xE2\x82z", "??z"},             // and before another character
+        {"\xC0\xAF", "??"},               // an overlong form
+        {"\xED\xA0\x80", "???"},          // a surrogate
+        {"\xF0\x9F\x98\x80 €", "? \x88"}, // a character Windows-1251 lacks, and one it has
+    };
+    const CRunOptions options;
+    for (const auto& c : cases)
+        EXPECT_EQ(options.FromStream(c.utf8), c.text) << c.utf8;
+}
+
 } // namespace

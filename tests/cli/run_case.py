@@ -2,12 +2,51 @@
 """Runs kavro-run once and compares its exit status, standard output and standard error.
 
 Expected texts are UTF-8 files or literals; with --cp1251 they are compared as Windows-1251
-bytes. "{file}" in an expected text stands for the FILE argument as given.
+bytes. "{file}" in an expected text stands for the FILE argument as given, "{fifo}" in kavro-run's
+arguments for a named pipe that nobody writes to.
 """
 import argparse
 import os
+import signal
 import subprocess
 import sys
+import tempfile
+
+
+def closing(descriptors):
+    def close():
+        for fd in descriptors:
+            os.close(fd)
+    return close
+
+
+def run(options, arguments):
+    stdin, stdout, pipe_input = subprocess.DEVNULL, subprocess.PIPE, None
+    if options.stdin_file:
+        stdin = open(os.path.join(options.cwd, options.stdin_file), "rb")
+    if options.stdin_long_line:
+        stdin = subprocess.PIPE
+    if options.stdin_waiting:
+        stdin, writer = os.pipe() # the writing end stays open while kavro-run runs
+    if options.stdout_full:
+        stdout = open("/dev/full", "wb")
+    closed = [fd for fd, shut in ((0, options.stdin_closed), (1, options.stdout_closed)) if shut]
+    process = subprocess.Popen([options.kavro_run] + arguments, cwd=options.cwd, stdin=stdin,
+                               stdout=stdout, stderr=subprocess.PIPE,
+                               preexec_fn=closing(closed) if closed else None)
+    if options.stdin_long_line:
+        pipe_input = b"7" + b"x" * (options.stdin_long_line - 1) + b"\n8\n"
+    first = b""
+    if options.signal:
+        first = os.read(process.stdout.fileno(), 1) # the program runs: its first output came
+        process.send_signal(getattr(signal, "SIG" + options.signal))
+    try:
+        out, err = process.communicate(pipe_input, timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        out, err = process.communicate()
+        err += b"\n(killed after 60 s)"
+    return subprocess.CompletedProcess(process.args, process.returncode, first + (out or b""), err)
 
 
 def main():
@@ -18,6 +57,16 @@ def main():
     parser.add_argument("--stdout-file")
     parser.add_argument("--stdout-contains", help="instead of comparing the whole output")
     parser.add_argument("--stdin-file", help="standard input (otherwise empty)")
+    parser.add_argument("--stdin-long-line", type=int, metavar="BYTES",
+                        help="standard input: a line of BYTES bytes, 7 and then letters x, "
+                        "and then the line 8")
+    parser.add_argument("--stdin-closed", action="store_true", help="no standard input at all")
+    parser.add_argument("--stdin-waiting", action="store_true",
+                        help="standard input: a pipe that stays open and empty")
+    parser.add_argument("--stdout-closed", action="store_true", help="no standard output at all")
+    parser.add_argument("--stdout-full", action="store_true",
+                        help="standard output: /dev/full, which refuses every write")
+    parser.add_argument("--signal", help="sent (e.g. HUP) once the first output has come")
     parser.add_argument("--stderr", help="the whole standard error, one line")
     parser.add_argument("--stderr-contains")
     parser.add_argument("--file", default="", help="substituted for {file}")
@@ -28,11 +77,11 @@ def main():
     arguments = sys.argv[split + 1:]
 
     encoding = "cp1251" if options.cp1251 else "utf-8"
-    stdin = subprocess.DEVNULL
-    if options.stdin_file:
-        stdin = open(os.path.join(options.cwd, options.stdin_file), "rb")
-    result = subprocess.run([options.kavro_run] + arguments, cwd=options.cwd,
-                            stdin=stdin, capture_output=True, timeout=60)
+    with tempfile.TemporaryDirectory() as scratch:
+        fifo = os.path.join(scratch, "fifo")
+        os.mkfifo(fifo)
+        arguments = [a.replace("{fifo}", fifo) for a in arguments]
+        result = run(options, arguments)
     failures = []
     if result.returncode != options.status:
         failures.append(f"exit status {result.returncode}, expected {options.status}")

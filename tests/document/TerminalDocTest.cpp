@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "document/CTerminalDoc.h"
+#include "document/InputLineLimit.h"
 #include "document/StandardCommands.h"
 #include "support/Assembly.h"
 
@@ -118,6 +119,18 @@ TEST_F(Terminal, BackspaceTakesBackAPrintedPrompt) {
     doc.InputCharacter(kBackspace); // on an empty line and empty typed text: nothing
     EXPECT_EQ(LastLine(doc), "");
     EXPECT_EQ(doc.GetTyped(), "");
+    machine.Stop();
+}
+
+TEST_F(Terminal, TypingPastTheLimitIsRefusedAndTheLineStillGoes) {
+    CVirtualMachine machine(doc);
+    ASSERT_TRUE(StartEcho(machine));
+    const std::string most(kInputLineLimit - 1, 'x');
+    Type(doc, most + "yz");
+    EXPECT_EQ(doc.GetTyped(), most + "y"); // z is refused: neither typed nor shown
+    EXPECT_EQ(LastLine(doc).back(), 'y');
+    Type(doc, "\bw\r"); // Backspace and Enter still work
+    EXPECT_EQ(doc.GetInputLine(), most + "w");
     machine.Stop();
 }
 

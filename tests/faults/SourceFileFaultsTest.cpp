@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 
 #include "compiler/CompileText.h"
 #include "compiler/GrammarMessages.h"
+#include "document/FileBytes.h"
 #include "faults/FileFaultsSupport.h"
 #include "text/CLineBuffer.h"
 #include "text/Cp1251.h"
@@ -104,6 +106,44 @@ TEST(SourceFiles, AFileThatCannotBeReadKeepsNothing) {
     EXPECT_FALSE(doc.GetLastFileError().empty());
     EXPECT_FALSE(doc.OnOpenDocument(scratch.path.string())); // a folder
     EXPECT_FALSE(doc.GetLastFileError().empty());
+}
+
+// What no program file is, refused before a byte is read: a pipe without a writer, which would
+// block the IDE before its window appears, a device without end, a file beyond the limit.
+TEST(SourceFiles, TheIdeRefusesWhatIsNoProgramAndKeepsTheDocument) {
+    CScratch scratch;
+    const fs::path fifo = scratch.path / "fifo.kvr", huge = scratch.path / "huge.kvr";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(huge, std::ios::binary).close();
+    fs::resize_file(huge, kSourceFileLimit + 1); // sparse: takes no room on the disk
+    const struct {
+        fs::path path;
+        const char* error;
+    } refusals[] = {
+        {fifo, "Это не обычный файл."_cp},
+        {"/dev/zero", "Это не обычный файл."_cp},
+        {huge, "Файл больше 64 МиБ: слишком велик для текста программы."_cp},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.path.string());
+        CTextDocument doc;
+        doc.text = "before";
+        doc.SetModifiedFlag(true);
+        EXPECT_FALSE(doc.OnOpenDocument(refusal.path.string()));
+        EXPECT_EQ(doc.GetLastFileError(), refusal.error);
+        EXPECT_EQ(doc.text, "before");
+        EXPECT_TRUE(doc.IsModified());
+    }
+}
+
+TEST(SourceFiles, TheIdeOpensAFileOfTheLimit) {
+    CScratch scratch;
+    const fs::path full = scratch.path / "full.kvr";
+    std::ofstream(full, std::ios::binary).close();
+    fs::resize_file(full, kSourceFileLimit);
+    CTextDocument doc;
+    ASSERT_TRUE(doc.OnOpenDocument(full.string())) << doc.GetLastFileError();
+    EXPECT_EQ(doc.text.size(), kSourceFileLimit);
 }
 
 } // namespace

@@ -124,7 +124,7 @@ TEST(ShippedHelp, EveryCompileErrorIsExplained) {
 TEST(ShippedHelp, EveryRunTimeErrorIsExplained) {
     for (const char* message : msg::kAllMessages) {
         EXPECT_TRUE(IndexHolds(Utf8(message))) << Utf8(message);
-        if (message == msg::kInputExhausted) // only the runner meets it
+        if (message == msg::kInputExhausted || message == msg::kInputLineTooLong) // the runner's
             EXPECT_EQ(TopicOf(message), "kavro-run");
         else
             EXPECT_TRUE(TopicOf(message).starts_with("rterr-"))

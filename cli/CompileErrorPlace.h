@@ -1,0 +1,13 @@
+// Where kavro-run reports a compile error: where the IDE's editor puts its caret for it.
+#pragma once
+
+#include <cstdint>
+
+#include "text/TextPos.h"
+
+class CLineBuffer;
+
+// The scanner's 1-based line and column in the text the buffer gives (every line followed by a
+// line end) as a place in the buffer. The end of the text, after the last line end, is no line
+// of the file: it is the end of the last line, so an empty file's place is its line 1.
+TextPos CompileErrorPlace(const CLineBuffer& buffer, int32_t line, int32_t column);
