@@ -64,7 +64,6 @@ bool CKavroDoc::Compile(bool force) {
         // Stops the machine, waiting for a step in progress, so the next run starts afresh.
         machine.InstallCode(std::move(outcome.commands), std::move(outcome.debugInfo));
         machine.SetBreakpoints(stops);
-        NoteMachineChange();
         UpdateAllViews(nullptr);
         return true;
     }
@@ -94,26 +93,17 @@ bool CKavroDoc::OnSaveDocument(const std::string& path) {
 
 void CKavroDoc::OnIdle() {
     try {
-        if (machine.Poll()) {
-            NoteMachineChange();
+        if (machine.Poll())
             UpdateAllViews(nullptr);
-        }
     } catch (const ERunTime& error) {
-        NoteMachineChange();
         UpdateAllViews(nullptr);
         ReportRunTimeError(error);
     }
 }
 
-void CKavroDoc::NoteMachineChange() {
-    if (machine.GetState() == VMState::Running)
-        return;
-    ++pauseSerial;
-    chosenFrame = -1;
-}
-
 void CKavroDoc::ChooseFrame(int frame) {
     chosenFrame = frame;
+    framePause = GetPauseSerial();
     UpdateAllViews(nullptr, kFrameChosenHint);
 }
 

@@ -44,13 +44,13 @@ public:
     const CBreakpoints& GetBreakpoints() const { return breakpoints; }
     // Sets or clears the breakpoint on a 0-based line; the machine takes it at once.
     void ToggleBreakpoint(int32_t line);
-    // Counts the machine's pauses and stops (and installs): a view that took its picture of the
-    // machine at one of them knows when it is out of date.
-    uint64_t GetPauseSerial() const { return pauseSerial; }
+    // Counts the machine's pauses and stops (an install stops it too): a view that took its
+    // picture of the machine at one of them knows when it is out of date.
+    uint64_t GetPauseSerial() const { return machine.GetRestCount(); }
     // Counts the runs started from the stopped machine, which begin with fresh variables.
     uint64_t GetRunSerial() const { return runSerial; }
     // The frame of the call chain whose variables show (-1: the innermost), until the next pause.
-    int GetChosenFrame() const { return chosenFrame; }
+    int GetChosenFrame() const { return framePause == GetPauseSerial() ? chosenFrame : -1; }
     void ChooseFrame(int frame);
 
 private:
@@ -82,12 +82,9 @@ private:
     void ReportRunTimeError(const ERunTime& error);
     void OpenWindow(size_t templateIndex);
 
-    // After the machine changed: a pause or stop begins a new picture of it.
-    void NoteMachineChange();
-
     CVirtualMachine machine;
     CBreakpoints breakpoints;
-    uint64_t pauseSerial = 1;
+    uint64_t framePause = 0; // the pause the chosen frame was chosen at
     uint64_t runSerial = 0;
     int chosenFrame = -1;
 };

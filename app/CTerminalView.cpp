@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "document/CTerminalDoc.h"
+#include "document/StandardCommands.h"
+#include "platform/CClipboard.h"
 #include "platform/FixedFont.h"
 
 namespace {
@@ -94,13 +96,48 @@ void CTerminalView::OnUpdate(CView* sender, long hint) {
     Invalidate();
 }
 
+bool CTerminalView::ShowsTheEnd() const {
+    const int64_t lh = std::max(1, m_tm.tmHeight);
+    const int64_t bottom = int64_t(GetScrollPosition().y()) + GetClientRect().height();
+    return bottom + lh >= int64_t(shown.lines) * lh;
+}
+
+void CTerminalView::ScrollToInput() {
+    const int64_t lh = std::max(1, m_tm.tmHeight);
+    const int64_t cw = std::max(1, m_tm.tmAveCharWidth);
+    const QRect client = GetClientRect();
+    QPoint scroll = GetScrollPosition();
+    const int64_t top = int64_t(shown.lines) * lh - client.height();
+    scroll.setY(int(std::clamp<int64_t>(top, 0, INT32_MAX)));
+    const int64_t caretX = int64_t(shown.lastLength) * cw;
+    if (caretX < scroll.x() || caretX + cw > int64_t(scroll.x()) + client.width())
+        scroll.setX(int(std::clamp<int64_t>(caretX + cw - client.width(), 0, INT32_MAX)));
+    if (scroll != GetScrollPosition())
+        ScrollToPosition(scroll);
+}
+
 void CTerminalView::OnOutputUpdate() {
     CTerminalDoc* doc = GetTerminalDoc();
     if (doc == nullptr || !doc->TakeOutputUpdate())
         return;
     ++outputRefreshes;
     const CTerminalHistory::CExtent before = shown;
+    const bool following = ShowsTheEnd();
     UpdateScrollExtent();
+    if (following) {
+        // Down to the new end; sideways the view stays where it is.
+        const int64_t top = int64_t(shown.lines) * std::max(1, m_tm.tmHeight) -
+                            GetClientRect().height();
+        const QPoint scroll = GetScrollPosition();
+        if (top > scroll.y())
+            ScrollToPosition(QPoint(scroll.x(), int(std::min<int64_t>(top, INT32_MAX))));
+    } else if (shown.droppedLines != before.droppedLines) {
+        // The oldest lines went: the text the user scrolled to stays where it was on the screen.
+        const int64_t moved =
+            int64_t(shown.droppedLines - before.droppedLines) * std::max(1, m_tm.tmHeight);
+        const QPoint scroll = GetScrollPosition();
+        ScrollToPosition(QPoint(scroll.x(), int(std::max<int64_t>(0, scroll.y() - moved))));
+    }
     // With the oldest text gone every line moved up. Otherwise output only lengthened the line
     // that was last and added lines after it; the row above that line is repainted too: its
     // glyphs may reach up into it.
@@ -138,7 +175,9 @@ void CTerminalView::OnDraw(CDC& dc) {
     const int firstColumn = std::max(0, area.left() / cw - 1);
     const int lastColumn = std::max(firstColumn, (area.right() + 1) / cw + 2);
     std::vector<CVisibleLine> visible;
+    uint64_t dropped = 0;
     const size_t count = doc->ReadLines([&](const CTerminalHistory& lines) {
+        dropped = lines.GetExtent().droppedLines;
         const int first = std::max(0, area.top() / lh);
         const int last = std::min<int64_t>(int64_t(lines.size()) - 1, area.bottom() / lh);
         for (int i = first; i <= last; ++i)
@@ -149,9 +188,27 @@ void CTerminalView::OnDraw(CDC& dc) {
     });
 
     const QSize screen = dc.GetScreenSize();
+    const CPlace from = std::min(anchor, end);
+    const CPlace to = std::max(anchor, end);
     for (const CVisibleLine& line : visible) {
         const int y = line.index * lh;
         dc.TextOut(firstColumn * cw, y, line.piece);
+        // The selected part of the piece, drawn over it in inverted colours.
+        const uint64_t absolute = dropped + uint64_t(line.index);
+        if (from != to && from.line <= absolute && absolute <= to.line) {
+            const size_t start = absolute == from.line ? from.column : 0;
+            const size_t stop = absolute == to.line ? to.column : line.length + 1;
+            const size_t a = std::max(start, size_t(firstColumn));
+            const size_t b = std::min(stop, size_t(firstColumn) + line.piece.size());
+            if (a < b) {
+                const int saved = dc.SaveDC();
+                dc.SetTextColor(kBackground);
+                dc.SetBkColor(kText);
+                dc.TextOut(int(a) * cw, y,
+                           std::string_view(line.piece).substr(a - firstColumn, b - a));
+                dc.RestoreDC(saved);
+            }
+        }
         const int x = int(std::min<size_t>(line.length, INT32_MAX / cw)) * cw;
         dc.FillRect(QRect(x, y, std::max(screen.width(), area.right() + 1 - x), lh));
     }
@@ -161,8 +218,99 @@ void CTerminalView::OnDraw(CDC& dc) {
 }
 
 void CTerminalView::OnChar(int code) {
-    if (CTerminalDoc* doc = GetTerminalDoc())
+    if (CTerminalDoc* doc = GetTerminalDoc()) {
         doc->InputCharacter(code);
+        ScrollToInput(); // typing goes to the input line, wherever the user had scrolled
+    }
+}
+
+const CCommandRow<CTerminalView> CTerminalView::kCommands[] = {
+    {cmd::kEditCopy, &CTerminalView::OnEditCopy, &CTerminalView::OnUpdateCopy},
+    {cmd::kEditPaste, &CTerminalView::OnEditPaste, nullptr},
+};
+
+bool CTerminalView::OnCommand(int id) {
+    return OnCommandFrom(kCommands, *this, id);
+}
+
+bool CTerminalView::OnUpdateCommand(CCmdUI& ui) {
+    return OnUpdateCommandFrom(kCommands, *this, ui);
+}
+
+void CTerminalView::OnUpdateCopy(CCmdUI& ui) const {
+    ui.Enable(HasSelection());
+}
+
+void CTerminalView::OnEditCopy() {
+    if (HasSelection())
+        CClipboard::SetText(GetSelectedText());
+}
+
+void CTerminalView::OnEditPaste() {
+    CTerminalDoc* doc = GetTerminalDoc();
+    const std::optional<std::string> text = CClipboard::GetText();
+    if (doc == nullptr || !text)
+        return;
+    doc->InputText(*text);
+    ScrollToInput();
+}
+
+std::string CTerminalView::GetSelectedText() const {
+    const CTerminalDoc* doc = GetTerminalDoc();
+    if (doc == nullptr || !HasSelection())
+        return {};
+    const CPlace from = std::min(anchor, end);
+    const CPlace to = std::max(anchor, end);
+    return doc->ReadLines([&](const CTerminalHistory& lines) {
+        const uint64_t dropped = lines.GetExtent().droppedLines;
+        std::string text;
+        // Lines dropped since the selection was made are no longer there to copy.
+        for (uint64_t line = std::max(from.line, dropped); line <= to.line; ++line) {
+            const size_t index = size_t(line - dropped);
+            if (index >= lines.size())
+                break;
+            const size_t length = lines.Length(index);
+            const size_t start = line == from.line ? std::min(from.column, length) : 0;
+            const size_t stop = line == to.line ? std::min(to.column, length) : length;
+            if (line > std::max(from.line, dropped))
+                text += "\r\n";
+            text += lines.Piece(index, start, stop > start ? stop - start : 0);
+        }
+        return text;
+    });
+}
+
+CTerminalView::CPlace CTerminalView::PlaceAt(QPoint point) const {
+    const QPoint scroll = GetScrollPosition();
+    const int64_t lh = std::max(1, m_tm.tmHeight);
+    const int64_t cw = std::max(1, m_tm.tmAveCharWidth);
+    const int64_t line = std::clamp<int64_t>((int64_t(point.y()) + scroll.y()) / lh, 0,
+                                             std::max<int64_t>(0, int64_t(shown.lines) - 1));
+    const int64_t column = std::max<int64_t>(0, (int64_t(point.x()) + scroll.x() + cw / 2) / cw);
+    return {shown.droppedLines + uint64_t(line), size_t(column)};
+}
+
+void CTerminalView::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point) {
+    SetCapture();
+    end = PlaceAt(point);
+    if (!(modifiers & Qt::ShiftModifier))
+        anchor = end;
+    Invalidate();
+}
+
+void CTerminalView::OnMouseMove(Qt::MouseButtons buttons, QPoint point) {
+    if (!(buttons & Qt::LeftButton))
+        return;
+    const CPlace now = PlaceAt(point);
+    if (now != end) {
+        end = now;
+        Invalidate();
+    }
+}
+
+void CTerminalView::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) {
+    (void)modifiers, (void)point;
+    ReleaseCapture();
 }
 
 void CTerminalView::OnSetFocus() {

@@ -1,11 +1,14 @@
 // The terminal's text: light grey in a fixed-pitch face on black, an underline caret after the
 // last character, typed characters to the document. Output from a running program arrives on
-// the worker thread and reaches the view merged, as one queued call at a time.
+// the worker thread and reaches the view merged, as one queued call at a time; the view follows
+// it while it shows the end, and stays where the user scrolled otherwise. Text selected with the
+// mouse can be copied; a paste types its text as input.
 #pragma once
 
 #include <QFont>
 #include <memory>
 
+#include "document/CCommandTable.h"
 #include "document/CTerminalHistory.h"
 #include "platform/CDC.h"
 #include "platform/CScrollView.h"
@@ -28,7 +31,13 @@ public:
     // On the user-interface thread, for the worker's output: the new extent and a repaint.
     void OnOutputUpdate();
 
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+
     CTerminalDoc* GetTerminalDoc() const;
+    // The selected text, lines separated by CR LF.
+    std::string GetSelectedText() const;
+    bool HasSelection() const { return anchor != end; }
     // How many times the worker's output has been taken and shown so far.
     int GetOutputRefreshes() const { return outputRefreshes; }
     const TextMetrics& GetMetrics() const { return m_tm; }
@@ -36,11 +45,32 @@ public:
 
 protected:
     void OnChar(int code) override;
+    void OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point) override;
+    void OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) override;
+    void OnMouseMove(Qt::MouseButtons buttons, QPoint point) override;
     void OnSetFocus() override;
     void OnKillFocus() override;
 
 private:
     class CPoster;
+    // A place in the text that outlives the dropping of old lines: the line counts every line
+    // the history ever held.
+    struct CPlace {
+        uint64_t line = 0;
+        size_t column = 0;
+        auto operator<=>(const CPlace&) const = default;
+    };
+
+    static const CCommandRow<CTerminalView> kCommands[];
+
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnUpdateCopy(CCmdUI& ui) const;
+    CPlace PlaceAt(QPoint point) const;
+    // Scrolls so that the last line and the caret after it show.
+    void ScrollToInput();
+    // Whether the last line shows, for following the output.
+    bool ShowsTheEnd() const;
 
     TextMetrics m_tm;
     QFont m_font;
@@ -49,4 +79,6 @@ private:
     // after it, unless the oldest text went meanwhile.
     CTerminalHistory::CExtent shown;
     int outputRefreshes = 0;
+    CPlace anchor; // the selection, from anchor to end
+    CPlace end;
 };

@@ -16,12 +16,13 @@ size_t CVariablesView::Refresh(CKavroDoc& doc) {
         capturedPause = 0;
     } else {
         CVirtualMachine::CViewLock lock(machine);
-        if (capturedPause != doc.GetPauseSerial())
+        if (capturedPause != doc.GetPauseSerial()) {
             model.Capture(machine, doc.GetChosenFrame(), capturedRun == doc.GetRunSerial());
-        else if (model.Frame() != doc.GetChosenFrame())
+            capturedPause = doc.GetPauseSerial();
+            capturedRun = doc.GetRunSerial();
+        } else if (model.Frame() != doc.GetChosenFrame()) {
             model.ShowFrame(machine, doc.GetChosenFrame());
-        capturedPause = doc.GetPauseSerial();
-        capturedRun = doc.GetRunSerial();
+        }
     }
     return model.Rows().size();
 }

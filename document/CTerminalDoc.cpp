@@ -67,9 +67,18 @@ void CTerminalDoc::ReplaceLines(CTerminalHistory lines) {
     // `lines` holds the old text now, freed outside the lock.
 }
 
+void CTerminalDoc::SeparateWriterLocked() {
+    const std::thread::id writer = std::this_thread::get_id();
+    if (writer != lastWriter && lastWriter != std::thread::id() &&
+        m_lines.GetExtent().lastLength > 0)
+        m_lines.NewLine();
+    lastWriter = writer;
+}
+
 void CTerminalDoc::AppendOutput(std::string_view text) {
     {
         std::lock_guard guard(mutex);
+        SeparateWriterLocked();
         m_lines.Append(text);
     }
     RequestOutputUpdate();
@@ -78,6 +87,7 @@ void CTerminalDoc::AppendOutput(std::string_view text) {
 void CTerminalDoc::NewOutputLine() {
     {
         std::lock_guard guard(mutex);
+        SeparateWriterLocked();
         m_lines.NewLine();
     }
     RequestOutputUpdate();
@@ -88,12 +98,20 @@ std::string CTerminalDoc::WaitForInputLine(std::stop_token release) {
     CWaiter waiter;
     waiters.push_back(&waiter);
     m_bInputPending = true;
+    if (!typeAhead.empty()) {
+        TypeAheadLocked();
+        guard.unlock();
+        RequestOutputUpdate(); // the pasted characters show
+        guard.lock();
+    }
     // Waiting releases the lock, so keys and releases get through meanwhile.
     inputHandedOver.wait(guard, release, [&] { return waiter.handed; });
     if (waiter.handed)
         return waiter.line;
-    // Released: this machine leaves the queue; another one still waiting keeps its turn.
+    // Released: this machine leaves the queue; another one still waiting keeps its turn. What
+    // was pasted for the stopped program goes with it.
     std::erase(waiters, &waiter);
+    typeAhead.clear();
     m_bInputPending = !waiters.empty();
     return m_strInputLine;
 }
@@ -103,35 +121,64 @@ void CTerminalDoc::InputCharacter(int code) {
         std::lock_guard guard(mutex);
         if (!m_bInputPending)
             return;
-        switch (code) {
-        case kBackspace:
-            // Also takes back a character the program printed: a prompt on the line can go.
-            m_lines.TakeBackCharacter();
-            if (!m_strTyped.empty())
-                m_strTyped.pop_back();
-            break;
-        case kTab: break;
-        case kEnter: {
-            m_lines.NewLine();
-            m_strInputLine = std::move(m_strTyped);
-            m_strTyped.clear();
-            CWaiter* first = waiters.front();
-            waiters.pop_front();
-            first->line = m_strInputLine;
-            first->handed = true;
-            m_bInputPending = !waiters.empty();
-            inputHandedOver.notify_all();
-            break;
-        }
-        default:
-            if (m_strTyped.size() >= kInputLineLimit)
-                break; // refused, as a full input field refuses it: the line stays as typed
-            m_lines.Append(std::string(1, static_cast<char>(code)));
-            m_strTyped += static_cast<char>(code);
-            break;
-        }
+        TypeLocked(static_cast<char>(code));
     }
     UpdateAllViews(nullptr);
+}
+
+void CTerminalDoc::InputText(std::string_view text) {
+    {
+        std::lock_guard guard(mutex);
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\n' && i > 0 && text[i - 1] == '\r')
+                continue; // CR LF is one line end
+            typeAhead += c == '\n' ? char(kEnter) : c;
+        }
+        TypeAheadLocked();
+    }
+    UpdateAllViews(nullptr);
+}
+
+void CTerminalDoc::TypeAheadLocked() {
+    size_t taken = 0;
+    while (m_bInputPending && taken < typeAhead.size()) {
+        const char c = typeAhead[taken++];
+        TypeLocked(c);
+        if (c == char(kEnter))
+            break; // the next line waits for the program's next input
+    }
+    typeAhead.erase(0, taken);
+}
+
+void CTerminalDoc::TypeLocked(char code) {
+    switch (code) {
+    case kBackspace:
+        // Also takes back a character the program printed: a prompt on the line can go.
+        m_lines.TakeBackCharacter();
+        if (!m_strTyped.empty())
+            m_strTyped.pop_back();
+        break;
+    case kTab: break;
+    case kEnter: {
+        m_lines.NewLine();
+        m_strInputLine = std::move(m_strTyped);
+        m_strTyped.clear();
+        CWaiter* first = waiters.front();
+        waiters.pop_front();
+        first->line = m_strInputLine;
+        first->handed = true;
+        m_bInputPending = !waiters.empty();
+        inputHandedOver.notify_all();
+        break;
+    }
+    default:
+        if (m_strTyped.size() >= kInputLineLimit)
+            break; // refused, as a full input field refuses it: the line stays as typed
+        m_lines.Append(std::string_view(&code, 1));
+        m_strTyped += code;
+        break;
+    }
 }
 
 CTerminalHistory::CExtent CTerminalDoc::GetExtent() const {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 #include "document/CCommandTable.h"
@@ -42,6 +44,9 @@ public:
     // Tab (9) is ignored, Enter (13) hands the typed text to the machine that waits longest.
     // Other characters past kInputLineLimit typed bytes are refused (InputLineLimit.h).
     void InputCharacter(int code);
+    // Text typed at once (a paste): each line end (CR LF, CR or LF) is an Enter. What no program
+    // waits for yet is kept, and typed as soon as one waits.
+    void InputText(std::string_view text);
 
     // Reads the lines under the document's lock (the worker appends to them meanwhile): read no
     // more than what shows, the worker waits meanwhile.
@@ -73,11 +78,20 @@ private:
     // A second window on the terminal, or closing it, makes no sense: it only hides.
     void OnUpdateNever(CCmdUI& ui) const;
     void RequestOutputUpdate();
+    // Under the lock: one typed character, while an input is awaited.
+    void TypeLocked(char code);
+    // Under the lock: types what a paste left while an input is awaited.
+    void TypeAheadLocked();
+    // Under the lock, before a program's output: output from another program than the last one
+    // that wrote starts on a line of its own.
+    void SeparateWriterLocked();
     // Puts `lines` in place of the text; the old text goes after the lock is released.
     void ReplaceLines(CTerminalHistory lines);
 
     mutable std::mutex mutex;
     std::condition_variable_any inputHandedOver;
+    std::string typeAhead;      // pasted, not yet typed
+    std::thread::id lastWriter; // the worker thread of the program that wrote last
     std::string m_strInputLine;
     std::string m_strTyped;
     bool m_bInputPending = false;

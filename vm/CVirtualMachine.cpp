@@ -49,6 +49,8 @@ CVirtualMachine::CViewLock::~CViewLock() {
 }
 
 void CVirtualMachine::SetState(VMState s) {
+    if (s != VMState::Running)
+        rests.fetch_add(1);
     state.store(static_cast<int32_t>(s));
     Announce();
 }
@@ -73,6 +75,7 @@ void CVirtualMachine::SetStateFromStep(VMState s) {
         if (state.compare_exchange_weak(now, static_cast<int32_t>(s)))
             break;
     }
+    rests.fetch_add(1); // a step decides only rests
     Announce();
 }
 
@@ -127,6 +130,7 @@ void CVirtualMachine::Pause() {
     int32_t expected = static_cast<int32_t>(VMState::Running);
     if (!state.compare_exchange_strong(expected, static_cast<int32_t>(VMState::Paused)))
         ThrowRunTime(msg::kMustBeRunning);
+    rests.fetch_add(1);
     Announce();
 }
 

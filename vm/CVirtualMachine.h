@@ -97,6 +97,9 @@ public:
     const CVMCommand& GetCurrent() const noexcept { return current; }
     const ERunTime& GetLastError() const noexcept { return lastError; }
     const CDebugInfo& GetDebugInfo() const noexcept { return debugInfo; }
+    // Counts the times the machine came to rest (paused, stopped, ended by an error): a view that
+    // took its picture of the machine at one of them knows when it is out of date.
+    uint64_t GetRestCount() const noexcept { return rests.load(); }
     // Under the view lock: the calls from the program's top level (first) to the routine the
     // machine stands in (last), found from the frames on the stack and the debugger's table.
     std::vector<CCallFrame> GetCallChain() const;
@@ -223,6 +226,7 @@ private:
     CAutoResetEvent event;
     std::atomic<int32_t> state{static_cast<int32_t>(VMState::Stopped)};
     std::atomic<bool> changed{false};
+    std::atomic<uint64_t> rests{0};
     ERunTime lastError{msg::kOk};
     int32_t targetLine = -1;
     int32_t targetDepth = 0; // StepOver and StepOut: the call depth the step began at

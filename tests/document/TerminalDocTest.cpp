@@ -126,12 +126,69 @@ TEST_F(Terminal, TypingPastTheLimitIsRefusedAndTheLineStillGoes) {
     CVirtualMachine machine(doc);
     ASSERT_TRUE(StartEcho(machine));
     const std::string most(kInputLineLimit - 1, 'x');
-    Type(doc, most + "yz");
+    doc.InputText(most + "yz");
     EXPECT_EQ(doc.GetTyped(), most + "y"); // z is refused: neither typed nor shown
     EXPECT_EQ(LastLine(doc).back(), 'y');
     Type(doc, "\bw\r"); // Backspace and Enter still work
     EXPECT_EQ(doc.GetInputLine(), most + "w");
     machine.Stop();
+}
+
+// ввод() twice, the sum into cell 0.
+std::vector<CVMCommand> ReadTwo() {
+    return {C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysInput)),
+            C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysInput)),
+            C(Opcode::Add),        C(Opcode::Store, Ref(0)),
+            C(Opcode::End)};
+}
+
+TEST_F(Terminal, APasteTypesEachLineAsTheProgramAsksForIt) {
+    CVirtualMachine machine(doc);
+    machine.InstallCode(ReadTwo());
+    machine.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    doc.InputText("20\r\n22\nrest");
+    ASSERT_TRUE(Await([&] { return machine.GetState() == VMState::Stopped; }));
+    EXPECT_EQ(machine.GetMemory().At(0).AsInteger(), 42);
+    const std::vector<std::string> lines = Lines(doc);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"20", "22", ""}));
+    // What no program waited for is typed into the next program's input.
+    machine.InstallCode(Echo());
+    machine.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return doc.GetTyped() == "rest"; }));
+    machine.Stop();
+}
+
+// печать(n) without a line end, then печатькс() when `newLine`.
+std::vector<CVMCommand> PrintNumber(int32_t n, bool newLine) {
+    std::vector<CVMCommand> code = {C(Opcode::Push, I(n)), C(Opcode::Push, I(1)),
+                                    C(Opcode::Call, Sys(&CVirtualMachine::SysPrint)),
+                                    C(Opcode::Store, E())};
+    if (newLine)
+        code.insert(code.begin(),
+                    {C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysNewLine)),
+                     C(Opcode::Store, E())});
+    code.push_back(C(Opcode::End));
+    return code;
+}
+
+// Each program writes from its machine's worker thread. A program's own line ends stay as they
+// are: one that begins with a line end shows an empty line.
+TEST_F(Terminal, AnotherProgramsOutputStartsOnALineOfItsOwn) {
+    CVirtualMachine first(doc), second(doc), third(doc);
+    const auto run = [](CVirtualMachine& machine, std::vector<CVMCommand> code) {
+        machine.InstallCode(std::move(code));
+        machine.Start(StepMode::Run, -1);
+        return Await([&] { return machine.GetState() == VMState::Stopped; });
+    };
+    ASSERT_TRUE(run(first, PrintNumber(1, false)));
+    ASSERT_TRUE(run(first, PrintNumber(2, false))); // the same program goes on on its line
+    ASSERT_TRUE(run(second, PrintNumber(3, false)));
+    ASSERT_TRUE(run(third, PrintNumber(4, true)));
+    const std::vector<std::string> lines = Lines(doc);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+              (std::vector<std::string>{"1 2 ", "3 ", "", "4 "}));
 }
 
 TEST_F(Terminal, ClearingWhileWaitingKeepsWhatWasTyped) {

@@ -288,7 +288,9 @@ void ViewsTest::terminalScrollRangeCoversALongLine() {
     QVERIFY(WaitFor([&] {
         return terminal->GetTotalSize().height() == 203 * terminal->GetMetrics().tmHeight;
     }));
-    QCOMPARE(terminal->GetScrollPosition(), QPoint(0, 0));
+    // It followed the lines down, and stayed where it was sideways.
+    QCOMPARE(terminal->GetScrollPosition(),
+             QPoint(0, 203 * terminal->GetMetrics().tmHeight - terminal->GetClientRect().height()));
     // A clear shrinks the extent again.
     QVERIFY(run.Main().ExecuteCommand(cmd::kClearTerminal));
     QCOMPARE(terminal->GetTotalSize().width(), 0);
@@ -399,6 +401,7 @@ void ViewsTest::terminalKeepsTheLatestLinesWhenFull() {
         return terminal->GetTotalSize().height() == int(CTerminalHistory::kMaxLines) * lh;
     }));
     const int firstKept = extra + 3 - 2;
+    terminal->ScrollToPosition(QPoint(0, 0)); // it followed the output to the end
     QCOMPARE(Drawn(terminal).front().text, std::to_string(firstKept));
     terminal->ScrollToPosition(QPoint(0, terminal->GetTotalSize().height()));
     const auto bottom = Drawn(terminal);

@@ -1,0 +1,131 @@
+// The terminal as a user works with it: it follows new output while it shows the end and stays
+// where the user scrolled otherwise, typing brings the input line back into view, text selected
+// with the mouse is copied, and a paste is typed as input.
+#include "GuiTestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "app/CommandIds.h"
+#include "document/CTerminalDoc.h"
+#include "document/StandardCommands.h"
+
+using namespace guitest;
+
+namespace {
+// A program that reads two integers and prints their sum.
+const char* const kSum = "программа\nф32 a := ввод(), b := ввод();\nпечать(a + b)\nконец";
+
+int Bottom(CTerminalView* terminal) {
+    return terminal->GetTotalSize().height() - terminal->GetClientRect().height();
+}
+
+// Runs the sum program, shows the terminal and waits for the program's first input.
+CTerminalView* StartSum(CRunningApp& run) {
+    SetProgram(run.ActiveEditor(), QString::fromUtf8(kSum));
+    if (!run.Main().ExecuteCommand(cmd::kRun) || !run.Main().ExecuteCommand(cmd::kTerminal))
+        return nullptr;
+    CTerminalView* terminal = TerminalView(run);
+    return WaitFor([&] { return run.App().GetTerminal().IsInputPending(); }) ? terminal : nullptr;
+}
+
+void Flood(CTerminalDoc& doc, int lines) {
+    for (int i = 0; i < lines; ++i) {
+        doc.AppendOutput(std::to_string(i));
+        doc.NewOutputLine();
+    }
+}
+} // namespace
+
+class TerminalTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void followsOutputAtTheEndAndStaysWhereScrolled();
+    void typingScrollsToTheInputLine();
+    void selectedTextIsCopied();
+    void aPasteIsTypedAsInput();
+};
+
+void TerminalTest::followsOutputAtTheEndAndStaysWhereScrolled() {
+    CRunningApp run;
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    CTerminalView* terminal = TerminalView(run);
+    CTerminalDoc& doc = run.App().GetTerminal();
+    Flood(doc, 500);
+    QVERIFY(WaitFor([&] { return terminal->GetScrollPosition().y() == Bottom(terminal); }));
+    QVERIFY(Bottom(terminal) > 0);
+    // Scrolled up, it stays there while more arrives.
+    terminal->ScrollToPosition(QPoint(0, 40));
+    Flood(doc, 100);
+    QVERIFY(WaitFor([&] {
+        return terminal->GetTotalSize().height() == 603 * terminal->GetMetrics().tmHeight;
+    }));
+    Idle(50);
+    QCOMPARE(terminal->GetScrollPosition().y(), 40);
+    // Back at the end, it follows again.
+    terminal->ScrollToPosition(QPoint(0, Bottom(terminal)));
+    Flood(doc, 100);
+    QVERIFY(WaitFor([&] { return terminal->GetScrollPosition().y() == Bottom(terminal); }));
+}
+
+void TerminalTest::typingScrollsToTheInputLine() {
+    CRunningApp run;
+    CKavroDoc* program = run.ActiveDoc();
+    CTerminalView* terminal = StartSum(run);
+    QVERIFY(terminal != nullptr);
+    Flood(run.App().GetTerminal(), 300);
+    QVERIFY(WaitFor([&] { return terminal->GetScrollPosition().y() == Bottom(terminal); }));
+    terminal->ScrollToPosition(QPoint(0, 0));
+    Type(terminal, QStringLiteral("4"));
+    QCOMPARE(terminal->GetScrollPosition().y(), Bottom(terminal));
+    Type(terminal, QStringLiteral("\n"));
+    QVERIFY(WaitFor([&] { return run.App().GetTerminal().IsInputPending(); }));
+    Type(terminal, QStringLiteral("5\n"));
+    QVERIFY(WaitState(program, VMState::Stopped));
+}
+
+void TerminalTest::selectedTextIsCopied() {
+    CRunningApp run;
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    CTerminalView* terminal = TerminalView(run);
+    CTerminalDoc& doc = run.App().GetTerminal();
+    doc.AppendOutput("alpha beta");
+    doc.NewOutputLine();
+    doc.AppendOutput("gamma");
+    const TextMetrics& tm = terminal->GetMetrics();
+    QVERIFY(WaitFor([&] { return terminal->GetTotalSize().height() == 4 * tm.tmHeight; }));
+    terminal->ScrollToPosition(QPoint(0, 0));
+    // From column 6 of the greeting's third line (the "beta" of "alpha beta") to column 3 below.
+    const QPoint from(6 * tm.tmAveCharWidth, 2 * tm.tmHeight + 2);
+    const QPoint to(3 * tm.tmAveCharWidth, 3 * tm.tmHeight + 2);
+    QTest::mousePress(terminal->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(terminal->viewport(), to);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(terminal->viewport()->mapToGlobal(to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(terminal->viewport(), &move);
+    QTest::mouseRelease(terminal->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    QVERIFY(terminal->HasSelection());
+    QCOMPARE(QString::fromStdString(terminal->GetSelectedText()), QStringLiteral("beta\r\ngam"));
+    terminal->setFocus();
+    QVERIFY(run.Main().ExecuteCommand(cmd::kEditCopy));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta\ngam"));
+}
+
+void TerminalTest::aPasteIsTypedAsInput() {
+    CRunningApp run;
+    CKavroDoc* program = run.ActiveDoc();
+    CTerminalView* terminal = StartSum(run);
+    QVERIFY(terminal != nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("40\n2\n"));
+    terminal->setFocus();
+    Key(terminal, Qt::Key_Insert, Qt::ShiftModifier);
+    QVERIFY(WaitState(program, VMState::Stopped));
+    QVERIFY(WaitFor([&] {
+        return run.App().GetTerminal().ReadLines(
+            [](const CTerminalHistory& lines) { return lines[lines.size() - 1] == "42 "; });
+    }));
+}
+
+KAVRO_GUI_TEST_MAIN(TerminalTest)
+#include "TerminalTest.moc"
