@@ -8,6 +8,7 @@
 #include "SourceFile.h"
 #include "compiler/CompileText.h"
 #include "text/CLineBuffer.h"
+#include "vm/CVirtualMachine.h"
 
 int main(int argc, char* argv[]) {
     CRunOptions options;
@@ -16,6 +17,12 @@ int main(int argc, char* argv[]) {
     case CommandLineVerdict::Version: std::cout << kVersionText; return kExitOk;
     case CommandLineVerdict::Usage: std::cerr << kUsageText; return kExitUsage;
     case CommandLineVerdict::Run: break;
+    }
+    // A run on an engine nobody asked for would hide the mistake.
+    if (const std::string problem = CVirtualMachine::EngineProblem();
+        !problem.empty() && !options.listing) {
+        std::cerr << "kavro-run: " << options.ToStream(problem) << '\n';
+        return kExitUsage;
     }
 
     CLineBuffer buffer;

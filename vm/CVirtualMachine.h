@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -122,6 +123,10 @@ public:
     // comparing them.
     enum class Engine { Native, Loop, Step };
     void SetEngine(Engine e) { engine = e; }
+    // The engine KAVRO_ENGINE names; unset or empty, Native; none for any other value.
+    static std::optional<Engine> EngineFromEnvironment();
+    // What is wrong with KAVRO_ENGINE (Windows-1251, naming the values it may have), or "".
+    static std::string EngineProblem();
 
     // --- called by the native code -----------------------------------------------------------
 

@@ -22,6 +22,8 @@ def main():
     parser.add_argument("--stderr-contains")
     parser.add_argument("--file", default="", help="substituted for {file}")
     parser.add_argument("--cp1251", action="store_true", help="streams in Windows-1251")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an environment variable for kavro-run")
     # The driver's own arguments, then "--" and kavro-run's.
     split = sys.argv.index("--") if "--" in sys.argv else len(sys.argv)
     options = parser.parse_args(sys.argv[1:split])
@@ -31,7 +33,10 @@ def main():
     stdin = subprocess.DEVNULL
     if options.stdin_file:
         stdin = open(os.path.join(options.cwd, options.stdin_file), "rb")
-    result = subprocess.run([options.kavro_run] + arguments, cwd=options.cwd,
+    environment = dict(os.environ)
+    environment.pop("KAVRO_ENGINE", None)
+    environment.update(setting.split("=", 1) for setting in options.env)
+    result = subprocess.run([options.kavro_run] + arguments, cwd=options.cwd, env=environment,
                             stdin=stdin, capture_output=True, timeout=60)
     failures = []
     if result.returncode != options.status:
