@@ -22,7 +22,7 @@ test: build
 run: build
 	@scripts/run-ide $(BUILD)
 
-# Kavro beside Lua 5.4 and Python 3 on the same programs, the machine's own loop, and the IDE's
+# Kavro beside Lua 5.4, LuaJIT, Python 3 and C on the same programs, the machine's own loop, and the IDE's
 # repaint and output flood; not part of the tests.
 bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
