@@ -41,12 +41,17 @@ constexpr int32_t kOutOfCode = 9999;
 struct CInput {
     CValue value;
     int32_t cell = -1;
+    bool constant = false; // pushed as a constant in every shape, as an indexing's count is
 };
 CInput V(const CValue& v) {
     return {v};
 }
 CInput A(int32_t cell) {
     return {CValue(), cell};
+}
+// The number of indices.
+CInput K(int32_t n) {
+    return {I(n), -1, true};
 }
 
 struct CCase {
@@ -57,6 +62,7 @@ struct CCase {
     bool literal = false; // the operand is an array of the code, made with the program
     // A fault known today: the case must pass, or differ from the steps only in that way.
     const char* knownFault = nullptr;
+    int32_t below = 0; // values pushed below the inputs, to fill the stack
 };
 
 enum class Shape { Constants, Cells, Registers, RunStart, Alone, AfterBail };
@@ -120,9 +126,11 @@ void Prologue(std::vector<CVMCommand>& code, const CCase& c) {
 }
 
 void Inputs(std::vector<CVMCommand>& code, const CCase& c, Shape shape) {
+    for (int32_t n = 0; n < c.below; ++n)
+        code.push_back(C(Opcode::Push, I(n)));
     for (size_t k = 0; k < c.inputs.size(); ++k) {
         const CInput& input = c.inputs[k];
-        if (shape == Shape::Constants) {
+        if (shape == Shape::Constants || input.constant) {
             PushInput(code, input);
             continue;
         }
@@ -521,26 +529,26 @@ std::vector<CCase> ArrayCases() {
         int32_t array;
     };
     const CAt places[] = {
-        {"vector[0]", {V(I(0)), V(I(1))}, kVector},
-        {"vector[1]", {V(I(1)), V(I(1))}, kVector},
-        {"vector[2]", {V(I(2)), V(I(1))}, kVector},
-        {"vector[3]", {V(I(3)), V(I(1))}, kVector},
-        {"vector[4]", {V(I(4)), V(I(1))}, kVector},
-        {"vector[-1]", {V(I(-1)), V(I(1))}, kVector},
-        {"vector[min]", {V(I(kIntMin)), V(I(1))}, kVector},
-        {"vector[0, 0]", {V(I(0)), V(I(0)), V(I(2))}, kVector},
+        {"vector[0]", {V(I(0)), K(1)}, kVector},
+        {"vector[1]", {V(I(1)), K(1)}, kVector},
+        {"vector[2]", {V(I(2)), K(1)}, kVector},
+        {"vector[3]", {V(I(3)), K(1)}, kVector},
+        {"vector[4]", {V(I(4)), K(1)}, kVector},
+        {"vector[-1]", {V(I(-1)), K(1)}, kVector},
+        {"vector[min]", {V(I(kIntMin)), K(1)}, kVector},
+        {"vector[0, 0]", {V(I(0)), V(I(0)), K(2)}, kVector},
         {"vector[] counted by a real", {V(I(0)), V(R(1.0))}, kVector},
-        {"vector[] counted as 0", {V(I(0)), V(I(0))}, kVector},
-        {"vector[a real]", {V(R(0.0)), V(I(1))}, kVector},
-        {"matrix[1, 2]", {V(I(1)), V(I(2)), V(I(2))}, kMatrix},
-        {"matrix[0, 1]", {V(I(0)), V(I(1)), V(I(2))}, kMatrix},
-        {"matrix[2, 0]", {V(I(2)), V(I(0)), V(I(2))}, kMatrix},
-        {"matrix[0, 3]", {V(I(0)), V(I(3)), V(I(2))}, kMatrix},
-        {"matrix[1]", {V(I(1)), V(I(1))}, kMatrix},
-        {"matrix[-1, 0]", {V(I(-1)), V(I(0)), V(I(2))}, kMatrix},
-        {"holder[0]", {V(I(0)), V(I(1))}, kHolder},
-        {"holder[1]", {V(I(1)), V(I(1))}, kHolder},
-        {"the count alone", {V(I(1))}, kVector},
+        {"vector[] counted as 0", {V(I(0)), K(0)}, kVector},
+        {"vector[a real]", {V(R(0.0)), K(1)}, kVector},
+        {"matrix[1, 2]", {V(I(1)), V(I(2)), K(2)}, kMatrix},
+        {"matrix[0, 1]", {V(I(0)), V(I(1)), K(2)}, kMatrix},
+        {"matrix[2, 0]", {V(I(2)), V(I(0)), K(2)}, kMatrix},
+        {"matrix[0, 3]", {V(I(0)), V(I(3)), K(2)}, kMatrix},
+        {"matrix[1]", {V(I(1)), K(1)}, kMatrix},
+        {"matrix[-1, 0]", {V(I(-1)), V(I(0)), K(2)}, kMatrix},
+        {"holder[0]", {V(I(0)), K(1)}, kHolder},
+        {"holder[1]", {V(I(1)), K(1)}, kHolder},
+        {"the count alone", {K(1)}, kVector},
     };
     std::vector<CCase> cases;
     for (const CAt& at : places) {
@@ -556,18 +564,43 @@ std::vector<CCase> ArrayCases() {
         }
     }
     for (const CInput& v : {V(I(5)), V(E()), V(Lab(1))}) {
-        cases.push_back({"LoadArr of " + TagName(v), {V(I(0)), V(I(1)), v}, C(Opcode::LoadArr)});
+        cases.push_back({"LoadArr of " + TagName(v), {V(I(0)), K(1), v}, C(Opcode::LoadArr)});
         cases.push_back(
-            {"StoreArr into " + TagName(v), {V(I(0)), V(I(1)), V(I(1)), v}, C(Opcode::StoreArr)});
+            {"StoreArr into " + TagName(v), {V(I(0)), K(1), V(I(1)), v}, C(Opcode::StoreArr)});
     }
     cases.push_back({"StoreArr of the matrix into itself",
-                     {V(I(0)), V(I(0)), V(I(2)), A(kMatrix), A(kMatrix)},
+                     {V(I(0)), V(I(0)), K(2), A(kMatrix), A(kMatrix)},
                      C(Opcode::StoreArr)});
     cases.push_back({"StoreArr of the holder into the matrix",
-                     {V(I(1)), V(I(1)), V(I(2)), A(kHolder), A(kMatrix)},
+                     {V(I(1)), V(I(1)), K(2), A(kHolder), A(kMatrix)},
                      C(Opcode::StoreArr)});
     cases.push_back({"LoadArr of nothing", {}, C(Opcode::LoadArr)});
     cases.push_back({"StoreArr of nothing", {}, C(Opcode::StoreArr)});
+    return cases;
+}
+
+// The commands that push, where the stack holds its most values, one fewer, or two fewer.
+std::vector<CCase> FullStackCases() {
+    const CCase pushes[] = {
+        {"Push", {}, C(Opcode::Push, I(1))},
+        {"Load of a variable's array", {}, C(Opcode::Load, Ref(kCell)), A(kVector)},
+        {"Load of a parameter", {}, C(Opcode::Load, Par(3))},
+        {"Double", {V(I(4))}, C(Opcode::Double)},
+        {"Double of an array", {A(kVector)}, C(Opcode::Double)},
+        {"Handle", {V(Sit(0))}, C(Opcode::Handle, Lab(kToSkip))},
+        {"Call", {V(I(4)), V(I(1))}, C(Opcode::Call, Fn(kToIdentity))},
+        {"LoadArr", {V(I(0)), K(1), A(kVector)}, C(Opcode::LoadArr)},
+    };
+    std::vector<CCase> cases;
+    for (int32_t room : {0, 1, 2})
+        for (CCase c : pushes) {
+            // A call and a handler record grow the stack by two values, the rest by one at most.
+            const bool two = c.command.opcode == Opcode::Handle || c.command.opcode == Opcode::Call;
+            c.name += " with room for " + std::to_string(room);
+            c.below = CVirtualMachine::kCells - 1 - room - static_cast<int32_t>(c.inputs.size()) -
+                      (two ? 1 : 0);
+            cases.push_back(c);
+        }
     return cases;
 }
 
@@ -629,6 +662,10 @@ TEST(EngineTables, JumpsCallsReturnsSituationsAndTheRest) {
 
 TEST(EngineTables, Indexing) {
     ExpectAlike(ArrayCases());
+}
+
+TEST(EngineTables, PushesWhereTheStackIsFull) {
+    ExpectAlike(FullStackCases());
 }
 
 // The faults known today: they pass once they are fixed; until then they may differ from the
