@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench tsan asan fuzz package clean
+.PHONY: all deps configure build test run bench mutate tsan asan fuzz package clean
 
 all: build
 
@@ -22,13 +22,19 @@ test: build
 run: build
 	@scripts/run-ide $(BUILD)
 
-# Kavro beside Lua 5.4 and Python 3 on the same programs, the machine's own loop, and the IDE's
+# Kavro beside Lua 5.4, LuaJIT, Python 3 and C on the same programs, the machine's own loop, and the IDE's
 # repaint and output flood; not part of the tests.
 bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
 	@$(BUILD)/bin/machine_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/output_flood_bench
+
+# Mutation testing of the machine: each mutation of scripts/mutations.txt in turn, in a copy of the
+# tree built in MUTATE_DIR (build-mutate/), against the fast tests; prints the mutations that
+# survive. Not part of the tests.
+mutate: deps
+	@scripts/mutate
 
 # The threaded tests (machine, terminal, program document) under ThreadSanitizer; the first report
 # fails the run. Qt is not instrumented: reports from inside it are suppressed (scripts/tsan.supp).
@@ -94,4 +100,4 @@ package: deps
 	@packaging/check-package $(PACKAGE_BUILD)/kavro_*.deb
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) fuzz-out
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) build-mutate fuzz-out

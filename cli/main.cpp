@@ -13,6 +13,7 @@
 #include "compiler/CompileText.h"
 #include "text/CLineBuffer.h"
 #include "text/Cp1251.h"
+#include "vm/CVirtualMachine.h"
 
 namespace {
 
@@ -33,6 +34,12 @@ int main(int argc, char* argv[]) {
     case CommandLineVerdict::Version: return Print(kVersionText, options);
     case CommandLineVerdict::Usage: std::cerr << kUsageText; return kExitUsage;
     case CommandLineVerdict::Run: break;
+    }
+    // A run on an engine nobody asked for would hide the mistake.
+    if (const std::string problem = CVirtualMachine::EngineProblem();
+        !problem.empty() && !options.listing) {
+        std::cerr << "kavro-run: " << options.ToStream(problem) << '\n';
+        return kExitUsage;
     }
 
     CLineBuffer buffer;

@@ -40,6 +40,18 @@ void CVMArrayHeap::Untrack(CVMArray* array) noexcept {
     array->heap = nullptr;
 }
 
+CHeapCensus CVMArrayHeap::Census() const noexcept {
+    CHeapCensus census;
+    for (const CVMArray* a = first; a != nullptr; a = a->nextInHeap) {
+        ++census.arrays;
+        census.references += a->references;
+        for (int64_t i = 0; i < a->elementCount; ++i)
+            if (const CValue& element = a->elements[i]; element.GetType() == ValueType::Array)
+                census.held += element.ArrayPointer()->heap == this;
+    }
+    return census;
+}
+
 void CVMArrayHeap::CollectCycles() {
     if (first == nullptr)
         return;

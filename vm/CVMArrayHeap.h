@@ -3,7 +3,18 @@
 // next reset and when it is destroyed.
 #pragma once
 
+#include <cstdint>
+
 class CVMArray;
+
+// What a heap holds, for comparing the engines: its live arrays, the references to them, and how
+// many of those its arrays' own elements hold (the rest lie in cells and in other arrays).
+struct CHeapCensus {
+    int64_t arrays = 0;
+    int64_t references = 0;
+    int64_t held = 0;
+    bool operator==(const CHeapCensus&) const = default;
+};
 
 class CVMArrayHeap {
 public:
@@ -19,6 +30,8 @@ public:
     // Frees every array that only arrays of this heap, and no one else, refer to. Must run while
     // no other thread uses the arrays.
     void CollectCycles();
+    // Must run while no other thread uses the arrays.
+    CHeapCensus Census() const noexcept;
 
 private:
     friend class CVMArray;

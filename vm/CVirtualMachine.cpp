@@ -7,6 +7,7 @@
 
 #include "ESituation.h"
 #include "Interpreter.h"
+#include "text/Cp1251.h"
 
 namespace {
 // The machine whose worker this thread is; lets a step know whether it holds the lock.
@@ -16,12 +17,45 @@ thread_local const CVirtualMachine* workerOf = nullptr;
 constexpr int kWorkerNice = 5;
 } // namespace
 
+namespace {
+
+struct CEngineName {
+    const char* name;
+    CVirtualMachine::Engine engine;
+};
+constexpr CEngineName kEngineNames[] = {{"native", CVirtualMachine::Engine::Native},
+                                        {"loop", CVirtualMachine::Engine::Loop},
+                                        {"step", CVirtualMachine::Engine::Step}};
+
+std::string EngineVariable() {
+    const char* value = std::getenv("KAVRO_ENGINE");
+    return value != nullptr ? value : "";
+}
+
+} // namespace
+
+std::optional<CVirtualMachine::Engine> CVirtualMachine::EngineFromEnvironment() {
+    const std::string name = EngineVariable();
+    if (name.empty())
+        return Engine::Native;
+    for (const CEngineName& known : kEngineNames)
+        if (name == known.name)
+            return known.engine;
+    return std::nullopt;
+}
+
+std::string CVirtualMachine::EngineProblem() {
+    if (EngineFromEnvironment())
+        return "";
+    std::string names;
+    for (const CEngineName& known : kEngineNames)
+        names += (names.empty() ? "" : ", ") + std::string(known.name);
+    return "Неизвестное значение KAVRO_ENGINE \""_cp + cp1251::FromUtf8(EngineVariable()) +
+           "\": допустимы "_cp + names;
+}
+
 CVirtualMachine::Engine CVirtualMachine::DefaultEngine() {
-    const char* chosen = std::getenv("KAVRO_ENGINE");
-    const std::string name = chosen != nullptr ? chosen : "";
-    return name == "step"   ? CVirtualMachine::Engine::Step
-           : name == "loop" ? CVirtualMachine::Engine::Loop
-                            : CVirtualMachine::Engine::Native;
+    return EngineFromEnvironment().value_or(Engine::Native);
 }
 
 CVirtualMachine::CVirtualMachine(CTerminalInterface& terminal) : terminal(terminal) {

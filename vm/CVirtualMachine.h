@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -100,6 +101,8 @@ public:
     // Counts the times the machine came to rest (paused, stopped, ended by an error): a view that
     // took its picture of the machine at one of them knows when it is out of date.
     uint64_t GetRestCount() const noexcept { return rests.load(); }
+    // The arrays this machine made at run time, while it does not run.
+    const CVMArrayHeap& GetArrays() const noexcept { return arrays; }
     // Under the view lock: the calls from the program's top level (first) to the routine the
     // machine stands in (last), found from the frames on the stack and the debugger's table.
     std::vector<CCallFrame> GetCallChain() const;
@@ -123,6 +126,10 @@ public:
     // comparing them.
     enum class Engine { Native, Loop, Step };
     void SetEngine(Engine e) { engine = e; }
+    // The engine KAVRO_ENGINE names; unset or empty, Native; none for any other value.
+    static std::optional<Engine> EngineFromEnvironment();
+    // What is wrong with KAVRO_ENGINE (Windows-1251, naming the values it may have), or "".
+    static std::string EngineProblem();
 
     // --- called by the native code -----------------------------------------------------------
 

@@ -289,19 +289,19 @@ void CVirtualMachine::RunFast() {
         jump:
             JUMP(op->argument.target);
         cond:
-            if (r.Pop().AsInteger() != 0)
+            if (r.PopOperand().AsInteger() != 0)
                 JUMP(op->argument.target);
             NEXT();
         jumpPlain:
             JUMP_PLAIN(op->argument.target);
         condPlain:
-            if (r.Pop().AsInteger() != 0)
+            if (r.PopOperand().AsInteger() != 0)
                 JUMP_PLAIN(op->argument.target);
             NEXT();
         jumpBreak:
             PAUSE_AT(index(op->argument.target));
         condBreak:
-            if (r.Pop().AsInteger() != 0)
+            if (r.PopOperand().AsInteger() != 0)
                 PAUSE_AT(index(op->argument.target));
             NEXT();
         callBreak:

@@ -4,9 +4,9 @@ i = 2
 while i <= n do a[i] = 1; i = i + 1 end
 i = 2
 while i <= n do
-    if a[i] == 1 and i <= n // i then
+    if a[i] == 1 and i <= math.floor(n / i) then
         k = i
-        while k <= n // i do a[i * k] = 0; k = k + 1 end
+        while k <= math.floor(n / i) do a[i * k] = 0; k = k + 1 end
     end
     i = i + 1
 end

@@ -2,8 +2,8 @@ local n = 2000000
 local a = {}
 for i = 2, n do a[i] = 1 end
 for i = 2, n do
-    if a[i] == 1 and i <= n // i then
-        for k = i, n // i do a[i * k] = 0 end
+    if a[i] == 1 and i <= math.floor(n / i) then
+        for k = i, math.floor(n / i) do a[i * k] = 0 end
     end
 end
 local count = 0

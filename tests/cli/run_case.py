@@ -31,8 +31,11 @@ def run(options, arguments):
     if options.stdout_full:
         stdout = open("/dev/full", "wb")
     closed = [fd for fd, shut in ((0, options.stdin_closed), (1, options.stdout_closed)) if shut]
+    environment = dict(os.environ)
+    environment.pop("KAVRO_ENGINE", None)
+    environment.update(setting.split("=", 1) for setting in options.env)
     process = subprocess.Popen([options.kavro_run] + arguments, cwd=options.cwd, stdin=stdin,
-                               stdout=stdout, stderr=subprocess.PIPE,
+                               stdout=stdout, stderr=subprocess.PIPE, env=environment,
                                preexec_fn=closing(closed) if closed else None)
     if options.stdin_long_line:
         pipe_input = b"7" + b"x" * (options.stdin_long_line - 1) + b"\n8\n"
@@ -71,6 +74,8 @@ def main():
     parser.add_argument("--stderr-contains")
     parser.add_argument("--file", default="", help="substituted for {file}")
     parser.add_argument("--cp1251", action="store_true", help="streams in Windows-1251")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an environment variable for kavro-run")
     # The driver's own arguments, then "--" and kavro-run's.
     split = sys.argv.index("--") if "--" in sys.argv else len(sys.argv)
     options = parser.parse_args(sys.argv[1:split])

@@ -1,8 +1,8 @@
 // Token-level mutations of Kavro programs for libFuzzer: a program is cut into its tokens by the
 // scanner, then a token is dropped, doubled, swapped with another, or replaced by (or preceded
-// by) a keyword, an operator or a name from the language's own tables. Bytes that do not scan
-// get libFuzzer's byte-level mutations. Linked into the fuzz targets that start from the test
-// programs.
+// by) a keyword, an operator or a name from the language's own tables, or a phrase that gives the
+// native code one of its shapes is put in. Bytes that do not scan get libFuzzer's byte-level
+// mutations. Linked into the fuzz targets that start from the test programs.
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -39,6 +39,26 @@ const std::vector<std::string>& Vocabulary() {
     return words;
 }
 
+// Expressions and statements that put an operation where the native code has a path of its own
+// for it: alone between two calls (the operator keywords call without a count, so nothing else
+// stands between the calls), and in a straight run after a real made the run bail.
+const std::vector<std::string>& Phrases() {
+    static const std::vector<std::string> phrases = [] {
+        std::vector<std::string> p;
+        for (const char* op : {"+", "-", "*", "/", "<", ">", "=", ">=", "<=", "<>", "и", "или"}) {
+            const std::string o = cp1251::FromUtf8(op);
+            p.push_back(cp1251::FromUtf8("целокр (целокр x ") + o + cp1251::FromUtf8(" целокр y)"));
+            p.push_back(cp1251::FromUtf8("вещокр (вещокр x ") + o + cp1251::FromUtf8(" вещокр y)"));
+            p.push_back(cp1251::FromUtf8("x := 0.5 * 3.0; y := i ") + o + " y;");
+        }
+        for (const char* phrase : {"целокр (не целокр x)", "целокр (-(целокр x))", "x := x;",
+                                   "x := лок [3] ф32; x[0] := x;", "x := y; y := x;"})
+            p.push_back(cp1251::FromUtf8(phrase));
+        return p;
+    }();
+    return phrases;
+}
+
 // The program's tokens, comments included; false when it does not scan.
 bool Tokens(const uint8_t* data, size_t size, std::vector<std::string>& tokens) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -65,11 +85,15 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
         return LLVMFuzzerMutate(data, size, maxSize);
     const auto& words = Vocabulary();
     const size_t at = random() % tokens.size();
-    switch (random() % 5) {
+    switch (random() % 6) {
     case 0: tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(at)); break;
     case 1: tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(at), tokens[at]); break;
     case 2: std::swap(tokens[at], tokens[random() % tokens.size()]); break;
     case 3: tokens[at] = words[random() % words.size()]; break;
+    case 4:
+        tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(at),
+                      Phrases()[random() % Phrases().size()]);
+        break;
     default:
         tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(at),
                       words[random() % words.size()]);

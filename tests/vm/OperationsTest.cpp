@@ -67,6 +67,10 @@ const Case kCases[] = {
     {F(16777216.0f), Opcode::Add, F(1.0f), "16777216.000000"}, // rounded to single precision
     {R(1.0), Opcode::Div, R(4.0), "0.250000"},
     {R(2.0), Opcode::Neg, E(), "-2.000000"},
+    {R(5.0), Opcode::Sub, R(1.5), "3.500000"},
+    {F(5.0f), Opcode::Sub, F(1.5f), "3.500000"},
+    {F(3.0f), Opcode::Div, F(2.0f), "1.500000"},
+    {F(1.5f), Opcode::Neg, E(), "-1.500000"},
     // division by zero raises situation 0
     {I(1), Opcode::Div, I(0), "situation 0"},
     {R(1.0), Opcode::Div, R(0.0), "situation 0"},
@@ -87,6 +91,13 @@ const Case kCases[] = {
     {I(2), Opcode::Ge, I(3), "0"},
     {I(-1), Opcode::Less, I(0), "1"},
     {R(2.5), Opcode::Greater, R(2.0), "1"},
+    // equal reals, where each comparison holds or not by its equality part
+    {R(2.0), Opcode::Le, R(2.0), "1"},
+    {R(2.0), Opcode::Ge, R(2.0), "1"},
+    {R(2.0), Opcode::Less, R(2.0), "0"},
+    {R(2.0), Opcode::Greater, R(2.0), "0"},
+    {F(2.0f), Opcode::Le, F(2.0f), "1"},
+    {F(2.0f), Opcode::Less, F(2.0f), "0"},
     {R(0.0), Opcode::Equal, R(-0.0), "1"},
     {F(1.0f), Opcode::Ne, F(1.0f), "0"},
     {Sit(0), Opcode::Equal, Sit(0), "1"},
@@ -105,6 +116,8 @@ const Case kCases[] = {
     {I(3), Opcode::And, I(-1), "1"},
     {I(0), Opcode::Or, I(0), "0"},
     {R(kNaN), Opcode::And, R(1.0), "1"},
+    {F(-2.0f), Opcode::And, F(1.0f), "1"}, // a negative real is not zero
+    {F(0.0f), Opcode::Or, F(0.0f), "0"},
     {I(0), Opcode::Not, E(), "1"},
     {I(7), Opcode::Not, E(), "0"},
     {R(0.0), Opcode::Not, E(), msg::kWrongType},
