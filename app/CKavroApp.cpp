@@ -48,16 +48,17 @@ bool CKavroApp::InitInstance() {
     const auto program = [this] { return std::make_unique<CKavroDoc>(*terminal); };
     const auto childFrame = [] { return new CChildFrame; };
     const QIcon programIcon = WindowIcon(res::kProgram);
-    const auto addProgramTemplate = [&](std::function<CScrollView*()> view) {
+    const auto addProgramTemplate = [&](std::function<CScrollView*()> view, const char* caption) {
         auto docTemplate = std::make_unique<CDocTemplate>(
             res::kProgram, res::kProgramDocString,
             CDocTemplate::Factories{program, childFrame, std::move(view)});
         docTemplate->SetIcon(programIcon);
+        docTemplate->SetViewCaption(caption);
         AddDocTemplate(std::move(docTemplate));
     };
-    addProgramTemplate([] { return new CKavroView; });
-    addProgramTemplate([] { return new CVMCodeView; });
-    addProgramTemplate([] { return new CVMStackView; });
+    addProgramTemplate([] { return new CKavroView; }, "");
+    addProgramTemplate([] { return new CVMCodeView; }, res::kCodeViewCaption);
+    addProgramTemplate([] { return new CVMStackView; }, res::kStackViewCaption);
     auto terminalTemplate = std::make_unique<CDocTemplate>(
         res::kTerminal, res::kTerminalDocString,
         CDocTemplate::Factories{
@@ -65,8 +66,8 @@ bool CKavroApp::InitInstance() {
             [] { return new CTerminalFrame; }, [] { return new CTerminalView; }});
     terminalTemplate->SetIcon(WindowIcon(res::kTerminal));
     AddDocTemplate(std::move(terminalTemplate));
-    addProgramTemplate([] { return new CVariablesView; });
-    addProgramTemplate([] { return new CCallsView; });
+    addProgramTemplate([] { return new CVariablesView; }, res::kVariablesViewCaption);
+    addProgramTemplate([] { return new CCallsView; }, res::kCallsViewCaption);
 
     // The main window.
     auto* mainFrame = new CMainFrame;

@@ -156,6 +156,10 @@ const char* const kProgramDocString =
     "\nKavro\nKavro\nKavro Files (*.kvr)\n.kvr\nKavro.Document\nKavro Document";
 const char* const kTerminalDocString = "Terminal\nTerminal\n\n\n\n";
 const char* const kTerminalTitle = "Терминал"_cp;
+const char* const kCodeViewCaption = "Коды ВМ"_cp;
+const char* const kStackViewCaption = "Стек ВМ"_cp;
+const char* const kVariablesViewCaption = "Переменные"_cp;
+const char* const kCallsViewCaption = "Вызовы"_cp;
 const char* const kAboutCaption = "О программе"_cp;
 const char* const kAboutText = "Kavro Версия 1.0 (бета)"_cp;
 const char* const kSettingsKey = "Local AppWizard-Generated Applications";

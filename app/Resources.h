@@ -18,6 +18,11 @@ extern const char* const kIdleMessage;       // string 57345
 extern const char* const kProgramDocString;  // string 129
 extern const char* const kTerminalDocString; // string 131
 extern const char* const kTerminalTitle;
+// What the debugging windows show, after the document's title in their titles.
+extern const char* const kCodeViewCaption;
+extern const char* const kStackViewCaption;
+extern const char* const kVariablesViewCaption;
+extern const char* const kCallsViewCaption;
 extern const char* const kAboutCaption;
 extern const char* const kAboutText;
 extern const char* const kSettingsKey;

@@ -48,12 +48,10 @@ QString WithoutMnemonic(QString text) {
 } // namespace
 
 CMDIFrameWnd::CMDIFrameWnd(const CResources& resources, int menuResource)
-    : resources(resources), mdiArea(new QMdiArea(this)), rightBar(new QMenuBar(this)),
-      mainMenu(menuResource) {
+    : resources(resources), mdiArea(new QMdiArea(this)), mainMenu(menuResource) {
     setCentralWidget(mdiArea);
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    menuBar()->setCornerWidget(rightBar, Qt::TopRightCorner);
     setAcceptDrops(true);
 
     for (const CCommandDef& def : resources.commands)
@@ -370,29 +368,29 @@ void CMDIFrameWnd::SetMenuResource(int resourceId) {
         return;
     currentMenu = resourceId;
     const CBuiltMenu& built = menus[resourceId];
-    menuBar()->clear();
-    rightBar->clear();
+    QMenuBar* bar = menuBar();
+    bar->clear();
     for (QMenu* menu : built.left)
-        menuBar()->addMenu(menu);
-    if (built.right != nullptr)
-        rightBar->addMenu(built.right);
-    rightBar->adjustSize();
+        bar->addMenu(menu);
+    if (built.right != nullptr) {
+        // The shell's style puts what follows a separator at the right end.
+        bar->addSeparator();
+        bar->addMenu(built.right);
+    }
 }
 
 QStringList CMDIFrameWnd::GetMenuTitles() const {
     QStringList titles;
     for (QAction* action : menuBar()->actions())
-        titles << action->text();
-    for (QAction* action : rightBar->actions())
-        titles << action->text();
+        if (!action->isSeparator())
+            titles << action->text();
     return titles;
 }
 
 QMenu* CMDIFrameWnd::FindMenu(const QString& title) const {
-    for (QMenuBar* bar : {menuBar(), rightBar})
-        for (QAction* action : bar->actions())
-            if (WithoutMnemonic(action->text()) == WithoutMnemonic(title))
-                return action->menu();
+    for (QAction* action : menuBar()->actions())
+        if (action->menu() != nullptr && WithoutMnemonic(action->text()) == WithoutMnemonic(title))
+            return action->menu();
     return nullptr;
 }
 

@@ -25,7 +25,6 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QMenuBar;
 class QToolBar;
 
 class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
@@ -127,7 +126,6 @@ private:
 
     const CResources& resources;
     QMdiArea* mdiArea;
-    QMenuBar* rightBar;
     QToolBar* toolBar = nullptr;
     QLabel* idleLabel = nullptr;
     std::vector<QLabel*> indicatorLabels;

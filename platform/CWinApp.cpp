@@ -11,6 +11,7 @@
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"
 #include "CScrollView.h"
+#include "CShellStyle.h"
 #include "MessageBox.h"
 #include "QtText.h"
 #include "document/CCommandTable.h"
@@ -49,6 +50,7 @@ std::string Replace(std::string text, std::string_view marker, const std::string
 
 CWinApp::CWinApp() {
     theApp = this;
+    CShellStyle::Install();
     // Idle is when the event loop is about to wait for more events.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp,
@@ -86,7 +88,6 @@ void CWinApp::SetRegistryKey(const char* key) {
 void CWinApp::SetAppTitle(std::string title) {
     appTitle = std::move(title);
     QCoreApplication::setApplicationName(ToQt(appTitle));
-    QGuiApplication::setApplicationDisplayName(ToQt(appTitle));
 }
 
 void CWinApp::LoadStdProfileSettings(int count) {
@@ -263,6 +264,9 @@ void CWinApp::UpdateFrameTitles(CDocument* doc) {
         std::string title = doc->GetTitle();
         if (frames.size() > 1)
             title.append(1, ':').append(std::to_string(i + 1));
+        if (const CDocTemplate* t = frames[i]->GetTemplate();
+            t != nullptr && !t->GetViewCaption().empty())
+            title.append(" — "_cp).append(t->GetViewCaption());
         frames[i]->setWindowTitle(ToQt(title));
     }
     if (mainWnd != nullptr)

@@ -85,7 +85,8 @@ public:
     void OnViewClosed(CDocument* doc, CScrollView* view);
 
     void SetDocumentPath(CDocument* doc, const std::string& path);
-    // Frame titles: the document's title, with ":n" when it has several windows.
+    // Frame titles: the document's title, with ":n" when it has several windows, and what the
+    // window shows when it is not the document's own view ("Kavro1:2 — Коды ВМ").
     void UpdateFrameTitles(CDocument* doc);
     std::vector<CMDIChildWnd*> GetFrames(const CDocument* doc) const;
 

@@ -67,7 +67,11 @@ private slots:
     void programMenus_data();
     void programMenus();
     void mainMenuWithoutDocuments();
-    void helpMenuStandsAtTheRightEnd();
+    void helpMenuIsAMenuOfTheBar_data();
+    void helpMenuIsAMenuOfTheBar();
+    void titlesInEveryWindowState();
+    void debugWindowsSayWhatTheyShow_data();
+    void debugWindowsSayWhatTheyShow();
     void enablingWithAProgramWindow_data();
     void enablingWithAProgramWindow();
     void commandsWithoutAHandlerDoNothing();
@@ -129,9 +133,8 @@ void ShellTest::programMenus_data() {
                                            "&Выполнить\tF5", "&Остановить", "&Приостановить", "-",
                                            "&Выполнить до курсора\tCtrl+F10", "&Шаг в\tF11",
                                            "&Шаг через\tF10", "Шаг &из\tShift+F11",
-                                           "Точка останова\tF9", "-",
-                                           "&Шаг виртуальной машины\tF8", "-", "&Переменные",
-                                           "&Вызовы"});
+                                           "Точка останова\tF9", "-", "&Шаг виртуальной машины\tF8",
+                                           "-", "&Переменные", "&Вызовы"});
     QTest::newRow("windows") << QString::fromUtf8("Окна")
                              << Utf8Lines({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки",
                                            "-", "&1 Kavro1"});
@@ -155,9 +158,8 @@ void ShellTest::programMenus() {
             if (action->menu() != nullptr)
                 windows = action->menu();
         QVERIFY(windows != nullptr);
-        QCOMPARE(Items(run.Main(), windows),
-                 Utf8Lines({"&Терминал", "&Коды виртуальной машины", "&Стек", "&Переменные",
-                            "&Вызовы"}));
+        QCOMPARE(Items(run.Main(), windows), Utf8Lines({"&Терминал", "&Коды виртуальной машины",
+                                                        "&Стек", "&Переменные", "&Вызовы"}));
     }
 }
 
@@ -179,16 +181,102 @@ void ShellTest::mainMenuWithoutDocuments() {
     QCOMPARE(run.Main().GetMenuTitles().size(), 6);
 }
 
-void ShellTest::helpMenuStandsAtTheRightEnd() {
+// "Справка" is a menu of the bar itself in every state of the windows: the last one, at the
+// bar's right end, reached by the arrow keys from its neighbour.
+void ShellTest::helpMenuIsAMenuOfTheBar_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("menus");
+    QTest::newRow("program window") << "program" << 6;
+    QTest::newRow("no document") << "none" << 3;
+    QTest::newRow("new after none") << "new" << 6;
+    QTest::newRow("maximized") << "maximized" << 6;
+    QTest::newRow("terminal active") << "terminal" << 6;
+}
+
+void ShellTest::helpMenuIsAMenuOfTheBar() {
+    QFETCH(QString, state);
+    QFETCH(int, menus);
     CRunningApp run;
+    if (state == "none" || state == "new")
+        QVERIFY(run.Main().ExecuteCommand(cmd::kFileClose));
+    if (state == "new")
+        QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    if (state == "maximized")
+        run.Main().MDIGetActive()->showMaximized();
+    if (state == "terminal")
+        QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    Idle();
     QMenuBar* bar = run.Main().menuBar();
-    QWidget* corner = bar->cornerWidget(Qt::TopRightCorner);
-    QVERIFY(corner != nullptr);
-    auto* right = qobject_cast<QMenuBar*>(corner);
-    QVERIFY(right != nullptr);
-    QCOMPARE(right->actions().size(), 1);
-    QCOMPARE(right->actions().front()->text(), QString::fromUtf8("&Справка"));
-    QVERIFY(right->geometry().left() > bar->actionGeometry(bar->actions().back()).right());
+    const QStringList titles = run.Main().GetMenuTitles();
+    QCOMPARE(titles.size(), menus);
+    QCOMPARE(titles.back(), QString::fromUtf8("&Справка"));
+    QAction* help = bar->actions().back();
+    QCOMPARE(help->menu(), run.Main().FindMenu(QString::fromUtf8("Справка")));
+    // The bar holds nothing else: no window buttons, no second bar in a corner.
+    QCOMPARE(bar->cornerWidget(Qt::TopRightCorner), nullptr);
+    QCOMPARE(bar->cornerWidget(Qt::TopLeftCorner), nullptr);
+    const QRect helpRect = bar->actionGeometry(help);
+    QVERIFY(!helpRect.isEmpty());
+    QVERIFY(bar->rect().contains(helpRect));
+    QVERIFY2(bar->width() - helpRect.right() < 20, qPrintable(QString::number(helpRect.right())));
+    // Right from the menu before it opens it; Right again wraps round to the first.
+    QAction* before = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->menu() != nullptr && action != help)
+            before = action;
+    bar->setActiveAction(before);
+    QTRY_VERIFY(before->menu()->isVisible());
+    Key(before->menu(), Qt::Key_Right);
+    QTRY_COMPARE(bar->activeAction(), help);
+    QTRY_VERIFY(help->menu()->isVisible());
+    Key(help->menu(), Qt::Key_Right);
+    QTRY_COMPARE(bar->activeAction(), bar->actions().front());
+    Key(bar->actions().front()->menu(), Qt::Key_Escape);
+}
+
+// The titles read as designed in every state of the window: nothing of Qt's is added to them.
+void ShellTest::titlesInEveryWindowState() {
+    CRunningApp run;
+    CMDIChildWnd* editor = run.Main().MDIGetActive();
+    for (const bool maximized : {false, true, false}) {
+        if (maximized)
+            editor->showMaximized();
+        else
+            editor->showNormal();
+        Idle();
+        QCOMPARE(run.Main().windowTitle(), QStringLiteral("Kavro - Kavro1"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Kavro1"));
+    }
+    // Qt appends an application display name to every window's title; the program sets none
+    // (unset, the display name follows the application's name).
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    const QString shown = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    QCOMPARE(shown, QStringLiteral("probe"));
+}
+
+void ShellTest::debugWindowsSayWhatTheyShow_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("code") << int(cmd::kCodeWindow) << QString::fromUtf8("Kavro1:2 — Коды ВМ");
+    QTest::newRow("stack") << int(cmd::kStackWindow) << QString::fromUtf8("Kavro1:2 — Стек ВМ");
+    QTest::newRow("variables") << int(cmd::kVariablesWindow)
+                               << QString::fromUtf8("Kavro1:2 — Переменные");
+    QTest::newRow("calls") << int(cmd::kCallsWindow) << QString::fromUtf8("Kavro1:2 — Вызовы");
+}
+
+void ShellTest::debugWindowsSayWhatTheyShow() {
+    QFETCH(int, id);
+    QFETCH(QString, title);
+    CRunningApp run;
+    SetProgram(run.ActiveEditor(), QString::fromUtf8("программа\n    печатькс()\nконец"));
+    QVERIFY(run.Main().ExecuteCommand(id));
+    QVERIFY(run.boxes.shown.empty());
+    QCOMPARE(run.Main().MDIGetActive()->windowTitle(), title);
+    QCOMPARE(run.App().GetFrames(run.ActiveDoc()).front()->windowTitle(),
+             QStringLiteral("Kavro1:1"));
+    QCOMPARE(run.Main().windowTitle(), QStringLiteral("Kavro - Kavro1"));
 }
 
 void ShellTest::enablingWithAProgramWindow_data() {
