@@ -39,6 +39,7 @@ CDocTemplate* CKavroApp::GetTemplate(size_t index) const {
 }
 
 bool CKavroApp::InitInstance() {
+    LoadQtTranslation(res::kQtTranslation);
     // The settings, and in them the recent files.
     SetRegistryKey(res::kSettingsKey);
     SetAppTitle(res::kAppTitle);

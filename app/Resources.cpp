@@ -163,4 +163,5 @@ const char* const kCallsViewCaption = "Вызовы"_cp;
 const char* const kAboutCaption = "О программе"_cp;
 const char* const kAboutText = "Kavro Версия 1.0 (бета)"_cp;
 const char* const kSettingsKey = "Local AppWizard-Generated Applications";
+const char* const kQtTranslation = "qtbase_ru";
 } // namespace res

@@ -26,4 +26,5 @@ extern const char* const kCallsViewCaption;
 extern const char* const kAboutCaption;
 extern const char* const kAboutText;
 extern const char* const kSettingsKey;
+extern const char* const kQtTranslation; // Qt's own texts in the program's language
 } // namespace res

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 #include <algorithm>
 
 #include "CDocTemplate.h"
@@ -79,6 +82,20 @@ int CWinApp::Run() {
     }
     const int code = QApplication::exec();
     return std::max(code, ExitInstance());
+}
+
+void CWinApp::LoadQtTranslation(const char* name) {
+    static QPointer<QTranslator> loaded; // goes with the QApplication
+    if (loaded)
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QString::fromLatin1(name),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    loaded = translator;
 }
 
 void CWinApp::SetRegistryKey(const char* key) {

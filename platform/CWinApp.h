@@ -42,6 +42,10 @@ public:
     // InitInstance, the event loop, ExitInstance.
     int Run();
 
+    // Qt's own texts (dialog buttons, the file and print dialogs, window and scroll bar menus)
+    // from Qt's translation `name` ("qtbase_ru"), once per process; without the file they stay
+    // Qt's.
+    static void LoadQtTranslation(const char* name);
     // The settings live under the organisation `key`, in the application's title.
     void SetRegistryKey(const char* key);
     void LoadStdProfileSettings(int recentFiles);

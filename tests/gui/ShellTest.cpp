@@ -72,6 +72,8 @@ private slots:
     void titlesInEveryWindowState();
     void debugWindowsSayWhatTheyShow_data();
     void debugWindowsSayWhatTheyShow();
+    void saveOfferSpeaksRussian();
+    void boxesShowTheirCaptionWhole();
     void enablingWithAProgramWindow_data();
     void enablingWithAProgramWindow();
     void commandsWithoutAHandlerDoNothing();
@@ -277,6 +279,40 @@ void ShellTest::debugWindowsSayWhatTheyShow() {
     QCOMPARE(run.App().GetFrames(run.ActiveDoc()).front()->windowTitle(),
              QStringLiteral("Kavro1:1"));
     QCOMPARE(run.Main().windowTitle(), QStringLiteral("Kavro - Kavro1"));
+}
+
+// Qt's own texts are Russian: the offer to save, a real box of Qt's, has Russian buttons.
+void ShellTest::saveOfferSpeaksRussian() {
+    CRunningApp run;
+    Type(run.ActiveEditor(), QStringLiteral("abc"));
+    QStringList buttons;
+    QString caption;
+    CRealBoxes real([&](QMessageBox& box) {
+        buttons = ButtonTexts(box);
+        caption = box.windowTitle();
+    });
+    QVERIFY(!run.App().SaveModified(run.ActiveDoc())); // the box's Esc is Cancel
+    QCOMPARE(real.Seen(), 1);
+    buttons.sort();
+    QCOMPARE(buttons, Utf8Lines({"Да", "Нет", "Отмена"}));
+    QCOMPARE(caption, QStringLiteral("Kavro"));
+    QVERIFY(run.ActiveDoc()->IsModified());
+}
+
+// A short message under a long caption: the box is wide enough for the caption whole.
+void ShellTest::boxesShowTheirCaptionWhole() {
+    CRunningApp run;
+    const std::string longCaption = Cp("Заголовок окна сообщения намного длиннее его текста");
+    QString caption;
+    int room = 0;
+    CRealBoxes real([&](QMessageBox& box) {
+        caption = box.windowTitle();
+        room = box.width() - box.fontMetrics().horizontalAdvance(caption);
+    });
+    ShowMessageBox(&run.Main(), "1", longCaption, MsgIcon::Warning);
+    QCOMPARE(real.Seen(), 1);
+    QCOMPARE(caption, ToQt(longCaption));
+    QVERIFY2(room >= 150, qPrintable(QString::number(room))); // the icon and three buttons fit
 }
 
 void ShellTest::enablingWithAProgramWindow_data() {
