@@ -6,12 +6,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QUrl>
@@ -22,6 +25,7 @@
 #include "CScrollView.h"
 #include "CWinApp.h"
 #include "QtText.h"
+#include "WindowPlacement.h"
 #include "document/CDocument.h"
 #include "document/StandardCommands.h"
 
@@ -88,9 +92,49 @@ void CMDIFrameWnd::AddChildFrame(CMDIChildWnd* frame) {
         std::erase(children, frame);
         UpdateMenuBar();
     });
-    // Before the main window is first shown the area has no size of its own yet.
-    const QSize area = isVisible() ? mdiArea->viewport()->size() : size() - QSize(20, 120);
-    frame->resize(std::max(400, area.width() * 3 / 4), std::max(300, area.height() * 3 / 4));
+    PlaceNewChild(frame);
+}
+
+// --- placement -------------------------------------------------------------------------------
+
+QRect CMDIFrameWnd::GetClientArea() const {
+    if (isVisible())
+        return mdiArea->viewport()->rect();
+    // Before the first show the area's own parts are laid out only when it shows: its size
+    // comes from the main window's layout.
+    if (layout() != nullptr)
+        layout()->activate();
+    return QRect(QPoint(), mdiArea->contentsRect().size());
+}
+
+int CMDIFrameWnd::CascadeStep() const {
+    return style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, mdiArea) + 4;
+}
+
+void CMDIFrameWnd::PlaceNewChild(CMDIChildWnd* frame) {
+    const QRect area = GetClientArea();
+    const QSize size = placement::NewWindowSize(area.size());
+    std::vector<QPoint> taken;
+    // A hidden window keeps its place for when it shows.
+    for (const CMDIChildWnd* other : children)
+        if (other != frame && !other->isMinimized())
+            taken.push_back(other->geometry().topLeft());
+    // Placed by hand, the window is left where it is when the area first shows.
+    frame->setGeometry(QRect(placement::NewWindowPosition(area, size, CascadeStep(), taken), size));
+}
+
+void CMDIFrameWnd::FitChildrenInside() {
+    const QRect area = GetClientArea();
+    for (CMDIChildWnd* frame : children)
+        if (!frame->isHidden() && !frame->isMinimized() && !frame->isMaximized())
+            frame->setGeometry(placement::FitInside(frame->geometry(), area));
+}
+
+void CMDIFrameWnd::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The windows made before the area had its size stay inside it.
+    if (!event->spontaneous())
+        FitChildrenInside();
 }
 
 std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const {
@@ -273,7 +317,24 @@ void CMDIFrameWnd::OnViewStatusBar() {
 }
 
 void CMDIFrameWnd::OnWindowCascade() {
-    mdiArea->cascadeSubWindows();
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* window : mdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (!window->isHidden() && !window->isMinimized())
+            shown.push_back(window);
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    // The active window last, on top; the others keep their order beneath it.
+    if (const auto at = std::find(shown.begin(), shown.end(), active); at != shown.end())
+        std::rotate(at, at + 1, shown.end());
+    const std::vector<QRect> places =
+        placement::Cascade(GetClientArea(), int(shown.size()), CascadeStep());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i]->isMaximized())
+            shown[i]->showNormal();
+        shown[i]->setGeometry(places[i]);
+        shown[i]->raise();
+    }
+    if (active != nullptr)
+        mdiArea->setActiveSubWindow(active);
 }
 
 void CMDIFrameWnd::OnWindowTile() {

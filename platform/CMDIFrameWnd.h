@@ -33,7 +33,10 @@ public:
     CMDIFrameWnd(const CResources& resources, int menuResource);
     ~CMDIFrameWnd() override;
 
+    // Takes a new document window into the area, wholly inside its visible part.
     void AddChildFrame(CMDIChildWnd* frame);
+    // The visible part of the area the document windows live in, in their coordinates.
+    QRect GetClientArea() const;
     // The active document window (hidden ones never are).
     CMDIChildWnd* MDIGetActive() const;
     CScrollView* GetActiveView() const;
@@ -89,6 +92,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // The window that became active (null: none); switches the menu bar.
     virtual void OnChildActivated(CMDIChildWnd* frame);
 
@@ -102,6 +106,7 @@ private:
 
     void OnViewToolbar();
     void OnViewStatusBar();
+    // The windows as a cascade inside the area, at a size worth working in.
     void OnWindowCascade();
     void OnWindowTile();
     // Minimised windows in a row along the bottom.
@@ -112,6 +117,11 @@ private:
     void OnUpdateViewStatusBar(CCmdUI& ui) const;
     // The window commands need a window.
     void OnUpdateWindowCommand(CCmdUI& ui) const;
+
+    // Placement of the document windows: a new one a step from the others, inside the area.
+    int CascadeStep() const;
+    void PlaceNewChild(CMDIChildWnd* frame);
+    void FitChildrenInside();
 
     // Where a command goes: the active view, its document, the active window, this frame, the
     // application; the missing ones are null.

@@ -74,6 +74,10 @@ private slots:
     void debugWindowsSayWhatTheyShow();
     void saveOfferSpeaksRussian();
     void boxesShowTheirCaptionWhole();
+    void newWindowsOpenInsideTheArea_data();
+    void newWindowsOpenInsideTheArea();
+    void manyWindowsStayInside();
+    void cascadeKeepsAWorkingSize();
     void enablingWithAProgramWindow_data();
     void enablingWithAProgramWindow();
     void commandsWithoutAHandlerDoNothing();
@@ -313,6 +317,89 @@ void ShellTest::boxesShowTheirCaptionWhole() {
     QCOMPARE(real.Seen(), 1);
     QCOMPARE(caption, ToQt(longCaption));
     QVERIFY2(room >= 150, qPrintable(QString::number(room))); // the icon and three buttons fit
+}
+
+namespace {
+// Whether every shown document window lies wholly inside the area's visible part.
+bool AllInside(CMainFrame& main) {
+    const QRect area = main.GetClientArea();
+    for (CMDIChildWnd* frame : main.GetChildFrames())
+        if (!frame->isHidden() && !area.contains(frame->geometry()))
+            return false;
+    return !area.isEmpty();
+}
+} // namespace
+
+// Every kind of new window opens wholly inside the area, at a corner of its own.
+void ShellTest::newWindowsOpenInsideTheArea_data() {
+    QTest::addColumn<int>("id");
+    QTest::newRow("the first program") << 0;
+    QTest::newRow("a second program") << int(cmd::kFileNew);
+    QTest::newRow("terminal") << int(cmd::kTerminal);
+    QTest::newRow("code") << int(cmd::kCodeWindow);
+    QTest::newRow("stack") << int(cmd::kStackWindow);
+    QTest::newRow("variables") << int(cmd::kVariablesWindow);
+    QTest::newRow("calls") << int(cmd::kCallsWindow);
+    QTest::newRow("new window") << int(cmd::kWindowNew);
+}
+
+void ShellTest::newWindowsOpenInsideTheArea() {
+    QFETCH(int, id);
+    CRunningApp run;
+    SetProgram(run.ActiveEditor(), QString::fromUtf8("программа\n    печатькс()\nконец"));
+    CMDIChildWnd* first = run.Main().MDIGetActive();
+    if (id != 0)
+        QVERIFY(run.Main().ExecuteCommand(id));
+    Idle();
+    CMDIChildWnd* made = run.Main().MDIGetActive();
+    QVERIFY(made != nullptr && !made->isHidden());
+    QVERIFY(AllInside(run.Main()));
+    const QSize area = run.Main().GetClientArea().size();
+    QVERIFY(made->width() >= area.width() / 2 && made->height() >= area.height() / 2);
+    if (id != 0)
+        QVERIFY(made->geometry().topLeft() != first->geometry().topLeft());
+}
+
+// Many windows, and the terminal shown after the main window shrank, stay inside too.
+void ShellTest::manyWindowsStayInside() {
+    CRunningApp run;
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    Idle();
+    QVERIFY(AllInside(run.Main()));
+    run.Main().resize(run.Main().size() * 2 / 3);
+    Idle();
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    const QRect area = run.Main().GetClientArea();
+    QVERIFY(area.contains(run.Main().GetTerminalFrame()->geometry()));
+}
+
+// The cascade keeps the windows at a size worth working in, inside the area, the active one on
+// top with every title bar beneath it showing.
+void ShellTest::cascadeKeepsAWorkingSize() {
+    CRunningApp run;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    CMDIChildWnd* active = run.Main().MDIGetActive();
+    active->showMaximized();
+    QVERIFY(run.Main().ExecuteCommand(cmd::kWindowCascade));
+    Idle();
+    QVERIFY(AllInside(run.Main()));
+    const QRect area = run.Main().GetClientArea();
+    std::set<std::pair<int, int>> corners;
+    int lowest = 0;
+    for (CMDIChildWnd* frame : run.Main().GetChildFrames()) {
+        if (frame->isHidden())
+            continue;
+        QVERIFY(!frame->isMaximized());
+        QVERIFY(frame->width() >= area.width() * 2 / 3);
+        QVERIFY(frame->height() >= area.height() * 2 / 3);
+        corners.insert({frame->x(), frame->y()});
+        lowest = std::max(lowest, frame->y());
+    }
+    QCOMPARE(int(corners.size()), 4);
+    QCOMPARE(run.Main().MDIGetActive(), active);
+    QCOMPARE(active->y(), lowest);
 }
 
 void ShellTest::enablingWithAProgramWindow_data() {
