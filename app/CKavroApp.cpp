@@ -15,6 +15,7 @@
 #include "document/CTerminalDoc.h"
 #include "editor/CKavroView.h"
 #include "platform/CDocTemplate.h"
+#include "platform/CMDIChildWnd.h"
 
 CKavroApp::CKavroApp(QStringList files)
     : files(std::move(files)), pendingTerminal(std::make_unique<CTerminalDoc>()),
@@ -77,19 +78,32 @@ bool CKavroApp::InitInstance() {
         return false;
     }
     SetMainWnd(mainFrame);
+    // Where the window was at the end of the last run, before its windows are placed in it.
+    mainFrame->RestoreWindowPlacement();
 
     // The command line: files to open, or a new program.
     if (!ProcessShellCommand(files))
         return false;
     mainFrame->show();
 
-    // The terminal, hidden until asked for.
+    // The terminal, hidden until asked for, unless it showed at the end of the last run.
     CDocument* terminalDoc = GetTemplate(kTerminalTemplate)->OpenDocumentFile(nullptr, false);
     if (terminalDoc == nullptr)
         return false;
     terminalDoc->SetTitle(res::kTerminalTitle);
     UpdateFrameTitles(terminalDoc);
+    if (CMainFrame::WasTerminalShown())
+        ShowTerminalBehind();
     return true;
+}
+
+void CKavroApp::ShowTerminalBehind() {
+    CMainFrame* main = GetMainFrame();
+    CMDIChildWnd* active = main->MDIGetActive();
+    if (CMDIChildWnd* terminal = main->GetTerminalFrame())
+        terminal->ActivateFrame();
+    if (active != nullptr)
+        active->ActivateFrame();
 }
 
 const CCommandRow<CKavroApp> CKavroApp::kCommands[] = {

@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include <QSettings>
+
 #include "CKavroApp.h"
 #include "CTerminalFrame.h"
 #include "CommandIds.h"
@@ -12,6 +14,10 @@
 #include "platform/CMDIChildWnd.h"
 #include "platform/CScrollView.h"
 #include "platform/QtText.h"
+
+namespace {
+const QString kTerminalShownKey = QStringLiteral("Settings/TerminalShown");
+} // namespace
 
 CMainFrame::CMainFrame() : CMDIFrameWnd(res::kResources, res::kMainFrame) {
     setObjectName(QStringLiteral("MainFrame"));
@@ -51,6 +57,16 @@ CMDIChildWnd* CMainFrame::GetTerminalFrame() const {
         return nullptr;
     auto* view = dynamic_cast<CScrollView*>(docs.front()->GetViews().front());
     return view != nullptr ? view->GetParentFrame() : nullptr;
+}
+
+void CMainFrame::SaveWindowPlacement() const {
+    CMDIFrameWnd::SaveWindowPlacement();
+    const CMDIChildWnd* terminal = GetTerminalFrame();
+    QSettings().setValue(kTerminalShownKey, terminal != nullptr && !terminal->isHidden());
+}
+
+bool CMainFrame::WasTerminalShown() {
+    return QSettings().value(kTerminalShownKey, false).toBool();
 }
 
 void CMainFrame::OnTerminal() {

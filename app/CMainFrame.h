@@ -22,6 +22,9 @@ public:
 
     // The terminal's window, or null before it exists.
     CMDIChildWnd* GetTerminalFrame() const;
+    // With the placement, whether the terminal shows, for the next start.
+    void SaveWindowPlacement() const override;
+    static bool WasTerminalShown();
     void OnTerminal();
 
 private:

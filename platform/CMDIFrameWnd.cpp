@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -31,6 +32,8 @@
 
 namespace {
 constexpr int kMaxListedWindows = 9;
+// Where the main window's placement is kept in the settings.
+const QString kPlacementKey = QStringLiteral("Settings/WindowPlacement");
 // X11's lock bits in a key event's native modifiers.
 constexpr quint32 kX11CapsLock = 0x02;
 constexpr quint32 kX11NumLock = 0x10;
@@ -640,9 +643,19 @@ void CMDIFrameWnd::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SaveWindowPlacement();
     if (app != nullptr)
         app->CloseAllDocuments();
     QMainWindow::closeEvent(event);
+}
+
+void CMDIFrameWnd::SaveWindowPlacement() const {
+    QSettings().setValue(kPlacementKey, saveGeometry());
+}
+
+bool CMDIFrameWnd::RestoreWindowPlacement() {
+    const QByteArray kept = QSettings().value(kPlacementKey).toByteArray();
+    return !kept.isEmpty() && restoreGeometry(kept);
 }
 
 void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* event) {

@@ -76,6 +76,13 @@ public:
     void KillTimer(int id);
     virtual void OnTimer(int id) { (void)id; }
 
+    // --- placement kept for the next start ---
+    // The main window's place, size and maximized state, in the application's settings; on
+    // closing, before the documents go.
+    virtual void SaveWindowPlacement() const;
+    // Before the first show; false when none was kept.
+    bool RestoreWindowPlacement();
+
     // Idle: the toolbar's buttons and the key-state indicators.
     void OnIdleUpdate();
     // "Kavro - Kavro1", or the application's title alone.

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <set>
@@ -78,6 +79,7 @@ private slots:
     void newWindowsOpenInsideTheArea();
     void manyWindowsStayInside();
     void cascadeKeepsAWorkingSize();
+    void placementIsKeptForTheNextStart();
     void enablingWithAProgramWindow_data();
     void enablingWithAProgramWindow();
     void commandsWithoutAHandlerDoNothing();
@@ -400,6 +402,42 @@ void ShellTest::cascadeKeepsAWorkingSize() {
     QCOMPARE(int(corners.size()), 4);
     QCOMPARE(run.Main().MDIGetActive(), active);
     QCOMPARE(active->y(), lowest);
+}
+
+// The main window's place, size and maximized state, and whether the terminal showed, are
+// there again at the next start (in the tests' own settings).
+void ShellTest::placementIsKeptForTheNextStart() {
+    QSettings().remove(QStringLiteral("Settings"));
+    QRect placed;
+    {
+        CRunningApp run;
+        run.Main().setGeometry(QRect(40, 30, 700, 500));
+        Idle();
+        placed = run.Main().geometry();
+        QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+        QVERIFY(run.Main().close());
+    }
+    {
+        CRunningApp run;
+        QCOMPARE(run.Main().geometry(), placed);
+        QVERIFY(!run.Main().isMaximized());
+        QVERIFY(!run.Main().GetTerminalFrame()->isHidden());
+        QVERIFY(run.ActiveEditor() != nullptr); // the program's window stays the active one
+        QVERIFY(run.Main().QueryCommand(cmd::kTerminal).checked);
+        QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+        run.Main().showMaximized();
+        Idle();
+        QVERIFY(run.Main().close());
+    }
+    {
+        CRunningApp run;
+        QVERIFY(run.Main().isMaximized());
+        QVERIFY(run.Main().GetTerminalFrame()->isHidden());
+        run.Main().showNormal();
+        Idle();
+        QCOMPARE(run.Main().geometry(), placed);
+    }
+    QSettings().remove(QStringLiteral("Settings"));
 }
 
 void ShellTest::enablingWithAProgramWindow_data() {
