@@ -7,6 +7,7 @@
 #include "document/CBreakpoints.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
+#include "document/CProgramTerminal.h"
 #include "editor/CMachineOwner.h"
 #include "vm/CVirtualMachine.h"
 
@@ -37,6 +38,14 @@ public:
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
+
+    // What the program is doing, as the status bar shows it.
+    enum class ProgramStatus { Stopped, StoppedByError, Running, WaitingForInput, Paused };
+    ProgramStatus GetStatus() const;
+    // The 1-based source line of the command a paused program goes on with, 0 when not paused.
+    int32_t GetPausedLine() const;
+    // The program's way to the terminal: whether it waits for input, and since when.
+    const CProgramTerminal& GetTerminalPort() const { return terminalPort; }
 
     // The hint of UpdateAllViews when another frame of the call chain was chosen.
     static constexpr long kFrameChosenHint = 1;
@@ -85,7 +94,10 @@ private:
     // After the machine changed: a pause or stop begins a new picture of it.
     void NoteMachineChange();
 
+    // Before the machine, which writes and reads through it.
+    CProgramTerminal terminalPort;
     CVirtualMachine machine;
+    bool stoppedByError = false;
     CBreakpoints breakpoints;
     uint64_t pauseSerial = 1;
     uint64_t runSerial = 0;

@@ -26,5 +26,13 @@ extern const char* const kCallsViewCaption;
 extern const char* const kAboutCaption;
 extern const char* const kAboutText;
 extern const char* const kSettingsKey;
+// The status bar's panes: the active program's state, by CKavroDoc::ProgramStatus (a paused
+// program's line follows its text), and the editor's caret (its line, then its column); each pane
+// as wide as its widest text.
+extern const char* const kProgramStatusTexts[5];
+extern const char* const kProgramStatusWidest;
+extern const char* const kCaretLineText;
+extern const char* const kCaretColumnText;
+extern const char* const kCaretPositionWidest;
 extern const char* const kQtTranslation; // Qt's own texts in the program's language
 } // namespace res

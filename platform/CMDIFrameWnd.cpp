@@ -559,6 +559,36 @@ bool CMDIFrameWnd::CreateStatusBar(const char* idleText, std::span<const char* c
     return true;
 }
 
+int CMDIFrameWnd::AddStatusPane(const char* widest) {
+    auto* label = new QLabel(statusBar());
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(ToQt(widest)) + 8);
+    // Before the indicators, after the panes already there: the indicators go to the end again.
+    for (QLabel* indicator : indicatorLabels)
+        statusBar()->removeWidget(indicator);
+    statusBar()->addPermanentWidget(label);
+    for (QLabel* indicator : indicatorLabels) {
+        statusBar()->addPermanentWidget(indicator);
+        indicator->show();
+    }
+    paneLabels.push_back(label);
+    return int(paneLabels.size()) - 1;
+}
+
+void CMDIFrameWnd::SetPaneText(int pane, std::string_view text) {
+    if (pane < 0 || pane >= int(paneLabels.size()))
+        return;
+    const QString shown = ToQt(text);
+    if (paneLabels[size_t(pane)]->text() != shown)
+        paneLabels[size_t(pane)]->setText(shown);
+}
+
+QString CMDIFrameWnd::GetPaneText(int pane) const {
+    return pane >= 0 && pane < int(paneLabels.size()) ? paneLabels[size_t(pane)]->text()
+                                                      : QString();
+}
+
 QLabel* CMDIFrameWnd::GetIndicator(int index) const {
     return index >= 0 && index < int(indicatorLabels.size()) ? indicatorLabels[index] : nullptr;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "document/CCmdTarget.h"
@@ -72,6 +73,12 @@ public:
     QToolBar* GetToolBar() const { return toolBar; }
     bool CreateStatusBar(const char* idleText, std::span<const char* const> indicators);
     QLabel* GetIndicator(int index) const;
+    // A pane of the status bar between the message and the key-state indicators, wide enough
+    // for `widest` (Windows-1251); returns its number, from 0, for the two below.
+    int AddStatusPane(const char* widest);
+    // Windows-1251; the pane is redrawn only when its text changes.
+    void SetPaneText(int pane, std::string_view text);
+    QString GetPaneText(int pane) const;
     int SetTimer(int id, int milliseconds);
     void KillTimer(int id);
     virtual void OnTimer(int id) { (void)id; }
@@ -146,6 +153,7 @@ private:
     QToolBar* toolBar = nullptr;
     QLabel* idleLabel = nullptr;
     std::vector<QLabel*> indicatorLabels;
+    std::vector<QLabel*> paneLabels;
     std::vector<QString> indicatorTexts;
     std::map<int, QAction*> actions;
     std::map<int, CBuiltMenu> menus;

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -76,9 +77,13 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
 }
 
 // The application as the executable starts it, with every box, dialog and help call recorded.
+// Its windows start as at a first start, unless `keptPlacement` lets them come back as an
+// earlier run in the test left them.
 class CRunningApp {
 public:
-    explicit CRunningApp(QStringList files = {}) {
+    explicit CRunningApp(QStringList files = {}, bool keptPlacement = false) {
+        if (!keptPlacement)
+            QSettings().remove(QStringLiteral("Settings"));
         previousBoxHook =
             SetMessageBoxHook([this](const CMessageBoxRequest& r) { return boxes.Answer(r); });
         previousHelpHook = SetHelpHook([this](const CHelpRequest& r) { help.push_back(r); });

@@ -407,7 +407,6 @@ void ShellTest::cascadeKeepsAWorkingSize() {
 // The main window's place, size and maximized state, and whether the terminal showed, are
 // there again at the next start (in the tests' own settings).
 void ShellTest::placementIsKeptForTheNextStart() {
-    QSettings().remove(QStringLiteral("Settings"));
     QRect placed;
     {
         CRunningApp run;
@@ -418,7 +417,7 @@ void ShellTest::placementIsKeptForTheNextStart() {
         QVERIFY(run.Main().close());
     }
     {
-        CRunningApp run;
+        CRunningApp run({}, true);
         QCOMPARE(run.Main().geometry(), placed);
         QVERIFY(!run.Main().isMaximized());
         QVERIFY(!run.Main().GetTerminalFrame()->isHidden());
@@ -430,14 +429,13 @@ void ShellTest::placementIsKeptForTheNextStart() {
         QVERIFY(run.Main().close());
     }
     {
-        CRunningApp run;
+        CRunningApp run({}, true);
         QVERIFY(run.Main().isMaximized());
         QVERIFY(run.Main().GetTerminalFrame()->isHidden());
         run.Main().showNormal();
         Idle();
         QCOMPARE(run.Main().geometry(), placed);
     }
-    QSettings().remove(QStringLiteral("Settings"));
 }
 
 void ShellTest::enablingWithAProgramWindow_data() {
@@ -728,8 +726,8 @@ void ShellTest::terminalWindowKeepsTheMenuBar() {
     Idle();
     QCOMPARE(run.Main().GetMenuTitles(), programMenus);
     QCOMPARE(run.Main().windowTitle(), QString::fromUtf8("Kavro - Терминал"));
-    // The program's commands have no handler on the terminal's route.
-    QVERIFY(!run.Main().QueryCommand(cmd::kRun).enabled);
+    // The program's commands reach the program the terminal serves.
+    QVERIFY(run.Main().QueryCommand(cmd::kRun).enabled);
     QVERIFY(run.Main().QueryCommand(cmd::kClearTerminal).enabled);
 }
 
