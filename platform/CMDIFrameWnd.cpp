@@ -122,7 +122,7 @@ void CMDIFrameWnd::PlaceNewChild(CMDIChildWnd* frame) {
     for (const CMDIChildWnd* other : children)
         if (other != frame && !other->isMinimized())
             taken.push_back(other->geometry().topLeft());
-    // Placed by hand, the window is left where it is when the area first shows.
+    // Placed here, the window is one Qt's own placement leaves alone when the area first shows.
     frame->setGeometry(QRect(placement::NewWindowPosition(area, size, CascadeStep(), taken), size));
 }
 
