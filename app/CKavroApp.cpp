@@ -15,6 +15,7 @@
 #include "document/CTerminalDoc.h"
 #include "editor/CKavroView.h"
 #include "platform/CDocTemplate.h"
+#include "platform/CMDIChildWnd.h"
 
 CKavroApp::CKavroApp(QStringList files)
     : files(std::move(files)), pendingTerminal(std::make_unique<CTerminalDoc>()),
@@ -39,6 +40,7 @@ CDocTemplate* CKavroApp::GetTemplate(size_t index) const {
 }
 
 bool CKavroApp::InitInstance() {
+    LoadQtTranslation(res::kQtTranslation);
     // The settings, and in them the recent files.
     SetRegistryKey(res::kSettingsKey);
     SetAppTitle(res::kAppTitle);
@@ -48,16 +50,17 @@ bool CKavroApp::InitInstance() {
     const auto program = [this] { return std::make_unique<CKavroDoc>(*terminal); };
     const auto childFrame = [] { return new CChildFrame; };
     const QIcon programIcon = WindowIcon(res::kProgram);
-    const auto addProgramTemplate = [&](std::function<CScrollView*()> view) {
+    const auto addProgramTemplate = [&](std::function<CScrollView*()> view, const char* caption) {
         auto docTemplate = std::make_unique<CDocTemplate>(
             res::kProgram, res::kProgramDocString,
             CDocTemplate::Factories{program, childFrame, std::move(view)});
         docTemplate->SetIcon(programIcon);
+        docTemplate->SetViewCaption(caption);
         AddDocTemplate(std::move(docTemplate));
     };
-    addProgramTemplate([] { return new CKavroView; });
-    addProgramTemplate([] { return new CVMCodeView; });
-    addProgramTemplate([] { return new CVMStackView; });
+    addProgramTemplate([] { return new CKavroView; }, "");
+    addProgramTemplate([] { return new CVMCodeView; }, res::kCodeViewCaption);
+    addProgramTemplate([] { return new CVMStackView; }, res::kStackViewCaption);
     auto terminalTemplate = std::make_unique<CDocTemplate>(
         res::kTerminal, res::kTerminalDocString,
         CDocTemplate::Factories{
@@ -65,8 +68,8 @@ bool CKavroApp::InitInstance() {
             [] { return new CTerminalFrame; }, [] { return new CTerminalView; }});
     terminalTemplate->SetIcon(WindowIcon(res::kTerminal));
     AddDocTemplate(std::move(terminalTemplate));
-    addProgramTemplate([] { return new CVariablesView; });
-    addProgramTemplate([] { return new CCallsView; });
+    addProgramTemplate([] { return new CVariablesView; }, res::kVariablesViewCaption);
+    addProgramTemplate([] { return new CCallsView; }, res::kCallsViewCaption);
 
     // The main window.
     auto* mainFrame = new CMainFrame;
@@ -75,19 +78,32 @@ bool CKavroApp::InitInstance() {
         return false;
     }
     SetMainWnd(mainFrame);
+    // Where the window was at the end of the last run, before its windows are placed in it.
+    mainFrame->RestoreWindowPlacement();
 
     // The command line: files to open, or a new program.
     if (!ProcessShellCommand(files))
         return false;
     mainFrame->show();
 
-    // The terminal, hidden until asked for.
+    // The terminal, hidden until asked for, unless it showed at the end of the last run.
     CDocument* terminalDoc = GetTemplate(kTerminalTemplate)->OpenDocumentFile(nullptr, false);
     if (terminalDoc == nullptr)
         return false;
     terminalDoc->SetTitle(res::kTerminalTitle);
     UpdateFrameTitles(terminalDoc);
+    if (CMainFrame::WasTerminalShown())
+        ShowTerminalBehind();
     return true;
+}
+
+void CKavroApp::ShowTerminalBehind() {
+    CMainFrame* main = GetMainFrame();
+    CMDIChildWnd* active = main->MDIGetActive();
+    if (CMDIChildWnd* terminal = main->GetTerminalFrame())
+        terminal->ActivateFrame();
+    if (active != nullptr)
+        active->ActivateFrame();
 }
 
 const CCommandRow<CKavroApp> CKavroApp::kCommands[] = {

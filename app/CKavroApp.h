@@ -44,6 +44,8 @@ private:
     static const CCommandRow<CKavroApp> kCommands[];
 
     void OnClearTerminal();
+    // The terminal's window shown, the program's window staying the active one.
+    void ShowTerminalBehind();
 
     QStringList files;
     // Owned here until the terminal template takes it at start-up.

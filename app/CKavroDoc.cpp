@@ -1,6 +1,7 @@
 #include "CKavroDoc.h"
 
 #include "CKavroApp.h"
+#include "CMainFrame.h"
 #include "CommandIds.h"
 #include "Resources.h"
 #include "compiler/CompileText.h"
@@ -33,10 +34,13 @@ void ShowingRefusal(Attempt&& attempt) {
 }
 } // namespace
 
-CKavroDoc::CKavroDoc(CTerminalDoc& terminal) : machine(terminal) {}
+CKavroDoc::CKavroDoc(CTerminalDoc& terminal) : terminalPort(terminal), machine(terminalPort) {}
 
 // The machine goes with the document: a waiting input is released and the worker joined.
-CKavroDoc::~CKavroDoc() = default;
+CKavroDoc::~CKavroDoc() {
+    if (CKavroApp* app = CKavroApp::Get(); app != nullptr && app->GetMainFrame() != nullptr)
+        app->GetMainFrame()->ForgetProgram(this);
+}
 
 CKavroView* CKavroDoc::GetEditorView() const {
     for (CView* view : GetViews())
@@ -63,6 +67,7 @@ bool CKavroDoc::Compile(bool force) {
         const std::vector<int32_t> stops = breakpoints.Resolve(outcome.commands);
         // Stops the machine, waiting for a step in progress, so the next run starts afresh.
         machine.InstallCode(std::move(outcome.commands), std::move(outcome.debugInfo));
+        stoppedByError = false;
         machine.SetBreakpoints(stops);
         UpdateAllViews(nullptr);
         return true;
@@ -92,13 +97,45 @@ bool CKavroDoc::OnSaveDocument(const std::string& path) {
 // --- the poll --------------------------------------------------------------------------------
 
 void CKavroDoc::OnIdle() {
+    // A program that writes needs the terminal in sight, one that waits for a line its keys.
+    const bool wrote = terminalPort.TakeWrote();
+    const bool waits = terminalPort.TakeBeganWaiting();
+    if (CKavroApp* app = CKavroApp::Get(); app != nullptr && app->GetMainFrame() != nullptr) {
+        if (waits)
+            app->GetMainFrame()->BringTerminalForInput();
+        else if (wrote)
+            app->GetMainFrame()->ShowTerminalForOutput();
+    }
     try {
         if (machine.Poll())
             UpdateAllViews(nullptr);
     } catch (const ERunTime& error) {
+        stoppedByError = true;
         UpdateAllViews(nullptr);
         ReportRunTimeError(error);
     }
+}
+
+CKavroDoc::ProgramStatus CKavroDoc::GetStatus() const {
+    switch (machine.GetState()) {
+    case VMState::Running:
+        return terminalPort.IsWaitingForInput() ? ProgramStatus::WaitingForInput
+                                                : ProgramStatus::Running;
+    case VMState::Paused: return ProgramStatus::Paused;
+    case VMState::Error: return ProgramStatus::StoppedByError;
+    default: return stoppedByError ? ProgramStatus::StoppedByError : ProgramStatus::Stopped;
+    }
+}
+
+int32_t CKavroDoc::GetPausedLine() const {
+    // A running machine's lock is not waited for.
+    if (machine.GetState() != VMState::Paused)
+        return 0;
+    CVirtualMachine::CViewLock lock(machine);
+    const int32_t pc = machine.GetPc();
+    if (machine.GetState() != VMState::Paused || pc < 0 || pc >= machine.GetCodeCount())
+        return 0;
+    return machine.GetCode()[size_t(pc)].line;
 }
 
 void CKavroDoc::ChooseFrame(int frame) {
@@ -181,6 +218,7 @@ void CKavroDoc::OnUpdatePause(CCmdUI& ui) const {
 void CKavroDoc::StartMachine(StepMode mode, int32_t line) {
     if (machine.GetState() == VMState::Stopped)
         ++runSerial;
+    stoppedByError = false;
     ShowingRefusal([&] { machine.Start(mode, line); });
 }
 

@@ -7,6 +7,7 @@
 #include "document/CBreakpoints.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
+#include "document/CProgramTerminal.h"
 #include "editor/CMachineOwner.h"
 #include "vm/CVirtualMachine.h"
 
@@ -37,6 +38,14 @@ public:
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
+
+    // What the program is doing, as the status bar shows it.
+    enum class ProgramStatus { Stopped, StoppedByError, Running, WaitingForInput, Paused };
+    ProgramStatus GetStatus() const;
+    // The 1-based source line of the command a paused program goes on with, 0 when not paused.
+    int32_t GetPausedLine() const;
+    // The program's way to the terminal: whether it waits for input, and since when.
+    const CProgramTerminal& GetTerminalPort() const { return terminalPort; }
 
     // The hint of UpdateAllViews when another frame of the call chain was chosen.
     static constexpr long kFrameChosenHint = 1;
@@ -82,7 +91,10 @@ private:
     void ReportRunTimeError(const ERunTime& error);
     void OpenWindow(size_t templateIndex);
 
+    // Before the machine, which writes and reads through it.
+    CProgramTerminal terminalPort;
     CVirtualMachine machine;
+    bool stoppedByError = false;
     CBreakpoints breakpoints;
     uint64_t framePause = 0; // the pause the chosen frame was chosen at
     uint64_t runSerial = 0;

@@ -1,6 +1,9 @@
 #include "CMainFrame.h"
 
+#include <QSettings>
+
 #include "CKavroApp.h"
+#include "CKavroDoc.h"
 #include "CTerminalFrame.h"
 #include "CommandIds.h"
 #include "Resources.h"
@@ -12,6 +15,10 @@
 #include "platform/CMDIChildWnd.h"
 #include "platform/CScrollView.h"
 #include "platform/QtText.h"
+
+namespace {
+const QString kTerminalShownKey = QStringLiteral("Settings/TerminalShown");
+} // namespace
 
 CMainFrame::CMainFrame() : CMDIFrameWnd(res::kResources, res::kMainFrame) {
     setObjectName(QStringLiteral("MainFrame"));
@@ -25,6 +32,7 @@ bool CMainFrame::Create() {
         return false;
     if (!CreateStatusBar(res::kIdleMessage, res::kIndicators))
         return false;
+    CreateStatusPanes();
     setDockNestingEnabled(true);
     return SetTimer(kPollTimer, 1) == kPollTimer;
 }
@@ -38,6 +46,90 @@ void CMainFrame::OnTimer(int id) {
         for (CDocument* doc : source->GetDocuments())
             if (source->OwnsDocument(doc))
                 doc->OnIdle();
+    UpdateStatusPanes();
+}
+
+// --- the program the shell works on ----------------------------------------------------------
+
+CKavroDoc* CMainFrame::GetActiveProgram() const {
+    if (auto* program = dynamic_cast<CKavroDoc*>(GetActiveDocument()))
+        return program;
+    const CMDIChildWnd* active = MDIGetActive();
+    return active != nullptr && active == GetTerminalFrame() ? GetServedProgram() : nullptr;
+}
+
+CKavroDoc* CMainFrame::GetServedProgram() const {
+    CKavroApp* app = CKavroApp::Get();
+    CDocTemplate* source = app != nullptr ? app->GetTemplate(CKavroApp::kSourceTemplate) : nullptr;
+    if (source == nullptr)
+        return nullptr;
+    CKavroDoc* waiting = nullptr;
+    uint64_t longest = 0;
+    for (CDocument* doc : source->GetDocuments()) {
+        auto* program = dynamic_cast<CKavroDoc*>(doc);
+        // A stopped program's worker may still be on its way out of the wait.
+        if (program == nullptr || program->GetStatus() != CKavroDoc::ProgramStatus::WaitingForInput)
+            continue;
+        const uint64_t order = program->GetTerminalPort().GetWaitOrder();
+        if (order != 0 && (waiting == nullptr || order < longest)) {
+            waiting = program;
+            longest = order;
+        }
+    }
+    return waiting != nullptr ? waiting : lastProgram;
+}
+
+void CMainFrame::ForgetProgram(const CKavroDoc* doc) {
+    if (lastProgram == doc)
+        lastProgram = nullptr;
+}
+
+void CMainFrame::OnChildActivated(CMDIChildWnd* frame) {
+    CMDIFrameWnd::OnChildActivated(frame);
+    if (auto* program = dynamic_cast<CKavroDoc*>(GetActiveDocument()))
+        lastProgram = program;
+}
+
+void CMainFrame::ShowTerminalForOutput() {
+    CMDIChildWnd* terminal = GetTerminalFrame();
+    if (terminal == nullptr || !terminal->isHidden())
+        return;
+    CMDIChildWnd* active = MDIGetActive();
+    terminal->ActivateFrame();
+    if (active == nullptr)
+        return;
+    // The keys go back where they were; the terminal stays on top to be read.
+    active->ActivateFrame();
+    terminal->raise();
+}
+
+void CMainFrame::BringTerminalForInput() {
+    if (CMDIChildWnd* terminal = GetTerminalFrame();
+        terminal != nullptr && terminal != MDIGetActive())
+        terminal->ActivateFrame();
+}
+
+void CMainFrame::CreateStatusPanes() {
+    programPane = AddStatusPane(res::kProgramStatusWidest);
+    caretPane = AddStatusPane(res::kCaretPositionWidest);
+}
+
+void CMainFrame::UpdateStatusPanes() {
+    std::string state;
+    if (const CKavroDoc* program = GetActiveProgram()) {
+        const auto status = program->GetStatus();
+        state = res::kProgramStatusTexts[size_t(status)];
+        if (status == CKavroDoc::ProgramStatus::Paused)
+            state += std::to_string(program->GetPausedLine());
+    }
+    SetPaneText(programPane, state);
+    std::string caret;
+    if (const auto* editor = dynamic_cast<const CKavroView*>(GetActiveView())) {
+        const TextPos at = editor->GetCaret();
+        caret = res::kCaretLineText + std::to_string(at.line + 1) + res::kCaretColumnText +
+                std::to_string(at.column + 1);
+    }
+    SetPaneText(caretPane, caret);
 }
 
 CMDIChildWnd* CMainFrame::GetTerminalFrame() const {
@@ -51,6 +143,16 @@ CMDIChildWnd* CMainFrame::GetTerminalFrame() const {
         return nullptr;
     auto* view = dynamic_cast<CScrollView*>(docs.front()->GetViews().front());
     return view != nullptr ? view->GetParentFrame() : nullptr;
+}
+
+void CMainFrame::SaveWindowPlacement() const {
+    CMDIFrameWnd::SaveWindowPlacement();
+    const CMDIChildWnd* terminal = GetTerminalFrame();
+    QSettings().setValue(kTerminalShownKey, terminal != nullptr && !terminal->isHidden());
+}
+
+bool CMainFrame::WasTerminalShown() {
+    return QSettings().value(kTerminalShownKey, false).toBool();
 }
 
 void CMainFrame::OnTerminal() {

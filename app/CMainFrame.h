@@ -5,6 +5,7 @@
 #include "document/CCommandTable.h"
 #include "platform/CMDIFrameWnd.h"
 
+class CKavroDoc;
 class CMDIChildWnd;
 
 class CMainFrame : public CMDIFrameWnd {
@@ -22,12 +23,40 @@ public:
 
     // The terminal's window, or null before it exists.
     CMDIChildWnd* GetTerminalFrame() const;
+    // With the placement, whether the terminal shows, for the next start.
+    void SaveWindowPlacement() const override;
+    static bool WasTerminalShown();
     void OnTerminal();
+
+    // --- the program the shell works on ---
+    // The active window's program; with the terminal active, the program it serves.
+    CKavroDoc* GetActiveProgram() const;
+    // The terminal serves the program waiting longest for a line, else the one last active.
+    CKavroDoc* GetServedProgram() const;
+    void ForgetProgram(const CKavroDoc* doc);
+    // A program wrote: a hidden terminal shows, on top, the active window keeping the keys.
+    void ShowTerminalForOutput();
+    // A program began to wait for a line: the terminal shows and takes the keys.
+    void BringTerminalForInput();
+    // What the two panes show.
+    QString GetProgramPaneText() const { return GetPaneText(programPane); }
+    QString GetCaretPaneText() const { return GetPaneText(caretPane); }
+
+protected:
+    void OnChildActivated(CMDIChildWnd* frame) override;
 
 private:
     static const CCommandRow<CMainFrame> kCommands[];
 
+    // The active program's state and the editor's caret, as panes of the status bar.
+    void CreateStatusPanes();
+    void UpdateStatusPanes();
+
     void OnHelpTopics();
     // Checked while the terminal's window shows.
     void OnUpdateTerminal(CCmdUI& ui) const;
+
+    int programPane = -1;
+    int caretPane = -1;
+    CKavroDoc* lastProgram = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include <QCloseEvent>
 
+#include "CKavroApp.h"
+#include "CKavroDoc.h"
+#include "CMainFrame.h"
 #include "platform/CMDIFrameWnd.h"
 #include "platform/CWinApp.h"
 
@@ -10,6 +13,29 @@ void CTerminalFrame::HideAndActivateBelow(CMDIFrameWnd& main) {
     hide();
     if (below != nullptr)
         below->ActivateFrame();
+}
+
+namespace {
+CKavroDoc* ServedProgram() {
+    CKavroApp* app = CKavroApp::Get();
+    return app != nullptr && app->GetMainFrame() != nullptr
+               ? app->GetMainFrame()->GetServedProgram()
+               : nullptr;
+}
+} // namespace
+
+bool CTerminalFrame::OnCommand(int id) {
+    if (CMDIChildWnd::OnCommand(id))
+        return true;
+    CKavroDoc* program = ServedProgram();
+    return program != nullptr && program->OnCommand(id);
+}
+
+bool CTerminalFrame::OnUpdateCommand(CCmdUI& ui) {
+    if (CMDIChildWnd::OnUpdateCommand(ui))
+        return true;
+    CKavroDoc* program = ServedProgram();
+    return program != nullptr && program->OnUpdateCommand(ui);
 }
 
 void CTerminalFrame::closeEvent(QCloseEvent* event) {

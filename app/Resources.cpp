@@ -156,7 +156,23 @@ const char* const kProgramDocString =
     "\nKavro\nKavro\nKavro Files (*.kvr)\n.kvr\nKavro.Document\nKavro Document";
 const char* const kTerminalDocString = "Terminal\nTerminal\n\n\n\n";
 const char* const kTerminalTitle = "Терминал"_cp;
+const char* const kCodeViewCaption = "Коды ВМ"_cp;
+const char* const kStackViewCaption = "Стек ВМ"_cp;
+const char* const kVariablesViewCaption = "Переменные"_cp;
+const char* const kCallsViewCaption = "Вызовы"_cp;
 const char* const kAboutCaption = "О программе"_cp;
 const char* const kAboutText = "Kavro Версия 1.0 (бета)"_cp;
 const char* const kSettingsKey = "Local AppWizard-Generated Applications";
+const char* const kQtTranslation = "qtbase_ru";
+const char* const kProgramStatusTexts[5] = {
+    "Остановлена"_cp,              // Stopped
+    "Остановлена из-за ошибки"_cp, // StoppedByError
+    "Выполняется"_cp,              // Running
+    "Ожидает ввода"_cp,            // WaitingForInput
+    "Приостановлена, строка "_cp,  // Paused, and the line
+};
+const char* const kProgramStatusWidest = "Приостановлена, строка 99999"_cp;
+const char* const kCaretLineText = "Стр "_cp;
+const char* const kCaretColumnText = ", Стб "_cp;
+const char* const kCaretPositionWidest = "Стр 99999, Стб 9999"_cp;
 } // namespace res

@@ -18,7 +18,21 @@ extern const char* const kIdleMessage;       // string 57345
 extern const char* const kProgramDocString;  // string 129
 extern const char* const kTerminalDocString; // string 131
 extern const char* const kTerminalTitle;
+// What the debugging windows show, after the document's title in their titles.
+extern const char* const kCodeViewCaption;
+extern const char* const kStackViewCaption;
+extern const char* const kVariablesViewCaption;
+extern const char* const kCallsViewCaption;
 extern const char* const kAboutCaption;
 extern const char* const kAboutText;
 extern const char* const kSettingsKey;
+// The status bar's panes: the active program's state, by CKavroDoc::ProgramStatus (a paused
+// program's line follows its text), and the editor's caret (its line, then its column); each pane
+// as wide as its widest text.
+extern const char* const kProgramStatusTexts[5];
+extern const char* const kProgramStatusWidest;
+extern const char* const kCaretLineText;
+extern const char* const kCaretColumnText;
+extern const char* const kCaretPositionWidest;
+extern const char* const kQtTranslation; // Qt's own texts in the program's language
 } // namespace res

@@ -337,7 +337,10 @@ void CHelpViewer::Display(std::size_t topic, bool remember) {
     }
     const CHelpTopic& shown = file.Topics()[topic];
     text->setHtml(RenderTopic(shown));
-    setWindowTitle(kWindowTitle + QStringLiteral(" — ") + FromUtf8(shown.title));
+    // The contents page is titled as the viewer is: its name once.
+    const QString topicTitle = FromUtf8(shown.title);
+    setWindowTitle(topicTitle == kWindowTitle ? kWindowTitle
+                                              : kWindowTitle + QStringLiteral(" — ") + topicTitle);
     SelectInContents(topic);
     UpdateNavigation();
 }

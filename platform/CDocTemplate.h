@@ -39,6 +39,10 @@ public:
     std::string GetDocString(DocStringIndex index) const;
     void SetIcon(const QIcon& i) { icon = i; }
     const QIcon& GetIcon() const { return icon; }
+    // What the template's view shows, for its windows' titles after the document's title
+    // (Windows-1251); empty for the document's own view.
+    void SetViewCaption(std::string caption) { viewCaption = std::move(caption); }
+    const std::string& GetViewCaption() const { return viewCaption; }
 
     // A new document (no path) or the file at `path`, with its first frame and view; null when
     // it could not be made or read (the reason has been shown).
@@ -60,6 +64,7 @@ private:
     std::vector<std::string> docStrings;
     Factories factories;
     QIcon icon;
+    std::string viewCaption;
     std::vector<std::unique_ptr<CDocument>> documents;
     int untitledCount = 0;
 };

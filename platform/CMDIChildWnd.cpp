@@ -6,6 +6,7 @@
 #include "CDocTemplate.h"
 #include "CScrollView.h"
 #include "CWinApp.h"
+#include "WindowPlacement.h"
 #include "document/CDocument.h"
 #include "document/StandardCommands.h"
 
@@ -26,8 +27,12 @@ CDocument* CMDIChildWnd::GetActiveDocument() const {
 }
 
 void CMDIChildWnd::ActivateFrame() {
-    if (isHidden())
+    if (isHidden()) {
+        // The area may have shrunk while the window was hidden.
+        if (QMdiArea* area = mdiArea(); area != nullptr && !isMaximized() && !isMinimized())
+            setGeometry(placement::FitInside(geometry(), area->viewport()->rect()));
         show();
+    }
     if (QMdiArea* area = mdiArea())
         area->setActiveSubWindow(this);
     if (view != nullptr)

@@ -6,12 +6,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QSettings>
+#include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QUrl>
@@ -22,11 +26,14 @@
 #include "CScrollView.h"
 #include "CWinApp.h"
 #include "QtText.h"
+#include "WindowPlacement.h"
 #include "document/CDocument.h"
 #include "document/StandardCommands.h"
 
 namespace {
 constexpr int kMaxListedWindows = 9;
+// Where the main window's placement is kept in the settings.
+const QString kPlacementKey = QStringLiteral("Settings/WindowPlacement");
 // X11's lock bits in a key event's native modifiers.
 constexpr quint32 kX11CapsLock = 0x02;
 constexpr quint32 kX11NumLock = 0x10;
@@ -48,12 +55,10 @@ QString WithoutMnemonic(QString text) {
 } // namespace
 
 CMDIFrameWnd::CMDIFrameWnd(const CResources& resources, int menuResource)
-    : resources(resources), mdiArea(new QMdiArea(this)), rightBar(new QMenuBar(this)),
-      mainMenu(menuResource) {
+    : resources(resources), mdiArea(new QMdiArea(this)), mainMenu(menuResource) {
     setCentralWidget(mdiArea);
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    menuBar()->setCornerWidget(rightBar, Qt::TopRightCorner);
     setAcceptDrops(true);
 
     for (const CCommandDef& def : resources.commands)
@@ -90,9 +95,49 @@ void CMDIFrameWnd::AddChildFrame(CMDIChildWnd* frame) {
         std::erase(children, frame);
         UpdateMenuBar();
     });
-    // Before the main window is first shown the area has no size of its own yet.
-    const QSize area = isVisible() ? mdiArea->viewport()->size() : size() - QSize(20, 120);
-    frame->resize(std::max(400, area.width() * 3 / 4), std::max(300, area.height() * 3 / 4));
+    PlaceNewChild(frame);
+}
+
+// --- placement -------------------------------------------------------------------------------
+
+QRect CMDIFrameWnd::GetClientArea() const {
+    if (isVisible())
+        return mdiArea->viewport()->rect();
+    // Before the first show the area's own parts are laid out only when it shows: its size
+    // comes from the main window's layout.
+    if (layout() != nullptr)
+        layout()->activate();
+    return QRect(QPoint(), mdiArea->contentsRect().size());
+}
+
+int CMDIFrameWnd::CascadeStep() const {
+    return style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, mdiArea) + 4;
+}
+
+void CMDIFrameWnd::PlaceNewChild(CMDIChildWnd* frame) {
+    const QRect area = GetClientArea();
+    const QSize size = placement::NewWindowSize(area.size());
+    std::vector<QPoint> taken;
+    // A hidden window keeps its place for when it shows.
+    for (const CMDIChildWnd* other : children)
+        if (other != frame && !other->isMinimized())
+            taken.push_back(other->geometry().topLeft());
+    // Placed here, the window is one Qt's own placement leaves alone when the area first shows.
+    frame->setGeometry(QRect(placement::NewWindowPosition(area, size, CascadeStep(), taken), size));
+}
+
+void CMDIFrameWnd::FitChildrenInside() {
+    const QRect area = GetClientArea();
+    for (CMDIChildWnd* frame : children)
+        if (!frame->isHidden() && !frame->isMinimized() && !frame->isMaximized())
+            frame->setGeometry(placement::FitInside(frame->geometry(), area));
+}
+
+void CMDIFrameWnd::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The windows made before the area had its size stay inside it.
+    if (!event->spontaneous())
+        FitChildrenInside();
 }
 
 std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const {
@@ -275,7 +320,24 @@ void CMDIFrameWnd::OnViewStatusBar() {
 }
 
 void CMDIFrameWnd::OnWindowCascade() {
-    mdiArea->cascadeSubWindows();
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* window : mdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (!window->isHidden() && !window->isMinimized())
+            shown.push_back(window);
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    // The active window last, on top; the others keep their order beneath it.
+    if (const auto at = std::find(shown.begin(), shown.end(), active); at != shown.end())
+        std::rotate(at, at + 1, shown.end());
+    const std::vector<QRect> places =
+        placement::Cascade(GetClientArea(), int(shown.size()), CascadeStep());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i]->isMaximized())
+            shown[i]->showNormal();
+        shown[i]->setGeometry(places[i]);
+        shown[i]->raise();
+    }
+    if (active != nullptr)
+        mdiArea->setActiveSubWindow(active);
 }
 
 void CMDIFrameWnd::OnWindowTile() {
@@ -370,29 +432,29 @@ void CMDIFrameWnd::SetMenuResource(int resourceId) {
         return;
     currentMenu = resourceId;
     const CBuiltMenu& built = menus[resourceId];
-    menuBar()->clear();
-    rightBar->clear();
+    QMenuBar* bar = menuBar();
+    bar->clear();
     for (QMenu* menu : built.left)
-        menuBar()->addMenu(menu);
-    if (built.right != nullptr)
-        rightBar->addMenu(built.right);
-    rightBar->adjustSize();
+        bar->addMenu(menu);
+    if (built.right != nullptr) {
+        // The shell's style puts what follows a separator at the right end.
+        bar->addSeparator();
+        bar->addMenu(built.right);
+    }
 }
 
 QStringList CMDIFrameWnd::GetMenuTitles() const {
     QStringList titles;
     for (QAction* action : menuBar()->actions())
-        titles << action->text();
-    for (QAction* action : rightBar->actions())
-        titles << action->text();
+        if (!action->isSeparator())
+            titles << action->text();
     return titles;
 }
 
 QMenu* CMDIFrameWnd::FindMenu(const QString& title) const {
-    for (QMenuBar* bar : {menuBar(), rightBar})
-        for (QAction* action : bar->actions())
-            if (WithoutMnemonic(action->text()) == WithoutMnemonic(title))
-                return action->menu();
+    for (QAction* action : menuBar()->actions())
+        if (action->menu() != nullptr && WithoutMnemonic(action->text()) == WithoutMnemonic(title))
+            return action->menu();
     return nullptr;
 }
 
@@ -497,6 +559,36 @@ bool CMDIFrameWnd::CreateStatusBar(const char* idleText, std::span<const char* c
     return true;
 }
 
+int CMDIFrameWnd::AddStatusPane(const char* widest) {
+    auto* label = new QLabel(statusBar());
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(ToQt(widest)) + 8);
+    // Before the indicators, after the panes already there: the indicators go to the end again.
+    for (QLabel* indicator : indicatorLabels)
+        statusBar()->removeWidget(indicator);
+    statusBar()->addPermanentWidget(label);
+    for (QLabel* indicator : indicatorLabels) {
+        statusBar()->addPermanentWidget(indicator);
+        indicator->show();
+    }
+    paneLabels.push_back(label);
+    return int(paneLabels.size()) - 1;
+}
+
+void CMDIFrameWnd::SetPaneText(int pane, std::string_view text) {
+    if (pane < 0 || pane >= int(paneLabels.size()))
+        return;
+    const QString shown = ToQt(text);
+    if (paneLabels[size_t(pane)]->text() != shown)
+        paneLabels[size_t(pane)]->setText(shown);
+}
+
+QString CMDIFrameWnd::GetPaneText(int pane) const {
+    return pane >= 0 && pane < int(paneLabels.size()) ? paneLabels[size_t(pane)]->text()
+                                                      : QString();
+}
+
 QLabel* CMDIFrameWnd::GetIndicator(int index) const {
     return index >= 0 && index < int(indicatorLabels.size()) ? indicatorLabels[index] : nullptr;
 }
@@ -581,9 +673,19 @@ void CMDIFrameWnd::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SaveWindowPlacement();
     if (app != nullptr)
         app->CloseAllDocuments();
     QMainWindow::closeEvent(event);
+}
+
+void CMDIFrameWnd::SaveWindowPlacement() const {
+    QSettings().setValue(kPlacementKey, saveGeometry());
+}
+
+bool CMDIFrameWnd::RestoreWindowPlacement() {
+    const QByteArray kept = QSettings().value(kPlacementKey).toByteArray();
+    return !kept.isEmpty() && restoreGeometry(kept);
 }
 
 void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* event) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "document/CCmdTarget.h"
@@ -25,7 +26,6 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QMenuBar;
 class QToolBar;
 
 class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
@@ -34,7 +34,10 @@ public:
     CMDIFrameWnd(const CResources& resources, int menuResource);
     ~CMDIFrameWnd() override;
 
+    // Takes a new document window into the area, wholly inside its visible part.
     void AddChildFrame(CMDIChildWnd* frame);
+    // The visible part of the area the document windows live in, in their coordinates.
+    QRect GetClientArea() const;
     // The active document window (hidden ones never are).
     CMDIChildWnd* MDIGetActive() const;
     CScrollView* GetActiveView() const;
@@ -70,9 +73,22 @@ public:
     QToolBar* GetToolBar() const { return toolBar; }
     bool CreateStatusBar(const char* idleText, std::span<const char* const> indicators);
     QLabel* GetIndicator(int index) const;
+    // A pane of the status bar between the message and the key-state indicators, wide enough
+    // for `widest` (Windows-1251); returns its number, from 0, for the two below.
+    int AddStatusPane(const char* widest);
+    // Windows-1251; the pane is redrawn only when its text changes.
+    void SetPaneText(int pane, std::string_view text);
+    QString GetPaneText(int pane) const;
     int SetTimer(int id, int milliseconds);
     void KillTimer(int id);
     virtual void OnTimer(int id) { (void)id; }
+
+    // --- placement kept for the next start ---
+    // The main window's place, size and maximized state, in the application's settings; on
+    // closing, before the documents go.
+    virtual void SaveWindowPlacement() const;
+    // Before the first show; false when none was kept.
+    bool RestoreWindowPlacement();
 
     // Idle: the toolbar's buttons and the key-state indicators.
     void OnIdleUpdate();
@@ -90,6 +106,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // The window that became active (null: none); switches the menu bar.
     virtual void OnChildActivated(CMDIChildWnd* frame);
 
@@ -103,6 +120,7 @@ private:
 
     void OnViewToolbar();
     void OnViewStatusBar();
+    // The windows as a cascade inside the area, at a size worth working in.
     void OnWindowCascade();
     void OnWindowTile();
     // Minimised windows in a row along the bottom.
@@ -113,6 +131,11 @@ private:
     void OnUpdateViewStatusBar(CCmdUI& ui) const;
     // The window commands need a window.
     void OnUpdateWindowCommand(CCmdUI& ui) const;
+
+    // Placement of the document windows: a new one a step from the others, inside the area.
+    int CascadeStep() const;
+    void PlaceNewChild(CMDIChildWnd* frame);
+    void FitChildrenInside();
 
     // Where a command goes: the active view, its document, the active window, this frame, the
     // application; the missing ones are null.
@@ -127,10 +150,10 @@ private:
 
     const CResources& resources;
     QMdiArea* mdiArea;
-    QMenuBar* rightBar;
     QToolBar* toolBar = nullptr;
     QLabel* idleLabel = nullptr;
     std::vector<QLabel*> indicatorLabels;
+    std::vector<QLabel*> paneLabels;
     std::vector<QString> indicatorTexts;
     std::map<int, QAction*> actions;
     std::map<int, CBuiltMenu> menus;

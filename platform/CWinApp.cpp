@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 #include <algorithm>
 
 #include "CDocTemplate.h"
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"
 #include "CScrollView.h"
+#include "CShellStyle.h"
 #include "MessageBox.h"
 #include "QtText.h"
 #include "document/CCommandTable.h"
@@ -49,6 +53,7 @@ std::string Replace(std::string text, std::string_view marker, const std::string
 
 CWinApp::CWinApp() {
     theApp = this;
+    CShellStyle::Install();
     // Idle is when the event loop is about to wait for more events.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp,
@@ -79,6 +84,20 @@ int CWinApp::Run() {
     return std::max(code, ExitInstance());
 }
 
+void CWinApp::LoadQtTranslation(const char* name) {
+    static QPointer<QTranslator> loaded; // goes with the QApplication
+    if (loaded)
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QString::fromLatin1(name),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    loaded = translator;
+}
+
 void CWinApp::SetRegistryKey(const char* key) {
     QCoreApplication::setOrganizationName(QString::fromLatin1(key));
 }
@@ -86,7 +105,6 @@ void CWinApp::SetRegistryKey(const char* key) {
 void CWinApp::SetAppTitle(std::string title) {
     appTitle = std::move(title);
     QCoreApplication::setApplicationName(ToQt(appTitle));
-    QGuiApplication::setApplicationDisplayName(ToQt(appTitle));
 }
 
 void CWinApp::LoadStdProfileSettings(int count) {
@@ -263,6 +281,9 @@ void CWinApp::UpdateFrameTitles(CDocument* doc) {
         std::string title = doc->GetTitle();
         if (frames.size() > 1)
             title.append(1, ':').append(std::to_string(i + 1));
+        if (const CDocTemplate* t = frames[i]->GetTemplate();
+            t != nullptr && !t->GetViewCaption().empty())
+            title.append(" — "_cp).append(t->GetViewCaption());
         frames[i]->setWindowTitle(ToQt(title));
     }
     if (mainWnd != nullptr)

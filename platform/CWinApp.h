@@ -42,6 +42,10 @@ public:
     // InitInstance, the event loop, ExitInstance.
     int Run();
 
+    // Qt's own texts (dialog buttons, the file and print dialogs, window and scroll bar menus)
+    // from Qt's translation `name` ("qtbase_ru"), once per process; without the file they stay
+    // Qt's.
+    static void LoadQtTranslation(const char* name);
     // The settings live under the organisation `key`, in the application's title.
     void SetRegistryKey(const char* key);
     void LoadStdProfileSettings(int recentFiles);
@@ -85,7 +89,8 @@ public:
     void OnViewClosed(CDocument* doc, CScrollView* view);
 
     void SetDocumentPath(CDocument* doc, const std::string& path);
-    // Frame titles: the document's title, with ":n" when it has several windows.
+    // Frame titles: the document's title, with ":n" when it has several windows, and what the
+    // window shows when it is not the document's own view ("Kavro1:2 — Коды ВМ").
     void UpdateFrameTitles(CDocument* doc);
     std::vector<CMDIChildWnd*> GetFrames(const CDocument* doc) const;
 

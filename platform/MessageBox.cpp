@@ -1,8 +1,10 @@
 #include "MessageBox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "QtText.h"
 
@@ -10,6 +12,21 @@ namespace {
 MessageBoxHook& Hook() {
     static MessageBoxHook hook;
     return hook;
+}
+
+// What a window manager's title bar takes beside the title: the window's icon and its three
+// buttons, with room to spare.
+constexpr int kTitleBarExtras = 160;
+
+// A short text under a long caption makes a narrow box, and the window manager cuts its title
+// short: the box is made wide enough to show the caption whole.
+void KeepCaptionWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
@@ -63,6 +80,7 @@ MsgResult ShowMessageBox(QWidget* owner, std::string_view text, std::string_view
     for (const Choice& choice : choices)
         box.addButton(choice.button);
     box.setDefaultButton(choices.front().button);
+    KeepCaptionWhole(box);
     const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const Choice& choice : choices)
         if (choice.button == chosen)

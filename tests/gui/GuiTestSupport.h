@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -74,9 +77,13 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
 }
 
 // The application as the executable starts it, with every box, dialog and help call recorded.
+// Its windows start as at a first start, unless `keptPlacement` lets them come back as an
+// earlier run in the test left them.
 class CRunningApp {
 public:
-    explicit CRunningApp(QStringList files = {}) {
+    explicit CRunningApp(QStringList files = {}, bool keptPlacement = false) {
+        if (!keptPlacement)
+            QSettings().remove(QStringLiteral("Settings"));
         previousBoxHook =
             SetMessageBoxHook([this](const CMessageBoxRequest& r) { return boxes.Answer(r); });
         previousHelpHook = SetHelpHook([this](const CHelpRequest& r) { help.push_back(r); });
@@ -123,6 +130,52 @@ private:
     MessageBoxHook previousBoxHook;
     HelpHook previousHelpHook;
 };
+
+// While it lives, the program's message boxes are Qt's real ones: each is seen by `inspect` once
+// it shows, then closed with the button Esc would press.
+class CRealBoxes {
+public:
+    explicit CRealBoxes(std::function<void(QMessageBox&)> inspect)
+        : previous(SetMessageBoxHook(nullptr)), inspect(std::move(inspect)) {
+        QObject::connect(&poll, &QTimer::timeout, [this] { CloseShownBox(); });
+        poll.start(10);
+    }
+    ~CRealBoxes() { SetMessageBoxHook(std::move(previous)); }
+    int Seen() const { return seen; }
+
+private:
+    void CloseShownBox() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window);
+                box != nullptr && box->isVisible()) {
+                ++seen;
+                inspect(*box);
+                EscapeButton(*box)->click();
+                return;
+            }
+    }
+
+    // The one Esc presses: the button that cancels, or the only one.
+    static QAbstractButton* EscapeButton(const QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons())
+            if (box.buttonRole(button) == QMessageBox::RejectRole)
+                return button;
+        return box.buttons().front();
+    }
+
+    MessageBoxHook previous;
+    std::function<void(QMessageBox&)> inspect;
+    QTimer poll;
+    int seen = 0;
+};
+
+// A real box's buttons, their texts without the mnemonic, in the box's order.
+inline QStringList ButtonTexts(const QMessageBox& box) {
+    QStringList texts;
+    for (QAbstractButton* button : box.buttons())
+        texts << button->text().remove(QLatin1Char('&'));
+    return texts;
+}
 
 // Lets the event loop run until the document's machine is in `state`.
 inline bool WaitState(CKavroDoc* doc, VMState state, int ms = 5000) {

@@ -8,6 +8,9 @@
 #include "document/CTerminalDoc.h"
 #include "document/StandardCommands.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 using namespace guitest;
 
 namespace {
@@ -64,6 +67,10 @@ private slots:
     void timerPollsWithoutIdle();
     void closingDocumentsWhoseProgramsRunDoesNotHang();
     void exitWhileAProgramWaitsForInput();
+    void statusBarShowsTheProgramAndTheCaret();
+    void terminalShowsItselfForOutput();
+    void terminalShowsItselfForInput();
+    void programCommandsActOnTheProgramTheTerminalServes();
 };
 
 void RunTest::firstRunCompilesAndTheSecondDoesNot() {
@@ -277,9 +284,9 @@ void RunTest::inputTypedIntoTheTerminal() {
     SetProgram(editor, kDoubling);
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
     QVERIFY(WaitFor([&] { return run.App().GetTerminal().IsInputPending(); }));
-    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    // The waiting program brings the terminal up, ready for the keys.
     CTerminalView* terminal = TerminalView(run);
-    QCOMPARE(run.Main().GetActiveView(), static_cast<CScrollView*>(terminal));
+    QVERIFY(WaitFor([&] { return run.Main().GetActiveView() == terminal; }));
     Key(terminal, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
     Key(terminal, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
     Key(terminal, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -358,6 +365,121 @@ void RunTest::exitWhileAProgramWaitsForInput() {
     run.boxes.answers = {MsgResult::No};
     QVERIFY(run.Main().close());
     QCOMPARE(int(run.ProgramDocs().size()), 0);
+}
+
+// The active program's state and the editor's caret, as panes of the status bar, at all times.
+void RunTest::statusBarShowsTheProgramAndTheCaret() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    CKavroView* editor = run.ActiveEditor();
+    const auto program = [&] { return run.Main().GetProgramPaneText(); };
+    const auto shows = [&](const char* text) {
+        return WaitFor([&] { return program() == QString::fromUtf8(text); });
+    };
+    QVERIFY(shows("Остановлена"));
+    QCOMPARE(run.Main().GetCaretPaneText(), QString::fromUtf8("Стр 1, Стб 1"));
+    SetProgram(editor, kCounting);
+    editor->MoveCaret(3, 4, false);
+    QVERIFY(WaitFor(
+        [&] { return run.Main().GetCaretPaneText() == QString::fromUtf8("Стр 4, Стб 5"); }));
+
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(shows("Выполняется"));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kPause));
+    QVERIFY(WaitState(doc, VMState::Paused));
+    const int line = doc->GetPausedLine();
+    QVERIFY2(line >= 3 && line <= 5, qPrintable(QString::number(line))); // inside the loop
+    const QString paused = QString::fromUtf8("Приостановлена, строка %1").arg(line);
+    QVERIFY2(shows(paused.toUtf8().constData()), qPrintable(program()));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
+    QVERIFY(shows("Остановлена"));
+
+    SetProgram(editor, kDoubling);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(shows("Ожидает ввода"));
+    // With the terminal active, the panes tell of the program it serves; no editor, no caret.
+    QVERIFY(WaitFor([&] { return run.Main().MDIGetActive() == run.Main().GetTerminalFrame(); }));
+    QVERIFY(shows("Ожидает ввода"));
+    QCOMPARE(run.Main().GetCaretPaneText(), QString());
+    QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
+    QVERIFY(shows("Остановлена"));
+
+    run.App().GetFrames(doc).front()->ActivateFrame();
+    SetProgram(run.ActiveEditor(), kIndexError);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(shows("Остановлена из-за ошибки"));
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    SetProgram(run.ActiveEditor(), kThreePrints);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(shows("Остановлена"));
+}
+
+// A program that writes while the terminal is hidden shows it, on top, checked in the menu; the
+// keys stay with the window the user works in.
+void RunTest::terminalShowsItselfForOutput() {
+    CRunningApp run;
+    CMDIChildWnd* editorFrame = run.Main().MDIGetActive();
+    CMDIChildWnd* terminal = run.Main().GetTerminalFrame();
+    QVERIFY(terminal->isHidden());
+    SetProgram(run.ActiveEditor(), kThreePrints);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return !terminal->isHidden(); }));
+    QVERIFY(run.Main().QueryCommand(cmd::kTerminal).checked);
+    QCOMPARE(run.Main().MDIGetActive(), editorFrame);
+    const auto stack = run.Main().findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder);
+    QCOMPARE(stack.back(), static_cast<QMdiSubWindow*>(terminal));
+    // Hidden again, it stays hidden while nothing is written.
+    QVERIFY(WaitState(run.ActiveDoc(), VMState::Stopped));
+    Idle();
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    Idle(50);
+    QVERIFY(terminal->isHidden());
+}
+
+// A program that waits for a line brings the terminal up and gives it the keys.
+void RunTest::terminalShowsItselfForInput() {
+    CRunningApp run;
+    CMDIChildWnd* terminal = run.Main().GetTerminalFrame();
+    SetProgram(run.ActiveEditor(), kDoubling);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return run.Main().MDIGetActive() == terminal; }));
+    QVERIFY(!terminal->isHidden());
+    QVERIFY(run.Main().QueryCommand(cmd::kTerminal).checked);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(TerminalView(run)));
+}
+
+// While the terminal is active, the program commands act on the program waiting for input, else
+// on the program last active.
+void RunTest::programCommandsActOnTheProgramTheTerminalServes() {
+    CRunningApp run;
+    CKavroDoc* waiting = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kDoubling);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    CKavroDoc* other = run.ActiveDoc();
+    SetProgram(run.ActiveEditor(), kCounting);
+    run.App().GetFrames(waiting).front()->ActivateFrame();
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return run.Main().MDIGetActive() == run.Main().GetTerminalFrame(); }));
+    run.App().GetFrames(other).front()->ActivateFrame();
+    run.Main().GetTerminalFrame()->ActivateFrame();   // the user clicks into the terminal
+    QCOMPARE(run.Main().GetActiveProgram(), waiting); // the one waiting, not the last active
+    QVERIFY(run.Main().QueryCommand(cmd::kStop).enabled);
+    QVERIFY(!run.Main().QueryCommand(cmd::kRun).enabled); // it runs
+    QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
+    QCOMPARE(waiting->GetMachine().GetState(), VMState::Stopped);
+    QCOMPARE(other->GetMachine().GetState(), VMState::Stopped);
+    // Nobody waits: the program last active, and its window stays where it is.
+    QCOMPARE(run.Main().GetActiveProgram(), other);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QCOMPARE(other->GetMachine().GetState(), VMState::Running);
+    QVERIFY(run.Main().QueryCommand(cmd::kPause).enabled);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kPause));
+    QVERIFY(WaitState(other, VMState::Paused));
+    QCOMPARE(run.Main().MDIGetActive(), run.Main().GetTerminalFrame());
+    // Saving stays the program window's: the terminal has no file.
+    QVERIFY(!run.Main().QueryCommand(cmd::kFileSave).enabled);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
+    QVERIFY(run.boxes.shown.empty());
 }
 
 KAVRO_GUI_TEST_MAIN(RunTest)

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <set>
@@ -67,7 +68,18 @@ private slots:
     void programMenus_data();
     void programMenus();
     void mainMenuWithoutDocuments();
-    void helpMenuStandsAtTheRightEnd();
+    void helpMenuIsAMenuOfTheBar_data();
+    void helpMenuIsAMenuOfTheBar();
+    void titlesInEveryWindowState();
+    void debugWindowsSayWhatTheyShow_data();
+    void debugWindowsSayWhatTheyShow();
+    void saveOfferSpeaksRussian();
+    void boxesShowTheirCaptionWhole();
+    void newWindowsOpenInsideTheArea_data();
+    void newWindowsOpenInsideTheArea();
+    void manyWindowsStayInside();
+    void cascadeKeepsAWorkingSize();
+    void placementIsKeptForTheNextStart();
     void enablingWithAProgramWindow_data();
     void enablingWithAProgramWindow();
     void commandsWithoutAHandlerDoNothing();
@@ -129,9 +141,8 @@ void ShellTest::programMenus_data() {
                                            "&Выполнить\tF5", "&Остановить", "&Приостановить", "-",
                                            "&Выполнить до курсора\tCtrl+F10", "&Шаг в\tF11",
                                            "&Шаг через\tF10", "Шаг &из\tShift+F11",
-                                           "Точка останова\tF9", "-",
-                                           "&Шаг виртуальной машины\tF8", "-", "&Переменные",
-                                           "&Вызовы"});
+                                           "Точка останова\tF9", "-", "&Шаг виртуальной машины\tF8",
+                                           "-", "&Переменные", "&Вызовы"});
     QTest::newRow("windows") << QString::fromUtf8("Окна")
                              << Utf8Lines({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки",
                                            "-", "&1 Kavro1"});
@@ -155,9 +166,8 @@ void ShellTest::programMenus() {
             if (action->menu() != nullptr)
                 windows = action->menu();
         QVERIFY(windows != nullptr);
-        QCOMPARE(Items(run.Main(), windows),
-                 Utf8Lines({"&Терминал", "&Коды виртуальной машины", "&Стек", "&Переменные",
-                            "&Вызовы"}));
+        QCOMPARE(Items(run.Main(), windows), Utf8Lines({"&Терминал", "&Коды виртуальной машины",
+                                                        "&Стек", "&Переменные", "&Вызовы"}));
     }
 }
 
@@ -179,16 +189,253 @@ void ShellTest::mainMenuWithoutDocuments() {
     QCOMPARE(run.Main().GetMenuTitles().size(), 6);
 }
 
-void ShellTest::helpMenuStandsAtTheRightEnd() {
+// "Справка" is a menu of the bar itself in every state of the windows: the last one, at the
+// bar's right end, reached by the arrow keys from its neighbour.
+void ShellTest::helpMenuIsAMenuOfTheBar_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("menus");
+    QTest::newRow("program window") << "program" << 6;
+    QTest::newRow("no document") << "none" << 3;
+    QTest::newRow("new after none") << "new" << 6;
+    QTest::newRow("maximized") << "maximized" << 6;
+    QTest::newRow("terminal active") << "terminal" << 6;
+}
+
+void ShellTest::helpMenuIsAMenuOfTheBar() {
+    QFETCH(QString, state);
+    QFETCH(int, menus);
     CRunningApp run;
+    if (state == "none" || state == "new")
+        QVERIFY(run.Main().ExecuteCommand(cmd::kFileClose));
+    if (state == "new")
+        QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    if (state == "maximized")
+        run.Main().MDIGetActive()->showMaximized();
+    if (state == "terminal")
+        QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    Idle();
     QMenuBar* bar = run.Main().menuBar();
-    QWidget* corner = bar->cornerWidget(Qt::TopRightCorner);
-    QVERIFY(corner != nullptr);
-    auto* right = qobject_cast<QMenuBar*>(corner);
-    QVERIFY(right != nullptr);
-    QCOMPARE(right->actions().size(), 1);
-    QCOMPARE(right->actions().front()->text(), QString::fromUtf8("&Справка"));
-    QVERIFY(right->geometry().left() > bar->actionGeometry(bar->actions().back()).right());
+    const QStringList titles = run.Main().GetMenuTitles();
+    QCOMPARE(titles.size(), menus);
+    QCOMPARE(titles.back(), QString::fromUtf8("&Справка"));
+    QAction* help = bar->actions().back();
+    QCOMPARE(help->menu(), run.Main().FindMenu(QString::fromUtf8("Справка")));
+    // The bar holds nothing else: no window buttons, no second bar in a corner.
+    QCOMPARE(bar->cornerWidget(Qt::TopRightCorner), nullptr);
+    QCOMPARE(bar->cornerWidget(Qt::TopLeftCorner), nullptr);
+    const QRect helpRect = bar->actionGeometry(help);
+    QVERIFY(!helpRect.isEmpty());
+    QVERIFY(bar->rect().contains(helpRect));
+    QVERIFY2(bar->width() - helpRect.right() < 20, qPrintable(QString::number(helpRect.right())));
+    // Right from the menu before it opens it; Right again wraps round to the first.
+    QAction* before = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->menu() != nullptr && action != help)
+            before = action;
+    bar->setActiveAction(before);
+    QTRY_VERIFY(before->menu()->isVisible());
+    Key(before->menu(), Qt::Key_Right);
+    QTRY_COMPARE(bar->activeAction(), help);
+    QTRY_VERIFY(help->menu()->isVisible());
+    Key(help->menu(), Qt::Key_Right);
+    QTRY_COMPARE(bar->activeAction(), bar->actions().front());
+    Key(bar->actions().front()->menu(), Qt::Key_Escape);
+}
+
+// The titles read as designed in every state of the window: nothing of Qt's is added to them.
+void ShellTest::titlesInEveryWindowState() {
+    CRunningApp run;
+    CMDIChildWnd* editor = run.Main().MDIGetActive();
+    for (const bool maximized : {false, true, false}) {
+        if (maximized)
+            editor->showMaximized();
+        else
+            editor->showNormal();
+        Idle();
+        QCOMPARE(run.Main().windowTitle(), QStringLiteral("Kavro - Kavro1"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Kavro1"));
+    }
+    // Qt appends an application display name to every window's title; the program sets none
+    // (unset, the display name follows the application's name).
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    const QString shown = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    QCOMPARE(shown, QStringLiteral("probe"));
+}
+
+void ShellTest::debugWindowsSayWhatTheyShow_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("code") << int(cmd::kCodeWindow) << QString::fromUtf8("Kavro1:2 — Коды ВМ");
+    QTest::newRow("stack") << int(cmd::kStackWindow) << QString::fromUtf8("Kavro1:2 — Стек ВМ");
+    QTest::newRow("variables") << int(cmd::kVariablesWindow)
+                               << QString::fromUtf8("Kavro1:2 — Переменные");
+    QTest::newRow("calls") << int(cmd::kCallsWindow) << QString::fromUtf8("Kavro1:2 — Вызовы");
+}
+
+void ShellTest::debugWindowsSayWhatTheyShow() {
+    QFETCH(int, id);
+    QFETCH(QString, title);
+    CRunningApp run;
+    SetProgram(run.ActiveEditor(), QString::fromUtf8("программа\n    печатькс()\nконец"));
+    QVERIFY(run.Main().ExecuteCommand(id));
+    QVERIFY(run.boxes.shown.empty());
+    QCOMPARE(run.Main().MDIGetActive()->windowTitle(), title);
+    QCOMPARE(run.App().GetFrames(run.ActiveDoc()).front()->windowTitle(),
+             QStringLiteral("Kavro1:1"));
+    QCOMPARE(run.Main().windowTitle(), QStringLiteral("Kavro - Kavro1"));
+}
+
+// Qt's own texts are Russian: the offer to save, a real box of Qt's, has Russian buttons.
+void ShellTest::saveOfferSpeaksRussian() {
+    CRunningApp run;
+    Type(run.ActiveEditor(), QStringLiteral("abc"));
+    QStringList buttons;
+    QString caption;
+    CRealBoxes real([&](QMessageBox& box) {
+        buttons = ButtonTexts(box);
+        caption = box.windowTitle();
+    });
+    QVERIFY(!run.App().SaveModified(run.ActiveDoc())); // the box's Esc is Cancel
+    QCOMPARE(real.Seen(), 1);
+    buttons.sort();
+    QCOMPARE(buttons, Utf8Lines({"Да", "Нет", "Отмена"}));
+    QCOMPARE(caption, QStringLiteral("Kavro"));
+    QVERIFY(run.ActiveDoc()->IsModified());
+}
+
+// A short message under a long caption: the box is wide enough for the caption whole.
+void ShellTest::boxesShowTheirCaptionWhole() {
+    CRunningApp run;
+    const std::string longCaption = Cp("Заголовок окна сообщения намного длиннее его текста");
+    QString caption;
+    int room = 0;
+    CRealBoxes real([&](QMessageBox& box) {
+        caption = box.windowTitle();
+        room = box.width() - box.fontMetrics().horizontalAdvance(caption);
+    });
+    ShowMessageBox(&run.Main(), "1", longCaption, MsgIcon::Warning);
+    QCOMPARE(real.Seen(), 1);
+    QCOMPARE(caption, ToQt(longCaption));
+    QVERIFY2(room >= 150, qPrintable(QString::number(room))); // the icon and three buttons fit
+}
+
+namespace {
+// Whether every shown document window lies wholly inside the area's visible part.
+bool AllInside(CMainFrame& main) {
+    const QRect area = main.GetClientArea();
+    for (CMDIChildWnd* frame : main.GetChildFrames())
+        if (!frame->isHidden() && !area.contains(frame->geometry()))
+            return false;
+    return !area.isEmpty();
+}
+} // namespace
+
+// Every kind of new window opens wholly inside the area, at a corner of its own.
+void ShellTest::newWindowsOpenInsideTheArea_data() {
+    QTest::addColumn<int>("id");
+    QTest::newRow("the first program") << 0;
+    QTest::newRow("a second program") << int(cmd::kFileNew);
+    QTest::newRow("terminal") << int(cmd::kTerminal);
+    QTest::newRow("code") << int(cmd::kCodeWindow);
+    QTest::newRow("stack") << int(cmd::kStackWindow);
+    QTest::newRow("variables") << int(cmd::kVariablesWindow);
+    QTest::newRow("calls") << int(cmd::kCallsWindow);
+    QTest::newRow("new window") << int(cmd::kWindowNew);
+}
+
+void ShellTest::newWindowsOpenInsideTheArea() {
+    QFETCH(int, id);
+    CRunningApp run;
+    SetProgram(run.ActiveEditor(), QString::fromUtf8("программа\n    печатькс()\nконец"));
+    CMDIChildWnd* first = run.Main().MDIGetActive();
+    if (id != 0)
+        QVERIFY(run.Main().ExecuteCommand(id));
+    Idle();
+    CMDIChildWnd* made = run.Main().MDIGetActive();
+    QVERIFY(made != nullptr && !made->isHidden());
+    QVERIFY(AllInside(run.Main()));
+    const QSize area = run.Main().GetClientArea().size();
+    QVERIFY(made->width() >= area.width() / 2 && made->height() >= area.height() / 2);
+    if (id != 0)
+        QVERIFY(made->geometry().topLeft() != first->geometry().topLeft());
+}
+
+// Many windows, and the terminal shown after the main window shrank, stay inside too.
+void ShellTest::manyWindowsStayInside() {
+    CRunningApp run;
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    Idle();
+    QVERIFY(AllInside(run.Main()));
+    run.Main().resize(run.Main().size() * 2 / 3);
+    Idle();
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    const QRect area = run.Main().GetClientArea();
+    QVERIFY(area.contains(run.Main().GetTerminalFrame()->geometry()));
+}
+
+// The cascade keeps the windows at a size worth working in, inside the area, the active one on
+// top with every title bar beneath it showing.
+void ShellTest::cascadeKeepsAWorkingSize() {
+    CRunningApp run;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    CMDIChildWnd* active = run.Main().MDIGetActive();
+    active->showMaximized();
+    QVERIFY(run.Main().ExecuteCommand(cmd::kWindowCascade));
+    Idle();
+    QVERIFY(AllInside(run.Main()));
+    const QRect area = run.Main().GetClientArea();
+    std::set<std::pair<int, int>> corners;
+    int lowest = 0;
+    for (CMDIChildWnd* frame : run.Main().GetChildFrames()) {
+        if (frame->isHidden())
+            continue;
+        QVERIFY(!frame->isMaximized());
+        QVERIFY(frame->width() >= area.width() * 2 / 3);
+        QVERIFY(frame->height() >= area.height() * 2 / 3);
+        corners.insert({frame->x(), frame->y()});
+        lowest = std::max(lowest, frame->y());
+    }
+    QCOMPARE(int(corners.size()), 4);
+    QCOMPARE(run.Main().MDIGetActive(), active);
+    QCOMPARE(active->y(), lowest);
+}
+
+// The main window's place, size and maximized state, and whether the terminal showed, are
+// there again at the next start (in the tests' own settings).
+void ShellTest::placementIsKeptForTheNextStart() {
+    QRect placed;
+    {
+        CRunningApp run;
+        run.Main().setGeometry(QRect(40, 30, 700, 500));
+        Idle();
+        placed = run.Main().geometry();
+        QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+        QVERIFY(run.Main().close());
+    }
+    {
+        CRunningApp run({}, true);
+        QCOMPARE(run.Main().geometry(), placed);
+        QVERIFY(!run.Main().isMaximized());
+        QVERIFY(!run.Main().GetTerminalFrame()->isHidden());
+        QVERIFY(run.ActiveEditor() != nullptr); // the program's window stays the active one
+        QVERIFY(run.Main().QueryCommand(cmd::kTerminal).checked);
+        QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+        run.Main().showMaximized();
+        Idle();
+        QVERIFY(run.Main().close());
+    }
+    {
+        CRunningApp run({}, true);
+        QVERIFY(run.Main().isMaximized());
+        QVERIFY(run.Main().GetTerminalFrame()->isHidden());
+        run.Main().showNormal();
+        Idle();
+        QCOMPARE(run.Main().geometry(), placed);
+    }
 }
 
 void ShellTest::enablingWithAProgramWindow_data() {
@@ -479,8 +726,8 @@ void ShellTest::terminalWindowKeepsTheMenuBar() {
     Idle();
     QCOMPARE(run.Main().GetMenuTitles(), programMenus);
     QCOMPARE(run.Main().windowTitle(), QString::fromUtf8("Kavro - Терминал"));
-    // The program's commands have no handler on the terminal's route.
-    QVERIFY(!run.Main().QueryCommand(cmd::kRun).enabled);
+    // The program's commands reach the program the terminal serves.
+    QVERIFY(run.Main().QueryCommand(cmd::kRun).enabled);
     QVERIFY(run.Main().QueryCommand(cmd::kClearTerminal).enabled);
 }
 

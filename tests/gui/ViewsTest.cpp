@@ -173,7 +173,8 @@ void ViewsTest::severalViewsOnOneDocument() {
     }
     QCOMPARE(stacks, 2);
     QCOMPARE(codes, 2);
-    QCOMPARE(run.App().GetFrames(doc).back()->windowTitle(), QStringLiteral("Kavro1:5"));
+    QCOMPARE(run.App().GetFrames(doc).back()->windowTitle(),
+             QString::fromUtf8("Kavro1:5 — Коды ВМ"));
 }
 
 void ViewsTest::stackViewEmpty() {

@@ -51,7 +51,7 @@ private slots:
         QVERIFY(boxes.isEmpty());
         QVERIFY(Viewer());
         QVERIFY(Viewer()->isVisible());
-        QVERIFY(Viewer()->windowTitle().startsWith(QStringLiteral("Справка Kavro")));
+        QCOMPARE(Viewer()->windowTitle(), QStringLiteral("Справка Kavro")); // the name once
         QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("contents"));
         QCOMPARE(Part<QTabWidget>("tabs")->currentIndex(), 0);
         QVERIFY(Part<QTreeWidget>("contents")->topLevelItemCount() > 5);
@@ -69,6 +69,7 @@ private slots:
     void partialKeyWithOneMatchOpensTheTopic() {
         CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::PartialKey, "печать"_cp);
         QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("f-pechat"));
+        QVERIFY(Viewer()->windowTitle().startsWith(QStringLiteral("Справка Kavro — ")));
         QCOMPARE(Part<QLineEdit>("search")->text(), QStringLiteral("печать"));
         QCOMPARE(Part<QListWidget>("index")->currentItem()->text(), QStringLiteral("печать"));
         QVERIFY(Part<QTextBrowser>("text")->toPlainText().contains(QStringLiteral("пробел")));
