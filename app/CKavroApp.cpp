@@ -1,5 +1,9 @@
 #include "CKavroApp.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 #include "CAboutDlg.h"
 #include "CCallsView.h"
 #include "CChildFrame.h"
@@ -10,12 +14,14 @@
 #include "CVMCodeView.h"
 #include "CVMStackView.h"
 #include "CVariablesView.h"
+#include "CommandIds.h"
 #include "Resources.h"
 #include "ToolbarIcons.h"
 #include "document/CTerminalDoc.h"
 #include "editor/CKavroView.h"
 #include "platform/CDocTemplate.h"
 #include "platform/CMDIChildWnd.h"
+#include "platform/QtText.h"
 
 CKavroApp::CKavroApp(QStringList files)
     : files(std::move(files)), pendingTerminal(std::make_unique<CTerminalDoc>()),
@@ -111,11 +117,50 @@ const CCommandRow<CKavroApp> CKavroApp::kCommands[] = {
 };
 
 bool CKavroApp::OnCommand(int id) {
+    if (id >= cmd::kExample1 && id < cmd::kExample1 + cmd::kExampleCount) {
+        OpenExample(size_t(id - cmd::kExample1));
+        return true;
+    }
     return OnCommandFrom(kCommands, *this, id) || CWinApp::OnCommand(id);
 }
 
 bool CKavroApp::OnUpdateCommand(CCmdUI& ui) {
+    if (ui.id >= cmd::kExample1 && ui.id < cmd::kExample1 + cmd::kExampleCount)
+        return true;
     return OnUpdateCommandFrom(kCommands, *this, ui) || CWinApp::OnUpdateCommand(ui);
+}
+
+std::vector<std::string> CKavroApp::ExampleFiles() {
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const QString& folder :
+         {here + QStringLiteral("/examples"), here + QStringLiteral("/../share/kavro/examples")}) {
+        const QDir dir(folder);
+        const QStringList names =
+            dir.entryList({QStringLiteral("*.kvr")}, QDir::Files | QDir::Readable, QDir::Name);
+        if (names.isEmpty())
+            continue;
+        std::vector<std::string> files;
+        for (const QString& name : names.mid(0, cmd::kExampleCount))
+            files.push_back(PathFromQt(dir.absoluteFilePath(name)));
+        return files;
+    }
+    return {};
+}
+
+std::vector<std::string> CKavroApp::GetMenuList(int firstId) const {
+    if (firstId != cmd::kExample1)
+        return CWinApp::GetMenuList(firstId);
+    std::vector<std::string> entries;
+    for (const std::string& file : ExampleFiles())
+        entries.push_back(FromQt(QFileInfo(PathToQt(file)).fileName()));
+    return entries;
+}
+
+void CKavroApp::OpenExample(size_t index) {
+    const std::vector<std::string> files = ExampleFiles();
+    CDocTemplate* source = GetTemplate(kSourceTemplate);
+    if (index < files.size() && source != nullptr)
+        source->OpenCopyOf(files[index]);
 }
 
 void CKavroApp::OnClearTerminal() {

@@ -33,6 +33,11 @@ public:
     // Clearing the terminal reaches the terminal from every window, not only from its own.
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
+    // Файл → Примеры: the installed examples by their file names.
+    std::vector<std::string> GetMenuList(int firstId) const override;
+    // The installed examples, in the order of their names: beside the program (a build) or in
+    // the data folder of its installation.
+    static std::vector<std::string> ExampleFiles();
 
     // The one terminal. It exists from the start, before its window: the first program's
     // machine is made before the terminal window is.
@@ -44,6 +49,8 @@ private:
     static const CCommandRow<CKavroApp> kCommands[];
 
     void OnClearTerminal();
+    // Opens example `index` as a new untitled document: the installed file is never written.
+    void OpenExample(size_t index);
     // The terminal's window shown, the program's window staying the active one.
     void ShowTerminalBehind();
 

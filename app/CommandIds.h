@@ -25,4 +25,7 @@ inline constexpr int kStepOut = 32810;
 inline constexpr int kToggleBreakpoint = 32811;
 inline constexpr int kVariablesWindow = 32812;
 inline constexpr int kCallsWindow = 32813;
+// The installed examples in Файл → Примеры, one number each.
+inline constexpr int kExample1 = 32900;
+inline constexpr int kExampleCount = 64;
 } // namespace cmd

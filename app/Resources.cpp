@@ -51,13 +51,15 @@ constexpr M Item(int id) { return {M::Item, id}; }
 constexpr M Popup(const char* text) { return {M::Popup, 0, text}; }
 constexpr M RightPopup(const char* text) { return {M::RightPopup, 0, text}; }
 constexpr M WindowPopup(const char* text) { return {M::WindowPopup, 0, text}; }
+constexpr M ListPopup(const char* text, int first) { return {M::ListPopup, first, text}; }
 constexpr M kSeparator{M::Separator};
 constexpr M kEnd{M::End};
 
 // Shown while no document window supplies a menu.
 constexpr CMenuItemDef kMenu128[] = {
     Popup("&Файл"_cp),
-        Item(cmd::kFileNew), Item(cmd::kFileOpen), kSeparator,
+        Item(cmd::kFileNew), Item(cmd::kFileOpen), ListPopup("Пр&имеры"_cp, cmd::kExample1),
+        kSeparator,
         Item(cmd::kFileMru1), kSeparator,
         Item(cmd::kAppExit),
     kEnd,
@@ -72,7 +74,8 @@ constexpr CMenuItemDef kMenu128[] = {
 // Shown while a program window is active.
 constexpr CMenuItemDef kMenu129[] = {
     Popup("&Файл"_cp),
-        Item(cmd::kFileNew), Item(cmd::kFileOpen), Item(cmd::kFileClose), Item(cmd::kFileSave),
+        Item(cmd::kFileNew), Item(cmd::kFileOpen), ListPopup("Пр&имеры"_cp, cmd::kExample1),
+        Item(cmd::kFileClose), Item(cmd::kFileSave),
         Item(cmd::kFileSaveAs), kSeparator,
         Item(cmd::kFileMru1), kSeparator,
         Item(cmd::kAppExit),

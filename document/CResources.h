@@ -14,11 +14,13 @@ struct CCommandDef {
 
 // A menu as a flat list: a popup opens with its text and closes with End; popups nest.
 struct CMenuItemDef {
-    enum Kind { Item, Separator, Popup, RightPopup, WindowPopup, End };
+    enum Kind { Item, Separator, Popup, RightPopup, WindowPopup, ListPopup, End };
     Kind kind;
-    int id = 0; // Item
-    const char* text =
-        nullptr; // Popup, RightPopup (kept at the right end), WindowPopup (lists windows)
+    // Item: its command. ListPopup: the command of its first entry; the application names the
+    // entries (CWinApp::GetMenuList) each time the popup opens, the n-th with command id + n.
+    int id = 0;
+    // Popup, RightPopup (kept at the right end), WindowPopup (lists windows), ListPopup
+    const char* text = nullptr;
 };
 
 struct CMenuDef {

@@ -36,7 +36,16 @@ void CDocTemplate::SetDefaultTitle(CDocument* doc) {
     doc->SetTitle(name + std::to_string(++untitledCount));
 }
 
+CDocument* CDocTemplate::OpenCopyOf(const std::string& path) {
+    return OpenDocumentFile(&path, true, true);
+}
+
 CDocument* CDocTemplate::OpenDocumentFile(const std::string* path, bool makeVisible) {
+    return OpenDocumentFile(path, makeVisible, false);
+}
+
+CDocument* CDocTemplate::OpenDocumentFile(const std::string* path, bool makeVisible,
+                                          bool untitledCopy) {
     CWinApp* app = CWinApp::Get();
     std::unique_ptr<CDocument> made = factories.document ? factories.document() : nullptr;
     if (made == nullptr)
@@ -59,6 +68,8 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string* path, bool makeVisi
                 app != nullptr ? app->GetMainWnd() : nullptr,
                 CWinApp::FormatFileError(CWinApp::FileError::Open, *path, doc->GetLastFileError()),
                 "", MsgIcon::Warning);
+        else if (untitledCopy)
+            SetDefaultTitle(doc);
         else
             app->SetDocumentPath(doc, *path);
     }

@@ -47,6 +47,9 @@ public:
     // A new document (no path) or the file at `path`, with its first frame and view; null when
     // it could not be made or read (the reason has been shown).
     CDocument* OpenDocumentFile(const std::string* path, bool makeVisible = true);
+    // A new untitled document with the text of the file at `path`, which stays as it is: saving
+    // asks for a name.
+    CDocument* OpenCopyOf(const std::string& path);
     // One more frame and view on `doc`, not yet shown.
     CMDIChildWnd* CreateNewFrame(CDocument* doc);
     // The views' initial update, then the frame shown and activated when `makeVisible`.
@@ -60,6 +63,8 @@ public:
     void RemoveDocument(CDocument* doc);
 
 private:
+    CDocument* OpenDocumentFile(const std::string* path, bool makeVisible, bool untitledCopy);
+
     int resourceId;
     std::vector<std::string> docStrings;
     Factories factories;

@@ -390,17 +390,22 @@ void CMDIFrameWnd::BuildMenu(const CMenuDef& def) {
         switch (item.kind) {
         case CMenuItemDef::Popup:
         case CMenuItemDef::RightPopup:
-        case CMenuItemDef::WindowPopup: {
+        case CMenuItemDef::WindowPopup:
+        case CMenuItemDef::ListPopup: {
             QMenu* menu = NewPopup(item.text, this);
             if (item.kind == CMenuItemDef::WindowPopup)
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
+            if (item.kind == CMenuItemDef::ListPopup)
+                connect(menu, &QMenu::aboutToShow, this,
+                        [this, menu, first = item.id] { FillList(menu, first); });
             if (!open.empty())
                 open.back()->addMenu(menu);
             else if (item.kind == CMenuItemDef::RightPopup)
                 built.right = menu;
             else
                 built.left.push_back(menu);
-            open.push_back(menu);
+            if (item.kind != CMenuItemDef::ListPopup) // it has no items of its own to close
+                open.push_back(menu);
             break;
         }
         case CMenuItemDef::End:
@@ -487,6 +492,21 @@ void CMDIFrameWnd::UpdateRecentFileItems() {
             action->setVisible(false);
         }
     }
+}
+
+void CMDIFrameWnd::FillList(QMenu* menu, int firstId) {
+    menu->clear();
+    const CWinApp* app = CWinApp::Get();
+    const std::vector<std::string> entries =
+        app != nullptr ? app->GetMenuList(firstId) : std::vector<std::string>();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int id = firstId + static_cast<int>(i);
+        QAction* action = menu->addAction(ToQt(entries[i]));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    }
+    if (entries.empty())
+        menu->addAction(ToQt("(пусто)"_cp))->setEnabled(false);
 }
 
 void CMDIFrameWnd::FillWindowList(QMenu* menu) {

@@ -145,6 +145,8 @@ private:
     void BuildMenu(const CMenuDef& def);
     QMenu* NewPopup(const char* text, QWidget* parent);
     void FillWindowList(QMenu* menu);
+    // A ListPopup's entries, asked of the application as it opens.
+    void FillList(QMenu* menu, int firstId);
     void UpdateRecentFileItems();
     void UpdateIndicators();
 

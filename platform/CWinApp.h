@@ -108,6 +108,12 @@ public:
     virtual void OnFileNew();
     virtual void OnFileOpen();
     virtual void OnAppAbout() {}
+    // The entries of a menu filled as it opens (CMenuItemDef::ListPopup), Windows-1251; the
+    // n-th entry runs command firstId + n.
+    virtual std::vector<std::string> GetMenuList(int firstId) const {
+        (void)firstId;
+        return {};
+    }
     void OnAppExit();
     void OnFileMru(int index);
 

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QSettings>
 #include <QUrl>
@@ -45,6 +46,7 @@ private slots:
     void commandLineFilesOpen();
     void droppedFilesOpen();
     void firstRunAfterOpeningCompiles();
+    void anExampleOpensAsANewUntitledDocument();
 
 private:
     QTemporaryDir dir;
@@ -350,6 +352,45 @@ void FilesTest::firstRunAfterOpeningCompiles() {
     CRunningApp run;
     run.App().OpenDocumentFile(P(path));
     QVERIFY(run.ActiveEditor()->IsModifiedSinceCompile());
+}
+
+// Файл → Примеры lists the installed examples; one opens as a copy without a name, so saving
+// asks for one and the installed file stays as it was.
+void FilesTest::anExampleOpensAsANewUntitledDocument() {
+    CRunningApp run;
+    QMenu* file = run.Main().FindMenu(QString::fromUtf8("Файл"));
+    QVERIFY(file != nullptr);
+    QMenu* examples = nullptr;
+    for (QAction* action : file->actions())
+        if (action->menu() != nullptr)
+            examples = action->menu();
+    QVERIFY(examples != nullptr);
+    emit examples->aboutToShow();
+    QAction* hello = nullptr;
+    for (QAction* action : examples->actions())
+        if (action->text() == QStringLiteral("hello.kvr"))
+            hello = action;
+    QVERIFY(hello != nullptr);
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/examples/hello.kvr");
+    const QByteArray before = ReadBytes(installed);
+    QVERIFY(!before.isEmpty());
+    const size_t documents = run.ProgramDocs().size();
+    hello->trigger();
+    QCOMPARE(run.ProgramDocs().size(), documents + 1);
+    CKavroDoc* doc = run.ActiveDoc();
+    QVERIFY(doc->GetPathName().empty());
+    QCOMPARE(Utf8(doc->GetTitle()), std::string("Kavro2"));
+    QVERIFY(!doc->IsModified());
+    QCOMPARE(QByteArray::fromStdString(run.ActiveEditor()->GetBuffer().GetText()),
+             before + QByteArray("\r\n"));
+    Type(run.ActiveEditor(), QStringLiteral("x"));
+    const QString chosen = dir.filePath(QStringLiteral("mine.kvr"));
+    run.fileAnswers.push_back(P(chosen));
+    Key(run.ActiveEditor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(int(run.dialogSuggestions.size()), 1);
+    QVERIFY(QFile::exists(chosen));
+    QCOMPARE(ReadBytes(installed), before);
 }
 
 KAVRO_GUI_TEST_MAIN(FilesTest)

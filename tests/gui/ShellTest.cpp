@@ -125,8 +125,8 @@ void ShellTest::programMenus_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("items");
     QTest::newRow("file") << QString::fromUtf8("Файл")
-                          << Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Закрыть",
-                                        "&Сохранить\tCtrl+S", "&Сохранить как...", "-",
+                          << Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >",
+                                        "&Закрыть", "&Сохранить\tCtrl+S", "&Сохранить как...", "-",
                                         "Recent File", "-", "&Выход"});
     QTest::newRow("edit") << QString::fromUtf8("Правка")
                           << Utf8Lines({"&Отмена\tCtrl+Z", "-", "&Вырезать\tCtrl+X",
@@ -176,9 +176,9 @@ void ShellTest::mainMenuWithoutDocuments() {
     run.App().CloseDocument(run.ProgramDocs().front());
     Idle();
     QCOMPARE(run.Main().GetMenuTitles(), Utf8Lines({"&Файл", "&Вид", "&Справка"}));
-    QCOMPARE(
-        Items(run.Main(), run.Main().FindMenu(QStringLiteral("Файл"))),
-        Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "-", "Recent File", "-", "&Выход"}));
+    QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Файл"))),
+             Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >", "-", "Recent File",
+                        "-", "&Выход"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Вид"))),
              Utf8Lines({"&Панель инструментов", "&Строка состояния"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QString::fromUtf8("Справка"))),
