@@ -13,7 +13,8 @@ namespace {
 constexpr int kLines = 10000;
 
 // A program of many ordinary lines: declarations, statements, comments and constants.
-void FillProgram(CLineBuffer& buffer) {
+CLineBuffer Program() {
+    CLineBuffer buffer;
     buffer.Clear();
     buffer.AddLine(FromQt(QStringLiteral("программа % большая программа")));
     buffer.AddLine(FromQt(QStringLiteral("    ф32 i, сумма := 0, м;")));
@@ -33,6 +34,7 @@ void FillProgram(CLineBuffer& buffer) {
         }
     }
     buffer.AddLine(FromQt(QStringLiteral("конец")));
+    return buffer;
 }
 
 struct CEditor {
@@ -40,7 +42,7 @@ struct CEditor {
         view = std::make_unique<CKavroView>();
         view->resize(900, 700);
         view->OnInitialUpdate();
-        FillProgram(view->GetBuffer());
+        view->GetTextDocument().Load(Program());
         view->UpdateScrollSizes();
         view->show();
         QApplication::processEvents();

@@ -1,9 +1,15 @@
 // The program's own text editor: a scrolling view that turns keys, the mouse and the clipboard
 // into operations of its edit model, and shows what they changed. The model holds the caret and
 // the selection, the renderer paints; the view owns scrolling, the caret's display and focus.
+//
+// The text is a text document the view shares: its document's when the document owns one (every
+// editor of that document shows the one text, each with a caret and selection of its own),
+// else one of its own. What another view changes there is shown here as it happens.
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <memory>
 #include <string>
 
 #include "CEditorRenderer.h"
@@ -11,6 +17,7 @@
 #include "platform/CScrollView.h"
 #include "text/CEditModel.h"
 #include "text/CLineBuffer.h"
+#include "text/CTextDocument.h"
 #include "text/TextPos.h"
 
 class CArchive;
@@ -21,6 +28,7 @@ public:
     ~CShlView() override;
 
     virtual void Serialize(CArchive& archive);
+    // Takes up the document's text when it owns one.
     void OnInitialUpdate() override;
     void OnDraw(CDC& dc) override;
 
@@ -31,29 +39,36 @@ public:
 
     // The one way the caret moves: clamped into the text; `extend` keeps the anchor.
     void MoveCaret(int line, int column, bool extend);
-    int GetCaretLine() const { return model.GetCaret().line; }
-    TextPos GetCaret() const { return model.GetCaret(); }
-    TextPos GetAnchor() const { return model.GetAnchor(); }
+    int GetCaretLine() const { return model->GetCaret().line; }
+    TextPos GetCaret() const { return model->GetCaret(); }
+    TextPos GetAnchor() const { return model->GetAnchor(); }
     // The selected text, lines separated by CR LF.
-    std::string GetSelectedText() const { return model.GetSelectedText(); }
+    std::string GetSelectedText() const { return model->GetSelectedText(); }
     // Takes the selection out of the text; the caret and the anchor meet at its start. The
     // document is not marked: that is for the edits that call it.
     void DeleteSelection();
-    bool HasSelection() const { return model.HasSelection(); }
+    bool HasSelection() const { return model->HasSelection(); }
     void UpdateCaretPos();
     void UpdateScrollSizes();
 
-    bool IsModifiedSinceCompile() const { return modifiedSinceCompile; }
-    void SetModifiedSinceCompile(bool on) { modifiedSinceCompile = on; }
-    CLineBuffer& GetBuffer() { return buffer; }
-    const CLineBuffer& GetBuffer() const { return buffer; }
+    // The modified-since-compile mark is the text's, shared by its views.
+    bool IsModifiedSinceCompile() const { return text->IsModifiedSinceCompile(); }
+    void SetModifiedSinceCompile(bool on) { text->SetModifiedSinceCompile(on); }
+    CTextDocument& GetTextDocument() { return *text; }
+    const CLineBuffer& GetBuffer() const { return text->GetBuffer(); }
+    CEditModel& GetModel() { return *model; }
     int GetLineHeight() const { return renderer.GetMetrics().tmHeight; }
     int GetCharWidth() const { return renderer.GetMetrics().tmAveCharWidth; }
 
+    void OnEditUndo();
+    void OnEditRedo();
     void OnEditCut();
     void OnEditCopy();
     void OnEditPaste();
     void OnEditSelectAll();
+    // Enabled while the text's history has a step that way.
+    void OnUpdateEditUndo(CCmdUI& ui) const;
+    void OnUpdateEditRedo(CCmdUI& ui) const;
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
 
@@ -71,19 +86,28 @@ protected:
     void OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point) override;
     void OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) override;
     void OnMouseMove(Qt::MouseButtons buttons, QPoint point) override;
+    // A double click selects the word under the pointer; a third click soon after, the line.
+    void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point) override;
 
 private:
+    void UseText(std::shared_ptr<CTextDocument> shared);
     // Shows what an operation of the model changed.
     void ShowChange(const CEditChange& change);
     // After an edit: the new scroll sizes, the caret kept in sight, the document told.
     void AfterEdit(const CEditChange& change);
+    // What another view, or the history, changed in the text: shown where the view stands.
+    void ShowOuterChange(const CEditChange& change);
     void MarkModified();
     void ScrollToCaret();
     void InvalidateLines(int first, int last);
+    // The boundary between characters nearest to a point, and the character under it.
     TextPos PointToPos(QPoint point) const;
+    TextPos PointToCell(QPoint point) const;
+    bool IsThirdClick(QPoint point) const;
 
-    bool modifiedSinceCompile = false;
-    CLineBuffer buffer;
-    CEditModel model{buffer};
+    std::shared_ptr<CTextDocument> text;
+    std::unique_ptr<CEditModel> model;
     CEditorRenderer renderer;
+    QElapsedTimer doubleClicked;
+    QPoint doubleClickPoint;
 };

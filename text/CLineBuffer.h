@@ -15,6 +15,10 @@ public:
     // The line end GetText and WriteTo put between lines, and the spaces a TAB becomes.
     static constexpr std::string_view kLineEnd = "\r\n";
     static constexpr std::string_view kTabSpaces = "    ";
+    // The most a replace-all may make of a line (its columns are 32-bit) and of the whole text
+    // (every line with its line end, as GetText joins them for the compiler and the colouring).
+    static constexpr int64_t kMaxLineLength = INT32_MAX;
+    static constexpr int64_t kMaxTextBytes = int64_t{1} << 30;
 
     // One empty line.
     CLineBuffer();

@@ -21,6 +21,8 @@ const CEditCase kEdits[] = {
     {"lines deleted above move them up", {1, 9}, 3, 0, 4, 0, {1, 5}},
     {"the lines of a deleted range take theirs", {3, 4, 5, 6}, 3, 2, 2, 0, {3, 4}},
     {"edits below move nothing", {1}, 4, 0, 2, 5, {1}},
+    {"whole lines deleted from a line's start take theirs", {2, 3, 4, 6}, 2, 0, 2, 0, {2, 4}},
+    {"an empty line joined with the next gives it its place", {4}, 3, 0, 1, 0, {3}},
 };
 
 TEST(Breakpoints, MoveWithTheText) {
@@ -32,6 +34,17 @@ TEST(Breakpoints, MoveWithTheText) {
         breakpoints.OnEdit(c.line, c.column, c.removed, c.inserted);
         EXPECT_EQ(breakpoints.Lines(), c.after);
     }
+}
+
+// A line end typed at a line's start and taken back (by Backspace or undo): the breakpoint
+// stays with its line's text both ways.
+TEST(Breakpoints, ALinePushedDownAndPulledBackKeepsItsBreakpoint) {
+    CBreakpoints breakpoints;
+    breakpoints.Toggle(5);
+    breakpoints.OnEdit(5, 0, 0, 1);
+    EXPECT_EQ(breakpoints.Lines(), std::vector<int32_t>{6});
+    breakpoints.OnEdit(5, 0, 1, 0);
+    EXPECT_EQ(breakpoints.Lines(), std::vector<int32_t>{5});
 }
 
 TEST(Breakpoints, ToggleTwiceRemoves) {

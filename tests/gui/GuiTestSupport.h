@@ -134,12 +134,13 @@ inline CTerminalView* TerminalView(CRunningApp& run) {
     return dynamic_cast<CTerminalView*>(run.Main().GetTerminalFrame()->GetActiveView());
 }
 
-// Replaces an editor's text by `lines`, leaving its flags alone.
+// Replaces an editor's text by `lines`, leaving its flags alone; the history starts afresh.
 inline void SetLines(CKavroView* view, const QStringList& lines) {
-    CLineBuffer& buffer = view->GetBuffer();
+    CLineBuffer buffer;
     buffer.Clear();
     for (const QString& line : lines)
         buffer.AddLine(FromQt(line));
+    view->GetTextDocument().Load(std::move(buffer));
     view->UpdateScrollSizes();
 }
 
@@ -215,6 +216,11 @@ inline void Type(QWidget* target, const QString& text) {
         else
             Key(target, Qt::Key_unknown, Qt::NoModifier, QString(c));
     }
+}
+
+// Places as a failed comparison shows them.
+inline char* toString(const TextPos& pos) {
+    return qstrdup(QStringLiteral("(%1, %2)").arg(pos.line).arg(pos.column).toLatin1().constData());
 }
 
 // Sets up the process for the offscreen platform with settings of its own, before Qt starts.

@@ -84,7 +84,7 @@ private slots:
     void closingTheTerminalHidesIt();
     void terminalRefusesASecondWindowAndClosing();
     void newDocumentsCount();
-    void newWindowOnAnEditorStartsEmpty();
+    void newWindowOnAnEditorShowsItsText();
     void windowMenuListsTheWindows();
     void toolbarAndStatusBarToggle();
     void clearTerminalFromAProgramWindow();
@@ -117,11 +117,11 @@ void ShellTest::programMenus_data() {
                                         "&Сохранить\tCtrl+S", "&Сохранить как...", "-",
                                         "Recent File", "-", "&Выход"});
     QTest::newRow("edit") << QString::fromUtf8("Правка")
-                          << Utf8Lines({"&Отмена\tCtrl+Z", "-", "&Вырезать\tCtrl+X",
-                                        "&Копировать\tCtrl+C", "&Вставить\tCtrl+V",
-                                        "&Выбрать все\tCtrl+A", "-", "Очистить окно терминала", "-",
-                                        "&Поиск...\tCtrl+F", "&Поиск следующего\tF3",
-                                        "&Замена\tCtrl+H"});
+                          << Utf8Lines({"&Отмена\tCtrl+Z", "&Повторить\tCtrl+Y", "-",
+                                        "&Вырезать\tCtrl+X", "&Копировать\tCtrl+C",
+                                        "&Вставить\tCtrl+V", "&Выбрать все\tCtrl+A", "-",
+                                        "Очистить окно терминала", "-", "&Поиск...\tCtrl+F",
+                                        "&Поиск следующего\tF3", "&Замена\tCtrl+H"});
     QTest::newRow("view") << QString::fromUtf8("Вид")
                           << Utf8Lines({"&Панель инструментов", "&Строка состояния", "&Окна >"});
     QTest::newRow("program") << QString::fromUtf8("Программа")
@@ -129,9 +129,8 @@ void ShellTest::programMenus_data() {
                                            "&Выполнить\tF5", "&Остановить", "&Приостановить", "-",
                                            "&Выполнить до курсора\tCtrl+F10", "&Шаг в\tF11",
                                            "&Шаг через\tF10", "Шаг &из\tShift+F11",
-                                           "Точка останова\tF9", "-",
-                                           "&Шаг виртуальной машины\tF8", "-", "&Переменные",
-                                           "&Вызовы"});
+                                           "Точка останова\tF9", "-", "&Шаг виртуальной машины\tF8",
+                                           "-", "&Переменные", "&Вызовы"});
     QTest::newRow("windows") << QString::fromUtf8("Окна")
                              << Utf8Lines({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки",
                                            "-", "&1 Kavro1"});
@@ -155,9 +154,8 @@ void ShellTest::programMenus() {
             if (action->menu() != nullptr)
                 windows = action->menu();
         QVERIFY(windows != nullptr);
-        QCOMPARE(Items(run.Main(), windows),
-                 Utf8Lines({"&Терминал", "&Коды виртуальной машины", "&Стек", "&Переменные",
-                            "&Вызовы"}));
+        QCOMPARE(Items(run.Main(), windows), Utf8Lines({"&Терминал", "&Коды виртуальной машины",
+                                                        "&Стек", "&Переменные", "&Вызовы"}));
     }
 }
 
@@ -517,7 +515,9 @@ void ShellTest::newDocumentsCount() {
     QVERIFY(run.boxes.shown.empty()); // no question about the kind of document
 }
 
-void ShellTest::newWindowOnAnEditorStartsEmpty() {
+// Both windows show the one text, each with its own caret; an edit in either shows in the
+// other at once, and moves the other's caret with the text.
+void ShellTest::newWindowOnAnEditorShowsItsText() {
     CRunningApp run;
     CKavroView* first = run.ActiveEditor();
     Type(first, QStringLiteral("abc"));
@@ -525,12 +525,28 @@ void ShellTest::newWindowOnAnEditorStartsEmpty() {
     CKavroView* second = run.ActiveEditor();
     QVERIFY(second != first);
     QCOMPARE(second->GetDocument(), first->GetDocument());
-    QCOMPARE(second->GetBuffer().GetText(), std::string("\r\n"));
-    QCOMPARE(run.ActiveDoc()->GetEditorView(), first); // the document's text stays the first's
+    QCOMPARE(LinesOf(second), QStringList{"abc"});
+    QCOMPARE(second->GetCaret(), (TextPos{0, 0}));
+    QCOMPARE(first->GetCaret(), (TextPos{0, 3}));
     const auto frames = run.App().GetFrames(run.ActiveDoc());
     QCOMPARE(frames.size(), size_t(2));
     QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Kavro1:1"));
     QCOMPARE(frames[1]->windowTitle(), QStringLiteral("Kavro1:2"));
+
+    first->clearFocus();
+    first->DestroyCaret();
+    const QImage before = first->viewport()->grab().toImage();
+    Type(second, QStringLiteral("X\n"));
+    QCOMPARE(LinesOf(first), QStringList({"X", "abc"}));
+    QCOMPARE(first->GetCaret(), (TextPos{1, 3})); // it stays after the c
+    QVERIFY(first->viewport()->grab().toImage() != before);
+    // Emptied from the other window: the caret stays inside the text.
+    Key(second, Qt::Key_A, Qt::ControlModifier);
+    Key(second, Qt::Key_Delete);
+    QCOMPARE(LinesOf(first), QStringList{""});
+    QCOMPARE(first->GetCaret(), (TextPos{0, 0}));
+    Type(first, QStringLiteral("y"));
+    QCOMPARE(LinesOf(second), QStringList{"y"});
 }
 
 void ShellTest::windowMenuListsTheWindows() {

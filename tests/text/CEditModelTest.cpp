@@ -46,7 +46,7 @@ const CStep kDeleteSelection{CStep::Kind::DeleteSelection};
 // A model over its own copy of a text, its anchor and caret set as a user sets them: a move,
 // then an extending move.
 struct CEditor {
-    CEditor(const Lines& lines, TextPos anchor, TextPos caret) : buffer(BufferOf(lines)) {
+    CEditor(const Lines& lines, TextPos anchor, TextPos caret) : text(BufferOf(lines)) {
         model.MoveCaret(anchor, false);
         model.MoveCaret(caret, true);
     }
@@ -59,8 +59,8 @@ struct CEditor {
         return change;
     }
 
-    CLineBuffer buffer;
-    CEditModel model{buffer};
+    CTextDocument text;
+    CEditModel model{text};
 
 private:
     CEditChange Do(const CStep& step, std::string* taken) {
@@ -264,7 +264,7 @@ TEST(EditModel, KeysEditsAndTheClipboard) {
         ASSERT_EQ(editor.model.GetCaret(), c.caret);
         std::string taken;
         editor.Run(c.steps, &taken);
-        EXPECT_EQ(LinesOf(editor.buffer), c.after);
+        EXPECT_EQ(LinesOf(editor.text.GetBuffer()), c.after);
         EXPECT_EQ(editor.model.GetAnchor(), c.anchorAfter);
         EXPECT_EQ(editor.model.GetCaret(), c.caretAfter);
         EXPECT_EQ(taken, c.taken);
@@ -286,7 +286,7 @@ TEST(EditModel, SelectedTextHasCrLfBetweenLines) {
         SCOPED_TRACE(c.text);
         const CEditor editor(c.lines, c.anchor, c.caret);
         EXPECT_EQ(editor.model.GetSelectedText(), c.text);
-        EXPECT_EQ(LinesOf(editor.buffer), c.lines); // copying changes nothing
+        EXPECT_EQ(LinesOf(editor.text.GetBuffer()), c.lines); // copying changes nothing
     }
 }
 
@@ -353,14 +353,14 @@ TEST(EditModel, SelectAllOnAnEmptyTextChangesNothing) {
 
 // Two views over one text: each has its own caret and selection, and sees the other's edits.
 TEST(EditModel, ModelsShareTheTextTheyAreGiven) {
-    CLineBuffer text = BufferOf({"abc", "def"});
+    CTextDocument text(BufferOf({"abc", "def"}));
     CEditModel first(text);
     CEditModel second(text);
     second.MoveCaret({1, 1}, false);
     second.MoveCaret({1, 3}, true);
     first.MoveCaret({0, 3}, false);
     first.Type('x');
-    EXPECT_EQ(LinesOf(text), (Lines{"abcx", "def"}));
+    EXPECT_EQ(LinesOf(text.GetBuffer()), (Lines{"abcx", "def"}));
     EXPECT_EQ(first.GetCaret(), (TextPos{0, 4}));
     EXPECT_EQ(second.GetSelectedText(), "ef");
     second.Type('y');
