@@ -25,4 +25,8 @@ inline constexpr int kStepOut = 32810;
 inline constexpr int kToggleBreakpoint = 32811;
 inline constexpr int kVariablesWindow = 32812;
 inline constexpr int kCallsWindow = 32813;
+// The editor's.
+inline constexpr int kFindPrevious = CShlView::kFindPreviousCommand;   // 32820
+inline constexpr int kGoToLine = CShlView::kGoToLineCommand;           // 32821
+inline constexpr int kViewLineNumbers = CShlView::kLineNumbersCommand; // 32822
 } // namespace cmd

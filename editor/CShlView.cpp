@@ -5,6 +5,8 @@
 #include <iterator>
 #include <optional>
 
+#include "CFindDialog.h"
+#include "CGoToLineDialog.h"
 #include "document/CArchive.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
@@ -286,6 +288,49 @@ void CShlView::OnEditRedo() {
     ShowChange(model->Redo());
 }
 
+CEditModel::CFound CShlView::Find(const CSearchQuery& query, bool forward) {
+    const CEditModel::CFound found = model->Find(query, forward);
+    ShowChange(found.change);
+    return found;
+}
+
+CEditModel::CFound CShlView::Replace(const CSearchQuery& query, const std::string& replacement) {
+    const CEditModel::CFound found = model->Replace(query, replacement);
+    ShowChange(found.change);
+    return found;
+}
+
+CEditModel::CReplacedAll CShlView::ReplaceAll(const CSearchQuery& query,
+                                              const std::string& replacement) {
+    const CEditModel::CReplacedAll replaced = model->ReplaceAll(query, replacement);
+    ShowChange(replaced.change);
+    return replaced;
+}
+
+void CShlView::GoToLine(int line) {
+    ShowChange(model->GoToLine(line));
+}
+
+void CShlView::OnEditFind() {
+    CFindDialog::Open(*this, CFindDialog::Mode::Find, model->GetSearchSeed());
+}
+
+void CShlView::OnEditReplace() {
+    CFindDialog::Open(*this, CFindDialog::Mode::Replace, model->GetSearchSeed());
+}
+
+void CShlView::OnEditFindNext() {
+    CFindDialog::Repeat(*this, false);
+}
+
+void CShlView::OnEditFindPrevious() {
+    CFindDialog::Repeat(*this, true);
+}
+
+void CShlView::OnEditGoToLine() {
+    CGoToLineDialog::Open(*this);
+}
+
 void CShlView::OnUpdateEditUndo(CCmdUI& ui) const {
     ui.Enable(model->CanUndo());
 }
@@ -318,6 +363,11 @@ namespace {
 constexpr CCommandRow<CShlView> kEditCommands[] = {
     {cmd::kEditUndo, &CShlView::OnEditUndo, &CShlView::OnUpdateEditUndo},
     {cmd::kEditRedo, &CShlView::OnEditRedo, &CShlView::OnUpdateEditRedo},
+    {cmd::kEditFind, &CShlView::OnEditFind, nullptr},
+    {cmd::kEditFindNext, &CShlView::OnEditFindNext, nullptr},
+    {CShlView::kFindPreviousCommand, &CShlView::OnEditFindPrevious, nullptr},
+    {cmd::kEditReplace, &CShlView::OnEditReplace, nullptr},
+    {CShlView::kGoToLineCommand, &CShlView::OnEditGoToLine, nullptr},
     {cmd::kEditCut, &CShlView::OnEditCut, nullptr},
     {cmd::kEditCopy, &CShlView::OnEditCopy, nullptr},
     {cmd::kEditPaste, &CShlView::OnEditPaste, nullptr},

@@ -24,6 +24,11 @@ class CArchive;
 
 class CShlView : public CScrollView {
 public:
+    // The editor's own commands beside the platform's standard ones.
+    static constexpr int kFindPreviousCommand = 32820;
+    static constexpr int kGoToLineCommand = 32821;
+    static constexpr int kLineNumbersCommand = 32822;
+
     CShlView();
     ~CShlView() override;
 
@@ -60,8 +65,21 @@ public:
     int GetLineHeight() const { return renderer.GetMetrics().tmHeight; }
     int GetCharWidth() const { return renderer.GetMetrics().tmAveCharWidth; }
 
+    // Finding and replacing, shown as the other edits are: a match found is selected and
+    // scrolled into sight.
+    CEditModel::CFound Find(const CSearchQuery& query, bool forward);
+    CEditModel::CFound Replace(const CSearchQuery& query, const std::string& replacement);
+    CEditModel::CReplacedAll ReplaceAll(const CSearchQuery& query, const std::string& replacement);
+    // The caret to the start of a 0-based line, cut to the text.
+    void GoToLine(int line);
+
     void OnEditUndo();
     void OnEditRedo();
+    void OnEditFind();
+    void OnEditReplace();
+    void OnEditFindNext();
+    void OnEditFindPrevious();
+    void OnEditGoToLine();
     void OnEditCut();
     void OnEditCopy();
     void OnEditPaste();

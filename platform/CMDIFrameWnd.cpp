@@ -497,6 +497,13 @@ bool CMDIFrameWnd::CreateStatusBar(const char* idleText, std::span<const char* c
     return true;
 }
 
+void CMDIFrameWnd::SetStatusMessage(const std::string& text) {
+    if (text.empty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(ToQt(text));
+}
+
 QLabel* CMDIFrameWnd::GetIndicator(int index) const {
     return index >= 0 && index < int(indicatorLabels.size()) ? indicatorLabels[index] : nullptr;
 }

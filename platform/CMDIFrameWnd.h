@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "document/CCmdTarget.h"
@@ -70,6 +71,9 @@ public:
     QToolBar* GetToolBar() const { return toolBar; }
     bool CreateStatusBar(const char* idleText, std::span<const char* const> indicators);
     QLabel* GetIndicator(int index) const;
+    // A message (Windows-1251) in the status bar until the next prompt replaces it; an empty one
+    // brings back the idle text.
+    void SetStatusMessage(const std::string& text);
     int SetTimer(int id, int milliseconds);
     void KillTimer(int id);
     virtual void OnTimer(int id) { (void)id; }

@@ -388,9 +388,10 @@ CEditModel::CReplacedAll CEditModel::ReplaceAll(const CSearchQuery& query,
         return replaced;
     replaced.change = Edit(CUndoHistory::Kind::Single, false, [&](CEditChange& c) {
         // From the last line up: a line's place stays as the plan found it.
-        TextPos end;
         for (auto line = plan.lines.rbegin(); line != plan.lines.rend(); ++line)
-            end = text->Replace({line->line, line->from}, {line->line, line->to}, line->text);
+            text->Replace({line->line, line->from}, {line->line, line->to}, line->text);
+        const CLineReplacement& first = plan.lines.front();
+        const TextPos end = CLineBuffer::EndOfInsert({first.line, first.from}, replacement);
         c |= Place(end, end);
     });
     return replaced;

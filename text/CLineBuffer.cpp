@@ -86,6 +86,17 @@ TextPos CLineBuffer::Insert(TextPos at, std::string_view text) {
     return end;
 }
 
+TextPos CLineBuffer::EndOfInsert(TextPos at, std::string_view text) {
+    const std::size_t lastEnd = text.rfind(kLineEnd);
+    if (lastEnd == std::string_view::npos)
+        return {at.line, at.column + static_cast<int32_t>(text.size())};
+    int32_t lineEnds = 0;
+    for (std::size_t i = text.find(kLineEnd); i != std::string_view::npos;
+         i = text.find(kLineEnd, i + kLineEnd.size()))
+        ++lineEnds;
+    return {at.line + lineEnds, static_cast<int32_t>(text.size() - lastEnd - kLineEnd.size())};
+}
+
 std::string CLineBuffer::InsertedForm(std::string_view text) {
     std::string form;
     form.reserve(text.size());

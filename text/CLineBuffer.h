@@ -44,6 +44,8 @@ public:
     // Inserts a text in the form GetRangeText gives: CR LF starts a new line and every other byte
     // is inserted as it is. Returns the position just after the inserted text.
     TextPos Insert(TextPos at, std::string_view text);
+    // Where a text in that form, inserted at `at`, would end.
+    static TextPos EndOfInsert(TextPos at, std::string_view text);
     // A typed or pasted text in that form: a TAB becomes four spaces, a CR (with the LF after it)
     // a line end, any other byte, a lone LF included, stays; a NUL ends the text.
     static std::string InsertedForm(std::string_view text);

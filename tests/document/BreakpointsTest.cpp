@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "document/CBreakpoints.h"
+#include "text/CEditModel.h"
+#include "text/CTextDocument.h"
 #include "vm/CVMCommand.h"
 
 namespace {
@@ -45,6 +47,33 @@ TEST(Breakpoints, ALinePushedDownAndPulledBackKeepsItsBreakpoint) {
     EXPECT_EQ(breakpoints.Lines(), std::vector<int32_t>{6});
     breakpoints.OnEdit(5, 0, 1, 0);
     EXPECT_EQ(breakpoints.Lines(), std::vector<int32_t>{5});
+}
+
+// Following a text, they move with its edits and with the edits undone and redone.
+TEST(Breakpoints, FollowTheTextThroughUndoAndRedo) {
+    CLineBuffer lines;
+    lines.Clear();
+    for (const char* line : {"a", "b", "c", "d", "e"})
+        lines.AddLine(line);
+    CTextDocument text(std::move(lines));
+    CBreakpoints breakpoints;
+    text.AddListener(&breakpoints);
+    breakpoints.Toggle(1);
+    breakpoints.Toggle(3);
+    CEditModel model(text);
+    model.MoveCaret({0, 1}, false);
+    model.Paste("x\r\ny\r\nz");
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{3, 5}));
+    model.Undo();
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{1, 3}));
+    model.Redo();
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{3, 5}));
+    model.MoveCaret({3, 0}, false); // "b": Enter at its start, taken back
+    model.Press(EditKey::Enter);
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{4, 6}));
+    model.Undo();
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{3, 5}));
+    text.RemoveListener(&breakpoints);
 }
 
 TEST(Breakpoints, ToggleTwiceRemoves) {

@@ -218,11 +218,6 @@ inline void Type(QWidget* target, const QString& text) {
     }
 }
 
-// Places as a failed comparison shows them.
-inline char* toString(const TextPos& pos) {
-    return qstrdup(QStringLiteral("(%1, %2)").arg(pos.line).arg(pos.column).toLatin1().constData());
-}
-
 // Sets up the process for the offscreen platform with settings of its own, before Qt starts.
 inline void PrepareEnvironment() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -121,9 +121,11 @@ void ShellTest::programMenus_data() {
                                         "&Вырезать\tCtrl+X", "&Копировать\tCtrl+C",
                                         "&Вставить\tCtrl+V", "&Выбрать все\tCtrl+A", "-",
                                         "Очистить окно терминала", "-", "&Поиск...\tCtrl+F",
-                                        "&Поиск следующего\tF3", "&Замена\tCtrl+H"});
+                                        "&Поиск следующего\tF3", "&Замена\tCtrl+H",
+                                        "Перейти к строке...\tCtrl+G"});
     QTest::newRow("view") << QString::fromUtf8("Вид")
-                          << Utf8Lines({"&Панель инструментов", "&Строка состояния", "&Окна >"});
+                          << Utf8Lines({"&Панель инструментов", "&Строка состояния",
+                                        "&Номера строк", "&Окна >"});
     QTest::newRow("program") << QString::fromUtf8("Программа")
                              << Utf8Lines({"&Компилировать\tF7", "-", "&Перезапустить\tCtrl+F5",
                                            "&Выполнить\tF5", "&Остановить", "&Приостановить", "-",
@@ -197,10 +199,13 @@ void ShellTest::enablingWithAProgramWindow_data() {
         bool enabled;
         const char* name;
     } rows[] = {
-        {cmd::kEditUndo, false, "undo"},
-        {cmd::kEditFind, false, "find"},
-        {cmd::kEditFindNext, false, "find next"},
-        {cmd::kEditReplace, false, "replace"},
+        {cmd::kEditUndo, false, "nothing to undo"},
+        {cmd::kEditRedo, false, "nothing to redo"},
+        {cmd::kEditFind, true, "find"},
+        {cmd::kEditFindNext, true, "find next"},
+        {cmd::kFindPrevious, true, "find previous"},
+        {cmd::kEditReplace, true, "replace"},
+        {cmd::kGoToLine, true, "go to line"},
         {cmd::kStop, false, "stop"},
         {cmd::kPause, false, "pause"},
         {cmd::kNextPane, false, "next pane"},
@@ -259,12 +264,15 @@ void ShellTest::enablingWithAProgramWindow() {
         QVERIFY(!action->isEnabled());
 }
 
+// And undo and redo while the history has nothing that way.
 void ShellTest::commandsWithoutAHandlerDoNothing() {
     CRunningApp run;
-    for (const int id : {int(cmd::kEditUndo), int(cmd::kEditFind)}) {
+    for (const int id : {int(cmd::kNextPane), int(cmd::kCancel), int(cmd::kAltEnter),
+                         int(cmd::kEditUndo), int(cmd::kEditRedo)}) {
         QVERIFY(!run.Main().ExecuteCommand(id));
         run.Main().GetCommandAction(id)->trigger();
     }
+    QCOMPARE(LinesOf(run.ActiveEditor()), QStringList{""});
     QCOMPARE(run.ActiveDoc()->GetMachine().GetState(), VMState::Stopped);
     QVERIFY(run.boxes.shown.empty());
 }
@@ -385,9 +393,13 @@ void ShellTest::acceleratorTable_data() {
         {Qt::Key_Insert, shift, 57637, "Shift+Insert"},
         {Qt::Key_Z, ctrl, 57643, "Ctrl+Z"},
         {Qt::Key_Backspace, alt, 57643, "Alt+Backspace"},
+        {Qt::Key_Y, ctrl, 57644, "Ctrl+Y"},
+        {Qt::Key_Z, ctrl | shift, 57644, "Ctrl+Shift+Z"},
         {Qt::Key_F, ctrl, 57636, "Ctrl+F"},
         {Qt::Key_F3, 0, 57640, "F3"},
+        {Qt::Key_F3, shift, 32820, "Shift+F3"},
         {Qt::Key_H, ctrl, 57641, "Ctrl+H"},
+        {Qt::Key_G, ctrl, 32821, "Ctrl+G"},
         {Qt::Key_F1, 0, 32785, "F1"},
         {Qt::Key_F5, 0, 32793, "F5"},
         {Qt::Key_F5, ctrl, 32792, "Ctrl+F5"},
