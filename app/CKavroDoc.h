@@ -50,9 +50,9 @@ public:
     // The hint of UpdateAllViews when another frame of the call chain was chosen.
     static constexpr long kFrameChosenHint = 1;
     CBreakpoints& GetBreakpoints() { return breakpoints; }
-    const CBreakpoints& GetBreakpoints() const { return breakpoints; }
+    const CBreakpoints& GetBreakpoints() const override { return breakpoints; }
     // Sets or clears the breakpoint on a 0-based line; the machine takes it at once.
-    void ToggleBreakpoint(int32_t line);
+    void ToggleBreakpoint(int32_t line) override;
     // Counts the machine's pauses and stops (and installs): a view that took its picture of the
     // machine at one of them knows when it is out of date.
     uint64_t GetPauseSerial() const { return pauseSerial; }

@@ -1,12 +1,14 @@
 #include "CShlView.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <algorithm>
 #include <iterator>
 #include <optional>
 
 #include "CFindDialog.h"
 #include "CGoToLineDialog.h"
+#include "CLineNumberMargin.h"
 #include "document/CArchive.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
@@ -45,14 +47,31 @@ constexpr CCharAction kCharActions[] = {
     {9, EditKey::Tab},
     {13, EditKey::Enter},
 };
-} // namespace
 
-CShlView::CShlView() {
-    SetEraseBackground(false);
-    UseText(std::make_shared<CTextDocument>());
+const QString kLineNumbersSetting = QStringLiteral("Settings/LineNumbers");
+
+// Every editor, to show or hide their margins together.
+std::vector<CShlView*>& Editors() {
+    static std::vector<CShlView*> editors;
+    return editors;
 }
 
-CShlView::~CShlView() = default;
+// Read from the settings when first asked.
+std::optional<bool>& LineNumbersChoice() {
+    static std::optional<bool> choice;
+    return choice;
+}
+} // namespace
+
+CShlView::CShlView() : margin(new CLineNumberMargin(*this)) {
+    SetEraseBackground(false);
+    UseText(std::make_shared<CTextDocument>());
+    Editors().push_back(this);
+}
+
+CShlView::~CShlView() {
+    std::erase(Editors(), this);
+}
 
 // --- set-up and serialisation ----------------------------------------------------------------
 
@@ -73,6 +92,56 @@ void CShlView::OnInitialUpdate() {
     model->Reset();
     UpdateScrollSizes();
     UpdateCaretPos();
+}
+
+void CShlView::OnUpdate(CView* sender, long hint) {
+    CScrollView::OnUpdate(sender, hint);
+    margin->update();
+}
+
+// --- the margin ------------------------------------------------------------------------------
+
+bool CShlView::AreLineNumbersShown() {
+    std::optional<bool>& choice = LineNumbersChoice();
+    if (!choice)
+        choice = QSettings().value(kLineNumbersSetting, true).toBool();
+    return *choice;
+}
+
+void CShlView::ShowLineNumbers(bool shown) {
+    LineNumbersChoice() = shown;
+    QSettings().setValue(kLineNumbersSetting, shown);
+    for (CShlView* editor : Editors())
+        editor->LayOutMargin();
+}
+
+void CShlView::LayOutMargin() {
+    const bool shown = AreLineNumbersShown();
+    const int width = shown ? margin->WidthFor(text->GetBuffer().GetLineCount()) : 0;
+    if (viewportMargins().left() != width)
+        setViewportMargins(width, 0, 0, 0);
+    const QRect area = viewport()->geometry();
+    margin->setGeometry(area.left() - width, area.top(), width, area.height());
+    margin->setVisible(shown);
+}
+
+void CShlView::resizeEvent(QResizeEvent* event) {
+    CScrollView::resizeEvent(event);
+    LayOutMargin();
+}
+
+void CShlView::scrollContentsBy(int dx, int dy) {
+    CScrollView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        margin->update();
+}
+
+void CShlView::OnViewLineNumbers() {
+    ShowLineNumbers(!AreLineNumbersShown());
+}
+
+void CShlView::OnUpdateViewLineNumbers(CCmdUI& ui) const {
+    ui.SetCheck(AreLineNumbersShown());
 }
 
 // A text read puts the caret and the anchor at its start, in every view of it.
@@ -121,6 +190,7 @@ void CShlView::UpdateCaretPos() {
 }
 
 void CShlView::UpdateScrollSizes() {
+    LayOutMargin(); // the numbers may have gained a digit, and the text's area changed
     const int lh = std::max(1, GetLineHeight());
     const int cw = std::max(1, GetCharWidth());
     const CLineBuffer& buffer = text->GetBuffer();
@@ -166,6 +236,8 @@ void CShlView::AfterEdit(const CEditChange& change) {
     ScrollToCaret();
     UpdateCaretPos();
     MarkModified();
+    if (change.linesMoved)
+        margin->update();
     // A change of the text may change the colouring of any line, those above it included.
     if (change.textChanged)
         Invalidate();
@@ -176,6 +248,8 @@ void CShlView::AfterEdit(const CEditChange& change) {
 void CShlView::ShowOuterChange(const CEditChange& change) {
     UpdateScrollSizes();
     Invalidate();
+    if (change.linesMoved)
+        margin->update();
     if (change.caretMoved)
         UpdateCaretPos();
 }
@@ -368,6 +442,8 @@ constexpr CCommandRow<CShlView> kEditCommands[] = {
     {CShlView::kFindPreviousCommand, &CShlView::OnEditFindPrevious, nullptr},
     {cmd::kEditReplace, &CShlView::OnEditReplace, nullptr},
     {CShlView::kGoToLineCommand, &CShlView::OnEditGoToLine, nullptr},
+    {CShlView::kLineNumbersCommand, &CShlView::OnViewLineNumbers,
+     &CShlView::OnUpdateViewLineNumbers},
     {cmd::kEditCut, &CShlView::OnEditCut, nullptr},
     {cmd::kEditCopy, &CShlView::OnEditCopy, nullptr},
     {cmd::kEditPaste, &CShlView::OnEditPaste, nullptr},

@@ -21,6 +21,7 @@
 #include "text/TextPos.h"
 
 class CArchive;
+class CLineNumberMargin;
 
 class CShlView : public CScrollView {
 public:
@@ -29,12 +30,17 @@ public:
     static constexpr int kGoToLineCommand = 32821;
     static constexpr int kLineNumbersCommand = 32822;
 
+    // What the margin shows beside a line's number.
+    enum class LineMark { None, Breakpoint, HollowBreakpoint };
+
     CShlView();
     ~CShlView() override;
 
     virtual void Serialize(CArchive& archive);
     // Takes up the document's text when it owns one.
     void OnInitialUpdate() override;
+    // Repaints the text and the margin.
+    void OnUpdate(CView* sender, long hint) override;
     void OnDraw(CDC& dc) override;
 
     // Paints lines first..last (cut to the text), scanning the text from its start.
@@ -64,6 +70,21 @@ public:
     CEditModel& GetModel() { return *model; }
     int GetLineHeight() const { return renderer.GetMetrics().tmHeight; }
     int GetCharWidth() const { return renderer.GetMetrics().tmAveCharWidth; }
+    const QFont& GetFont() const { return renderer.GetFont(); }
+
+    // The line-number margin, shown in every editor or in none; the choice is kept in the
+    // settings.
+    static bool AreLineNumbersShown();
+    static void ShowLineNumbers(bool shown);
+    CLineNumberMargin* GetMargin() const { return margin; }
+    // The 0-based line of the command a paused program executes next, -1 for none.
+    virtual int GetExecLine() const { return -1; }
+    virtual LineMark GetLineMark(int line) const {
+        (void)line;
+        return LineMark::None;
+    }
+    // A click in the margin beside a line.
+    virtual void OnMarginClick(int line) { (void)line; }
 
     // Finding and replacing, shown as the other edits are: a match found is selected and
     // scrolled into sight.
@@ -93,10 +114,10 @@ public:
     // The editor's text printed in its font and colours, a page of lines at a time.
     void OnPrint(QPrinter& printer) override;
 
-protected:
-    // The 0-based line of the command a paused program executes next, -1 for none.
-    virtual int GetExecLine() const { return -1; }
+    void OnViewLineNumbers();
+    void OnUpdateViewLineNumbers(CCmdUI& ui) const;
 
+protected:
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     void OnChar(int code) override;
     void OnSetFocus() override;
@@ -106,8 +127,12 @@ protected:
     void OnMouseMove(Qt::MouseButtons buttons, QPoint point) override;
     // A double click selects the word under the pointer; a third click soon after, the line.
     void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // The margin's width for the text's lines, beside the text's area.
+    void LayOutMargin();
     void UseText(std::shared_ptr<CTextDocument> shared);
     // Shows what an operation of the model changed.
     void ShowChange(const CEditChange& change);
@@ -126,6 +151,7 @@ private:
     std::shared_ptr<CTextDocument> text;
     std::unique_ptr<CEditModel> model;
     CEditorRenderer renderer;
+    CLineNumberMargin* margin;
     QElapsedTimer doubleClicked;
     QPoint doubleClickPoint;
 };

@@ -206,6 +206,7 @@ void ShellTest::enablingWithAProgramWindow_data() {
         {cmd::kFindPrevious, true, "find previous"},
         {cmd::kEditReplace, true, "replace"},
         {cmd::kGoToLine, true, "go to line"},
+        {cmd::kViewLineNumbers, true, "line numbers"},
         {cmd::kStop, false, "stop"},
         {cmd::kPause, false, "pause"},
         {cmd::kNextPane, false, "next pane"},
