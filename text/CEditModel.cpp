@@ -390,9 +390,8 @@ CEditModel::CReplacedAll CEditModel::ReplaceAll(const CSearchQuery& query,
         // From the last line up: a line's place stays as the plan found it.
         for (auto line = plan.lines.rbegin(); line != plan.lines.rend(); ++line)
             text->Replace({line->line, line->from}, {line->line, line->to}, line->text);
-        const CLineReplacement& first = plan.lines.front();
-        const TextPos end = CLineBuffer::EndOfInsert({first.line, first.from}, replacement);
-        c |= Place(end, end);
+        const TextPos first{plan.lines.front().line, plan.lines.front().from};
+        c |= Place(first, first);
     });
     return replaced;
 }

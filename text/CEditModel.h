@@ -112,7 +112,7 @@ public:
     CFound Find(const CSearchQuery& query, bool forward);
     // Replaces the selection when it is a match, then finds the next one forward.
     CFound Replace(const CSearchQuery& query, std::string_view replacement);
-    // Every match in the text, as one step; the caret after the first replacement.
+    // Every match in the text, as one step; the caret at the first replacement's start.
     CReplacedAll ReplaceAll(const CSearchQuery& query, std::string_view replacement,
                             CTextLimits limits = {});
 

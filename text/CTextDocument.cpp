@@ -73,10 +73,10 @@ void CTextDocument::EndEdit(TextSelection after) {
     TellDone();
 }
 
-TextPos CTextDocument::Put(TextPos start, TextPos end, std::string_view text) {
+TextPos CTextDocument::Put(TextPos start, TextPos end, const std::vector<std::string>& pieces) {
     if (start != end)
         buffer.RemoveRange(start, end);
-    const TextPos inserted = text.empty() ? start : buffer.Insert(start, text);
+    const TextPos inserted = CTextEdit::IsEmpty(pieces) ? start : buffer.InsertLines(start, pieces);
     Tell({start, end, inserted});
     return inserted;
 }
@@ -84,10 +84,9 @@ TextPos CTextDocument::Put(TextPos start, TextPos end, std::string_view text) {
 TextPos CTextDocument::Replace(TextPos start, TextPos end, std::string_view text) {
     if (start == end && text.empty())
         return start;
-    CTextEdit edit{start, end, start,
-                   start == end ? std::string() : buffer.GetRangeText(start, end),
-                   std::string(text)};
-    edit.insertedEnd = Put(start, end, text);
+    CTextEdit edit{start, end, start, buffer.GetRangeLines(start, end),
+                   CLineBuffer::SplitLines(text)};
+    edit.insertedEnd = Put(start, end, edit.inserted);
     const TextPos inserted = edit.insertedEnd;
     history.Record(std::move(edit));
     return inserted;

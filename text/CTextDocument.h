@@ -12,6 +12,7 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,8 +69,8 @@ public:
     std::optional<TextSelection> Redo();
 
 private:
-    // Puts `text` in place of start..end and tells the listeners; returns its end.
-    TextPos Put(TextPos start, TextPos end, std::string_view text);
+    // Puts pieces of lines in place of start..end and tells the listeners; returns their end.
+    TextPos Put(TextPos start, TextPos end, const std::vector<std::string>& pieces);
     void Tell(const CTextChange& change);
     void TellDone();
     void AfterHistoryMove();

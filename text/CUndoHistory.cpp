@@ -25,27 +25,43 @@ void CUndoHistory::Begin(Kind kind, const void* owner, TextSelection before, Clo
     pending.last = now;
 }
 
+namespace {
+std::size_t SizeOfPieces(const std::vector<std::string>& pieces) {
+    std::size_t size = pieces.size() * sizeof(std::string);
+    for (const std::string& piece : pieces)
+        size += piece.size();
+    return size;
+}
+
+// The pieces of one text followed by those of the text right after it.
+void Append(std::vector<std::string>& pieces, std::vector<std::string>& after) {
+    pieces.back() += after.front();
+    pieces.insert(pieces.end(), std::make_move_iterator(after.begin() + 1),
+                  std::make_move_iterator(after.end()));
+}
+} // namespace
+
 std::size_t CUndoHistory::SizeOf(const CTextEdit& edit) {
-    return sizeof(CTextEdit) + edit.removed.size() + edit.inserted.size();
+    return sizeof(CTextEdit) + SizeOfPieces(edit.removed) + SizeOfPieces(edit.inserted);
 }
 
 bool CUndoHistory::Merge(CTextEdit& last, CTextEdit& edit) {
-    if (edit.removed.empty() && edit.at == last.insertedEnd) { // typing on
-        last.inserted += edit.inserted;
+    if (CTextEdit::IsEmpty(edit.removed) && edit.at == last.insertedEnd) { // typing on
+        Append(last.inserted, edit.inserted);
         last.insertedEnd = edit.insertedEnd;
         return true;
     }
-    if (!edit.inserted.empty() || !last.inserted.empty())
+    if (!CTextEdit::IsEmpty(edit.inserted) || !CTextEdit::IsEmpty(last.inserted))
         return false;
     if (edit.removedEnd == last.at) { // Backspace on
-        edit.removed += last.removed;
+        Append(edit.removed, last.removed);
         last.removed = std::move(edit.removed);
         last.at = last.insertedEnd = edit.at;
         return true;
     }
     if (edit.at == last.at) { // Delete on: what went lay after what went before
         last.removedEnd = Shifted(edit.removedEnd, edit.at, last.removedEnd);
-        last.removed += edit.removed;
+        Append(last.removed, edit.removed);
         return true;
     }
     return false;
