@@ -63,14 +63,14 @@ CFindDialog::CFindDialog(QWidget* parent) : QDialog(parent) {
     replaceText = new QLineEdit(this);
     replaceText->setObjectName(QStringLiteral("replaceText"));
     replaceLabel->setBuddy(replaceText);
-    wholeWord = new QCheckBox(Ui("Слово &целиком"), this);
+    wholeWord = new QCheckBox(Ui("Слово целиком"), this);
     wholeWord->setObjectName(QStringLiteral("wholeWord"));
-    matchCase = new QCheckBox(Ui("С учётом &регистра"), this);
+    matchCase = new QCheckBox(Ui("С учётом регистра"), this);
     matchCase->setObjectName(QStringLiteral("matchCase"));
     direction = new QGroupBox(Ui("Направление"), this);
-    up = new QRadioButton(Ui("&Вверх"), direction);
+    up = new QRadioButton(Ui("Вверх"), direction);
     up->setObjectName(QStringLiteral("up"));
-    down = new QRadioButton(Ui("Вн&из"), direction);
+    down = new QRadioButton(Ui("Вниз"), direction);
     down->setObjectName(QStringLiteral("down"));
     down->setChecked(true);
     auto* directions = new QHBoxLayout(direction);

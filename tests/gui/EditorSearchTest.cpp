@@ -95,6 +95,11 @@ void EditorSearchTest::findSelectsTheMatchAndScrollsToIt() {
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
     QCOMPARE(dialog->windowTitle(), QString::fromUtf8("Поиск"));
+    QCOMPARE(Part<QCheckBox>(dialog, "matchCase")->text(), QString::fromUtf8("С учётом регистра"));
+    QCOMPARE(Part<QCheckBox>(dialog, "wholeWord")->text(), QString::fromUtf8("Слово целиком"));
+    QCOMPARE(Part<QRadioButton>(dialog, "up")->text(), QString::fromUtf8("Вверх"));
+    QCOMPARE(Part<QRadioButton>(dialog, "down")->text(), QString::fromUtf8("Вниз"));
+    QVERIFY(Part<QRadioButton>(dialog, "down")->isChecked());
     find.Click("findNext");
     QCOMPARE(find.view->GetAnchor(), (TextPos{250, 9}));
     QCOMPARE(find.view->GetCaret(), (TextPos{250, 13}));
