@@ -28,6 +28,7 @@ bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
 	@$(BUILD)/bin/machine_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
+	@$(BUILD)/bin/editor_search_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/output_flood_bench
 
 # Mutation testing of the machine: each mutation of scripts/mutations.txt in turn, in a copy of the
@@ -68,7 +69,8 @@ asan: deps
 # lands in fuzz-out/ (make a regression case of it in tests/fuzz/regressions/<target>/).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= scanner compiler compiler_tokens run line_buffer debug_info help_file source_file
+FUZZ_TARGETS ?= scanner compiler compiler_tokens run line_buffer edit_model debug_info help_file \
+	source_file
 fuzz: deps
 	@scripts/install-deps scripts/packages-hardening.txt
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -80,6 +82,7 @@ fuzz: deps
 		$(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=4096 \
 			-print_final_stats=1 -artifact_prefix=fuzz-out/$$t- fuzz-out/corpus/$$t \
 			$$(if [ $$t = help_file ]; then echo help; else echo tests/programs examples; fi) \
+			$$(if [ $$t = edit_model ]; then echo tests/fuzz/seeds/edit_model; fi) \
 			2> fuzz-out/$$t.log || { tail -40 fuzz-out/$$t.log; exit 1; }; \
 		grep -E '^(Done|stat::number_of_executed_units)' fuzz-out/$$t.log; \
 	done

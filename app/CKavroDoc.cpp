@@ -5,6 +5,7 @@
 #include "CommandIds.h"
 #include "Resources.h"
 #include "compiler/CompileText.h"
+#include "document/CArchive.h"
 #include "document/CTerminalDoc.h"
 #include "document/StandardCommands.h"
 #include "editor/CKavroView.h"
@@ -34,36 +35,68 @@ void ShowingRefusal(Attempt&& attempt) {
 }
 } // namespace
 
-CKavroDoc::CKavroDoc(CTerminalDoc& terminal) : terminalPort(terminal), machine(terminalPort) {}
+CKavroDoc::CKavroDoc(CTerminalDoc& terminal) : terminalPort(terminal), machine(terminalPort) {
+    text->AddListener(&breakpoints);
+}
 
-// The machine goes with the document: a waiting input is released and the worker joined.
+// The machine goes with the document: a waiting input is released and the worker joined. A
+// closing editor may keep the text a moment longer.
 CKavroDoc::~CKavroDoc() {
     if (CKavroApp* app = CKavroApp::Get(); app != nullptr && app->GetMainFrame() != nullptr)
         app->GetMainFrame()->ForgetProgram(this);
+    ReleaseText();
 }
 
 CKavroView* CKavroDoc::GetEditorView() const {
+    if (CWinApp* app = CWinApp::Get(); app != nullptr && app->GetMainWnd() != nullptr)
+        if (auto* active = dynamic_cast<CKavroView*>(app->GetMainWnd()->GetActiveView());
+            active != nullptr && active->GetDocument() == this)
+            return active;
     for (CView* view : GetViews())
         if (auto* editor = dynamic_cast<CKavroView*>(view))
             return editor;
     return nullptr;
 }
 
+bool CKavroDoc::HasEditor() const {
+    for (CView* view : GetViews())
+        if (dynamic_cast<CKavroView*>(view) != nullptr)
+            return true;
+    return false;
+}
+
 bool CKavroDoc::HoldsDataIn(const CView* view) const {
-    return view != nullptr && view == GetEditorView();
+    if (dynamic_cast<const CKavroView*>(view) == nullptr)
+        return false;
+    for (CView* other : GetViews())
+        if (other != view && dynamic_cast<CKavroView*>(other) != nullptr)
+            return false;
+    return true;
+}
+
+void CKavroDoc::OnViewRemoved() {
+    if (!HasEditor())
+        ReleaseText();
+}
+
+void CKavroDoc::ReleaseText() {
+    if (text == nullptr)
+        return;
+    text->RemoveListener(&breakpoints);
+    text.reset();
 }
 
 // --- compiling -------------------------------------------------------------------------------
 
 bool CKavroDoc::Compile(bool force) {
     CKavroView* editor = GetEditorView();
-    if (editor == nullptr)
+    if (editor == nullptr || text == nullptr)
         return false; // no text left to compile
-    if (!force && !editor->IsModifiedSinceCompile())
+    if (!force && !text->IsModifiedSinceCompile())
         return true;
-    CCompileOutcome outcome = CompileText(editor->GetBuffer().GetText());
+    CCompileOutcome outcome = CompileText(text->GetBuffer().GetText());
     if (outcome.Succeeded()) {
-        editor->SetModifiedSinceCompile(false);
+        text->SetModifiedSinceCompile(false);
         const std::vector<int32_t> stops = breakpoints.Resolve(outcome.commands);
         // Stops the machine, waiting for a step in progress, so the next run starts afresh.
         machine.InstallCode(std::move(outcome.commands), std::move(outcome.debugInfo));
@@ -80,18 +113,26 @@ bool CKavroDoc::Compile(bool force) {
 
 // --- files -----------------------------------------------------------------------------------
 
+// Reading puts every editor's caret and selection at the start of the text.
 void CKavroDoc::Serialize(CArchive& archive) {
-    if (CKavroView* editor = GetEditorView())
-        editor->Serialize(archive);
+    if (text == nullptr)
+        return;
+    if (archive.IsLoading())
+        text->ReadFrom(archive.Input());
+    else
+        text->WriteTo(archive.Output());
 }
 
 bool CKavroDoc::OnSaveDocument(const std::string& path) {
-    // Without its editor the document has no text: writing would empty the file.
-    if (GetEditorView() == nullptr) {
+    // Without its editors the document has no text: writing would empty the file.
+    if (text == nullptr) {
         lastFileError = kNoTextToSave;
         return false;
     }
-    return CDocument::OnSaveDocument(path);
+    if (!CDocument::OnSaveDocument(path))
+        return false;
+    text->MarkSaved();
+    return true;
 }
 
 // --- the poll --------------------------------------------------------------------------------
@@ -199,11 +240,11 @@ bool CKavroDoc::OnUpdateCommand(CCmdUI& ui) {
 }
 
 void CKavroDoc::OnUpdateHasText(CCmdUI& ui) const {
-    ui.Enable(GetEditorView() != nullptr);
+    ui.Enable(HasText());
 }
 
 void CKavroDoc::OnUpdateStart(CCmdUI& ui) const {
-    ui.Enable(GetEditorView() != nullptr && machine.GetState() != VMState::Running);
+    ui.Enable(HasText() && machine.GetState() != VMState::Running);
 }
 
 void CKavroDoc::OnUpdateStop(CCmdUI& ui) const {
@@ -281,7 +322,7 @@ void CKavroDoc::OnPause() {
 
 void CKavroDoc::OnCodeWindow() {
     // Without its editor there is nothing to compile: the window shows the installed code.
-    if (GetEditorView() != nullptr && !Compile(false))
+    if (HasText() && !Compile(false))
         return;
     OpenWindow(CKavroApp::kCodeTemplate);
 }

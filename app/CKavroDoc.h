@@ -1,20 +1,24 @@
-// The document of one source program: it owns the program's machine, reaches the text through
-// its editor view, and carries the commands of the program menu with their enabling.
+// The document of one source program: it owns the program's machine and its text, which every
+// editor window of it shows, and carries the commands of the program menu with their enabling.
+// The text goes when the last editor window closes; the machine's windows may stay.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "document/CBreakpoints.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
 #include "document/CProgramTerminal.h"
+#include "document/CTextOwner.h"
 #include "editor/CMachineOwner.h"
+#include "text/CTextDocument.h"
 #include "vm/CVirtualMachine.h"
 
 class CKavroView;
 class CTerminalDoc;
 
-class CKavroDoc : public CDocument, public CMachineOwner {
+class CKavroDoc : public CDocument, public CMachineOwner, public CTextOwner {
 public:
     // The machine prints into and reads from `terminal`.
     explicit CKavroDoc(CTerminalDoc& terminal);
@@ -22,8 +26,11 @@ public:
 
     const CVirtualMachine& GetMachine() const override { return machine; }
     CVirtualMachine& GetMachine() { return machine; }
-    // The document's text: its first view that is a program editor, or none once that closed.
+    // The editor the user works in: the active window's when it is one of this document's
+    // editors, else the first of them; none once the last has closed.
     CKavroView* GetEditorView() const;
+    std::shared_ptr<CTextDocument> GetSharedText() const override { return text; }
+    bool HasText() const { return text != nullptr; }
 
     // Compiles the editor's text when `force` or when it changed since the last compile; true
     // when the installed code is the current text. A compile error moves the caret to it and is
@@ -34,7 +41,9 @@ public:
     bool OnSaveDocument(const std::string& path) override;
     // The poll: views follow the machine's changes; a run-time error is reported.
     void OnIdle() override;
+    // The text lives in the editors together: the last of them holds it.
     bool HoldsDataIn(const CView* view) const override;
+    void OnViewRemoved() override;
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
@@ -50,9 +59,9 @@ public:
     // The hint of UpdateAllViews when another frame of the call chain was chosen.
     static constexpr long kFrameChosenHint = 1;
     CBreakpoints& GetBreakpoints() { return breakpoints; }
-    const CBreakpoints& GetBreakpoints() const { return breakpoints; }
+    const CBreakpoints& GetBreakpoints() const override { return breakpoints; }
     // Sets or clears the breakpoint on a 0-based line; the machine takes it at once.
-    void ToggleBreakpoint(int32_t line);
+    void ToggleBreakpoint(int32_t line) override;
     // Counts the machine's pauses and stops (an install stops it too): a view that took its
     // picture of the machine at one of them knows when it is out of date.
     uint64_t GetPauseSerial() const { return machine.GetRestCount(); }
@@ -91,12 +100,16 @@ private:
     void ReportRunTimeError(const ERunTime& error);
     void OpenWindow(size_t templateIndex);
 
+    bool HasEditor() const;
+    void ReleaseText();
+
     // Before the machine, which writes and reads through it.
     CProgramTerminal terminalPort;
     CVirtualMachine machine;
     bool stoppedByError = false;
     CBreakpoints breakpoints;
     uint64_t framePause = 0; // the pause the chosen frame was chosen at
+    std::shared_ptr<CTextDocument> text = std::make_shared<CTextDocument>();
     uint64_t runSerial = 0;
     int chosenFrame = -1;
 };

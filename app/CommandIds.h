@@ -28,4 +28,8 @@ inline constexpr int kCallsWindow = 32813;
 // The installed examples in Файл → Примеры, one number each.
 inline constexpr int kExample1 = 32900;
 inline constexpr int kExampleCount = 64;
+// The editor's.
+inline constexpr int kFindPrevious = CShlView::kFindPreviousCommand;   // 32820
+inline constexpr int kGoToLine = CShlView::kGoToLineCommand;           // 32821
+inline constexpr int kViewLineNumbers = CShlView::kLineNumbersCommand; // 32822
 } // namespace cmd

@@ -1,5 +1,7 @@
-// The editor's repaint after one keystroke, in a text of 10,000 lines: the keystroke's own work
-// and the synchronous repaint of what it invalidated. Aim: 10 ms or less wherever the caret is.
+// The editor's repaint after one keystroke, in a text of 10,000 lines with the line-number margin
+// shown: the keystroke's own work and the synchronous repaint of what it invalidated. Aim: 10 ms or
+// less wherever the caret is. And a replace-all of 10,000 matches through the view, its undo and
+// its redo, each with its repaint: 50 ms or less.
 #include <QApplication>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
@@ -7,13 +9,15 @@
 #include <memory>
 
 #include "editor/CKavroView.h"
+#include "editor/CLineNumberMargin.h"
 #include "platform/QtText.h"
 
 namespace {
 constexpr int kLines = 10000;
 
 // A program of many ordinary lines: declarations, statements, comments and constants.
-void FillProgram(CLineBuffer& buffer) {
+CLineBuffer Program() {
+    CLineBuffer buffer;
     buffer.Clear();
     buffer.AddLine(FromQt(QStringLiteral("программа % большая программа")));
     buffer.AddLine(FromQt(QStringLiteral("    ф32 i, сумма := 0, м;")));
@@ -33,6 +37,7 @@ void FillProgram(CLineBuffer& buffer) {
         }
     }
     buffer.AddLine(FromQt(QStringLiteral("конец")));
+    return buffer;
 }
 
 struct CEditor {
@@ -40,10 +45,12 @@ struct CEditor {
         view = std::make_unique<CKavroView>();
         view->resize(900, 700);
         view->OnInitialUpdate();
-        FillProgram(view->GetBuffer());
+        view->GetTextDocument().Load(Program());
         view->UpdateScrollSizes();
         view->show();
         QApplication::processEvents();
+        if (!view->GetMargin()->isVisible())
+            std::abort(); // the margin is on unless the settings say otherwise
     }
     std::unique_ptr<CKavroView> view;
 };
@@ -81,9 +88,53 @@ void BM_KeystrokeAtTheEnd(benchmark::State& state) {
     TypeAndRepaint(state, kLines - 2);
 }
 
+// Some 6,000 matches of "сумма" replaced, and the window repainted.
+void BM_ReplaceAllAndRepaint(benchmark::State& state) {
+    CKavroView& view = *Editor().view;
+    const CSearchQuery query{FromQt(QStringLiteral("СУММА"))};
+    const std::string replacement = FromQt(QStringLiteral("итог"));
+    for (auto _ : state) {
+        if (view.ReplaceAll(query, replacement).count == 0)
+            state.SkipWithError("nothing replaced");
+        view.viewport()->repaint();
+        state.PauseTiming();
+        view.OnEditUndo();
+        view.viewport()->repaint();
+        state.ResumeTiming();
+    }
+}
+
+// Undo (or redo) of that replace-all through the view, with the repaint.
+void UndoOrRedoAndRepaint(benchmark::State& state, bool undo) {
+    CKavroView& view = *Editor().view;
+    view.ReplaceAll({FromQt(QStringLiteral("сумма"))}, FromQt(QStringLiteral("итог")));
+    if (!undo)
+        view.OnEditUndo();
+    for (auto _ : state) {
+        undo ? view.OnEditUndo() : view.OnEditRedo();
+        view.viewport()->repaint();
+        state.PauseTiming();
+        undo ? view.OnEditRedo() : view.OnEditUndo();
+        view.viewport()->repaint();
+        state.ResumeTiming();
+    }
+    if (undo)
+        view.OnEditUndo();
+}
+
+void BM_UndoOfAReplaceAllAndRepaint(benchmark::State& state) {
+    UndoOrRedoAndRepaint(state, true);
+}
+void BM_RedoOfAReplaceAllAndRepaint(benchmark::State& state) {
+    UndoOrRedoAndRepaint(state, false);
+}
+
 BENCHMARK(BM_KeystrokeAtTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInTheMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeAtTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAllAndRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoOfAReplaceAllAndRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedoOfAReplaceAllAndRepaint)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {

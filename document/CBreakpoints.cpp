@@ -29,7 +29,11 @@ void CBreakpoints::Clear() {
 void CBreakpoints::OnEdit(int32_t line, int32_t column, int32_t removed, int32_t inserted) {
     // Line ends inserted at the very start of a line push its text, and its breakpoint, down.
     const bool pushedDown = column == 0 && removed == 0 && inserted > 0;
+    // And removed from its start pull the line after the removed ones up onto it.
+    const bool pulledUp = column == 0 && removed > 0 && inserted == 0;
     const auto moved = [&](int32_t b) -> int32_t {
+        if (pulledUp && b >= line)
+            return b < line + removed ? -1 : b - removed;
         if (b < line || (b == line && !pushedDown))
             return b;
         if (b <= line + removed)

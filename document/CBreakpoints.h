@@ -7,9 +7,12 @@
 #include <span>
 #include <vector>
 
+#include "text/CTextListener.h"
+
 class CVMCommand;
 
-class CBreakpoints {
+// Following the program's text, they move with every change of it (undone and redone ones too).
+class CBreakpoints : public CTextListener {
 public:
     // 0-based lines of the text, in order.
     const std::vector<int32_t>& Lines() const { return lines; }
@@ -20,8 +23,14 @@ public:
     void Clear();
 
     // The text changed from (line, column): `removed` line ends went and `inserted` came.
-    // Breakpoints below move with their lines; those on lines that went go with them.
+    // Breakpoints below move with their lines; those on lines that went go with them. Line ends
+    // inserted at a line's start push it down; line ends removed from a line's start take that
+    // line and those after it, up to the one whose rest moves up onto it.
     void OnEdit(int32_t line, int32_t column, int32_t removed, int32_t inserted);
+    void OnTextChanged(const CTextChange& change) override {
+        OnEdit(change.at.line, change.at.column, change.RemovedLineEnds(),
+               change.InsertedLineEnds());
+    }
 
     // After a compile: each breakpoint moves onto the first line at or after it with a command.
     // Returns the 1-based source lines the machine stops at.

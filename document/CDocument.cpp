@@ -68,9 +68,11 @@ void CDocument::AddView(CView* view) {
 }
 
 void CDocument::RemoveView(CView* view) {
-    std::erase(views, view);
+    const bool had = std::erase(views, view) > 0;
     if (view->document == this)
         view->document = nullptr;
+    if (had)
+        OnViewRemoved();
 }
 
 void CDocument::UpdateAllViews(CView* sender, long hint) {

@@ -37,8 +37,11 @@ public:
         (void)view;
         return false;
     }
+    // A view left the document; it may be being destroyed and is not to be reached.
+    virtual void OnViewRemoved() {}
 
     void AddView(CView* view);
+    // Calls OnViewRemoved after, while the view may be going: it is no longer among the views.
     void RemoveView(CView* view);
     const std::vector<CView*>& GetViews() const { return views; }
     // Tells every view but `sender` through its OnUpdate; returns after all were told.

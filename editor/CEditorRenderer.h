@@ -20,6 +20,7 @@ public:
     // The editor's font and the window's background; until then the metrics are zero.
     void SetUp();
     const TextMetrics& GetMetrics() const { return metrics; }
+    const QFont& GetFont() const { return font; }
 
     // Paints the lines that `area` (logical) meets, and the background below the text.
     void DrawArea(CDC& dc, const QRect& area, const CEditModel& model, int execLine);

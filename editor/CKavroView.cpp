@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "CMachineOwner.h"
+#include "document/CBreakpoints.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
 #include "document/StandardCommands.h"
@@ -56,8 +57,25 @@ void CKavroView::OnContextHelp() {
             GetContextWord());
 }
 
+const CMachineOwner* CKavroView::Owner() const {
+    return dynamic_cast<const CMachineOwner*>(GetDocument());
+}
+
+CShlView::LineMark CKavroView::GetLineMark(int line) const {
+    const CMachineOwner* owner = Owner();
+    if (owner == nullptr || !owner->GetBreakpoints().Has(line))
+        return LineMark::None;
+    return owner->GetBreakpoints().IsHollow(line) ? LineMark::HollowBreakpoint
+                                                  : LineMark::Breakpoint;
+}
+
+void CKavroView::OnMarginClick(int line) {
+    if (auto* owner = dynamic_cast<CMachineOwner*>(GetDocument()))
+        owner->ToggleBreakpoint(line);
+}
+
 int CKavroView::GetExecLine() const {
-    const auto* owner = dynamic_cast<const CMachineOwner*>(GetDocument());
+    const CMachineOwner* owner = Owner();
     if (owner == nullptr)
         return -1;
     const CVirtualMachine& machine = owner->GetMachine();

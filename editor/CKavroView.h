@@ -6,6 +6,8 @@
 
 #include "CShlView.h"
 
+class CMachineOwner;
+
 class CKavroView : public CShlView {
 public:
     static constexpr int kContextHelpCommand = 32785;
@@ -18,6 +20,11 @@ public:
     std::string GetContextWord() const;
     void OnContextHelp();
 
-protected:
     int GetExecLine() const override;
+    // The breakpoints of the document's program, toggled by a click in the margin.
+    LineMark GetLineMark(int line) const override;
+    void OnMarginClick(int line) override;
+
+private:
+    const CMachineOwner* Owner() const;
 };

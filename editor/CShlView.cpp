@@ -1,12 +1,18 @@
 #include "CShlView.h"
 
+#include <QApplication>
+#include <QSettings>
 #include <algorithm>
 #include <iterator>
 #include <optional>
 
+#include "CFindDialog.h"
+#include "CGoToLineDialog.h"
+#include "CLineNumberMargin.h"
 #include "document/CArchive.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
+#include "document/CTextOwner.h"
 #include "document/StandardCommands.h"
 #include "platform/CClipboard.h"
 
@@ -41,40 +47,115 @@ constexpr CCharAction kCharActions[] = {
     {9, EditKey::Tab},
     {13, EditKey::Enter},
 };
-} // namespace
 
-CShlView::CShlView() {
-    SetEraseBackground(false);
+const QString kLineNumbersSetting = QStringLiteral("Settings/LineNumbers");
+
+// Every editor, to show or hide their margins together.
+std::vector<CShlView*>& Editors() {
+    static std::vector<CShlView*> editors;
+    return editors;
 }
 
-CShlView::~CShlView() = default;
+// Read from the settings when first asked.
+std::optional<bool>& LineNumbersChoice() {
+    static std::optional<bool> choice;
+    return choice;
+}
+} // namespace
+
+CShlView::CShlView() : margin(new CLineNumberMargin(*this)) {
+    SetEraseBackground(false);
+    UseText(std::make_shared<CTextDocument>());
+    Editors().push_back(this);
+}
+
+CShlView::~CShlView() {
+    std::erase(Editors(), this);
+}
 
 // --- set-up and serialisation ----------------------------------------------------------------
 
+void CShlView::UseText(std::shared_ptr<CTextDocument> shared) {
+    model.reset(); // it follows the old text until it goes
+    text = std::move(shared);
+    model = std::make_unique<CEditModel>(*text);
+    model->SetOuterChangeHook([this](const CEditChange& change) { ShowOuterChange(change); });
+}
+
 void CShlView::OnInitialUpdate() {
+    if (const auto* owner = dynamic_cast<const CTextOwner*>(GetDocument()))
+        if (std::shared_ptr<CTextDocument> shared = owner->GetSharedText(); shared != text)
+            UseText(std::move(shared));
     CScrollView::OnInitialUpdate();
     viewport()->setCursor(Qt::IBeamCursor);
     renderer.SetUp();
-    model.Reset();
+    model->Reset();
     UpdateScrollSizes();
     UpdateCaretPos();
-    modifiedSinceCompile = true;
 }
 
+void CShlView::OnUpdate(CView* sender, long hint) {
+    CScrollView::OnUpdate(sender, hint);
+    margin->update();
+}
+
+// --- the margin ------------------------------------------------------------------------------
+
+bool CShlView::AreLineNumbersShown() {
+    std::optional<bool>& choice = LineNumbersChoice();
+    if (!choice)
+        choice = QSettings().value(kLineNumbersSetting, true).toBool();
+    return *choice;
+}
+
+void CShlView::ShowLineNumbers(bool shown) {
+    LineNumbersChoice() = shown;
+    QSettings().setValue(kLineNumbersSetting, shown);
+    for (CShlView* editor : Editors())
+        editor->LayOutMargin();
+}
+
+void CShlView::LayOutMargin() {
+    const bool shown = AreLineNumbersShown();
+    const int width = shown ? margin->WidthFor(text->GetBuffer().GetLineCount()) : 0;
+    if (viewportMargins().left() != width)
+        setViewportMargins(width, 0, 0, 0);
+    const QRect area = viewport()->geometry();
+    margin->setGeometry(area.left() - width, area.top(), width, area.height());
+    margin->setVisible(shown);
+}
+
+void CShlView::resizeEvent(QResizeEvent* event) {
+    CScrollView::resizeEvent(event);
+    LayOutMargin();
+}
+
+void CShlView::scrollContentsBy(int dx, int dy) {
+    CScrollView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        margin->update();
+}
+
+void CShlView::OnViewLineNumbers() {
+    ShowLineNumbers(!AreLineNumbersShown());
+}
+
+void CShlView::OnUpdateViewLineNumbers(CCmdUI& ui) const {
+    ui.SetCheck(AreLineNumbersShown());
+}
+
+// A text read puts the caret and the anchor at its start, in every view of it.
 void CShlView::Serialize(CArchive& archive) {
-    if (archive.IsLoading()) {
-        buffer.ReadFrom(archive.Input());
-        model.Reset();
-        Invalidate();
-    } else {
-        buffer.WriteTo(archive.Output());
-    }
+    if (archive.IsLoading())
+        text->ReadFrom(archive.Input());
+    else
+        text->WriteTo(archive.Output());
 }
 
 // --- caret and scrolling ---------------------------------------------------------------------
 
 void CShlView::MoveCaret(int line, int column, bool extend) {
-    ShowChange(model.MoveCaret({line, column}, extend));
+    ShowChange(model->MoveCaret({line, column}, extend));
 }
 
 void CShlView::ScrollToCaret() {
@@ -82,7 +163,7 @@ void CShlView::ScrollToCaret() {
     const int cw = GetCharWidth();
     if (lh <= 0 || cw <= 0)
         return;
-    const TextPos caret = model.GetCaret();
+    const TextPos caret = model->GetCaret();
     QPoint scroll = GetScrollPosition();
     const QRect client = GetClientRect();
     const int top = caret.line * lh;
@@ -102,15 +183,17 @@ void CShlView::ScrollToCaret() {
 void CShlView::UpdateCaretPos() {
     if (!hasFocus())
         return;
-    const TextPos caret = model.GetCaret();
+    const TextPos caret = model->GetCaret();
     const QPoint scroll = GetScrollPosition();
     SetCaretPos(QPoint(caret.column * GetCharWidth() - scroll.x(),
                        caret.line * GetLineHeight() - scroll.y()));
 }
 
 void CShlView::UpdateScrollSizes() {
+    LayOutMargin(); // the numbers may have gained a digit, and the text's area changed
     const int lh = std::max(1, GetLineHeight());
     const int cw = std::max(1, GetCharWidth());
+    const CLineBuffer& buffer = text->GetBuffer();
     std::size_t longest = 0;
     for (int i = 0; i < buffer.GetLineCount(); ++i)
         longest = std::max(longest, buffer.GetLine(i).size());
@@ -153,11 +236,22 @@ void CShlView::AfterEdit(const CEditChange& change) {
     ScrollToCaret();
     UpdateCaretPos();
     MarkModified();
+    if (change.linesMoved)
+        margin->update();
     // A change of the text may change the colouring of any line, those above it included.
     if (change.textChanged)
         Invalidate();
     else if (change.selectionChanged)
         InvalidateLines(change.firstLine, change.lastLine);
+}
+
+void CShlView::ShowOuterChange(const CEditChange& change) {
+    UpdateScrollSizes();
+    Invalidate();
+    if (change.linesMoved)
+        margin->update();
+    if (change.caretMoved)
+        UpdateCaretPos();
 }
 
 void CShlView::InvalidateLines(int first, int last) {
@@ -171,16 +265,16 @@ void CShlView::InvalidateLines(int first, int last) {
         InvalidateRect(QRect(0, first * lh - top, client.width(), (last - first + 1) * lh));
 }
 
+// The text knows whether it differs from the one saved: undoing may take it back there.
 void CShlView::MarkModified() {
-    modifiedSinceCompile = true;
     if (CDocument* doc = GetDocument())
-        doc->SetModifiedFlag(true);
+        doc->SetModifiedFlag(text->IsModified());
 }
 
 // --- keys ------------------------------------------------------------------------------------
 
 void CShlView::DeleteSelection() {
-    const CEditChange change = model.DeleteSelection();
+    const CEditChange change = model->DeleteSelection();
     Invalidate();
     if (change.caretMoved) {
         ScrollToCaret();
@@ -194,15 +288,15 @@ bool CShlView::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         return false;
     const bool ctrl = modifiers & Qt::ControlModifier;
     const int pageLines = GetClientRect().height() / std::max(1, GetLineHeight());
-    ShowChange(model.Press(ctrl ? action->withCtrl : action->plain, modifiers & Qt::ShiftModifier,
-                           pageLines));
+    ShowChange(model->Press(ctrl ? action->withCtrl : action->plain, modifiers & Qt::ShiftModifier,
+                            pageLines));
     return true;
 }
 
 void CShlView::OnChar(int code) {
     const auto* action = std::ranges::find(kCharActions, code, &CCharAction::code);
-    ShowChange(action != std::end(kCharActions) ? model.Press(action->key)
-                                                : model.Type(static_cast<char>(code)));
+    ShowChange(action != std::end(kCharActions) ? model->Press(action->key)
+                                                : model->Type(static_cast<char>(code)));
 }
 
 // --- mouse -----------------------------------------------------------------------------------
@@ -215,16 +309,42 @@ TextPos CShlView::PointToPos(QPoint point) const {
     return {(point.y() + scroll.y()) / lh, (point.x() + scroll.x() + cw / 2) / cw};
 }
 
+TextPos CShlView::PointToCell(QPoint point) const {
+    const QPoint scroll = GetScrollPosition();
+    const int lh = std::max(1, GetLineHeight());
+    const int cw = std::max(1, GetCharWidth());
+    return {(point.y() + scroll.y()) / lh, std::max(0, point.x() + scroll.x()) / cw};
+}
+
+bool CShlView::IsThirdClick(QPoint point) const {
+    return doubleClicked.isValid() &&
+           doubleClicked.elapsed() < QApplication::doubleClickInterval() &&
+           (point - doubleClickPoint).manhattanLength() <= QApplication::startDragDistance();
+}
+
 void CShlView::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point) {
     (void)modifiers;
     SetCapture();
-    ShowChange(model.MoveCaret(PointToPos(point), false));
+    if (IsThirdClick(point)) {
+        doubleClicked.invalidate();
+        ShowChange(model->SelectLine(PointToCell(point).line));
+        return;
+    }
+    ShowChange(model->MoveCaret(PointToPos(point), false));
+}
+
+void CShlView::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point) {
+    (void)modifiers;
+    SetCapture();
+    doubleClicked.start();
+    doubleClickPoint = point;
+    ShowChange(model->SelectWord(PointToCell(point)));
 }
 
 void CShlView::OnMouseMove(Qt::MouseButtons buttons, QPoint point) {
     if (!(buttons & Qt::LeftButton))
         return;
-    ShowChange(model.MoveCaret(PointToPos(point), true));
+    ShowChange(model->MoveCaret(PointToPos(point), true));
 }
 
 void CShlView::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) {
@@ -234,28 +354,96 @@ void CShlView::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) {
 
 // --- clipboard and commands ------------------------------------------------------------------
 
+void CShlView::OnEditUndo() {
+    ShowChange(model->Undo());
+}
+
+void CShlView::OnEditRedo() {
+    ShowChange(model->Redo());
+}
+
+CEditModel::CFound CShlView::Find(const CSearchQuery& query, bool forward) {
+    const CEditModel::CFound found = model->Find(query, forward);
+    ShowChange(found.change);
+    return found;
+}
+
+CEditModel::CFound CShlView::Replace(const CSearchQuery& query, const std::string& replacement) {
+    const CEditModel::CFound found = model->Replace(query, replacement);
+    ShowChange(found.change);
+    return found;
+}
+
+CEditModel::CReplacedAll CShlView::ReplaceAll(const CSearchQuery& query,
+                                              const std::string& replacement) {
+    const CEditModel::CReplacedAll replaced = model->ReplaceAll(query, replacement);
+    ShowChange(replaced.change);
+    return replaced;
+}
+
+void CShlView::GoToLine(int line) {
+    ShowChange(model->GoToLine(line));
+}
+
+void CShlView::OnEditFind() {
+    CFindDialog::Open(*this, CFindDialog::Mode::Find, model->GetSearchSeed());
+}
+
+void CShlView::OnEditReplace() {
+    CFindDialog::Open(*this, CFindDialog::Mode::Replace, model->GetSearchSeed());
+}
+
+void CShlView::OnEditFindNext() {
+    CFindDialog::Repeat(*this, false);
+}
+
+void CShlView::OnEditFindPrevious() {
+    CFindDialog::Repeat(*this, true);
+}
+
+void CShlView::OnEditGoToLine() {
+    CGoToLineDialog::Open(*this);
+}
+
+void CShlView::OnUpdateEditUndo(CCmdUI& ui) const {
+    ui.Enable(model->CanUndo());
+}
+
+void CShlView::OnUpdateEditRedo(CCmdUI& ui) const {
+    ui.Enable(model->CanRedo());
+}
+
 void CShlView::OnEditCopy() {
-    CClipboard::SetText(model.GetSelectedText());
+    CClipboard::SetText(model->GetSelectedText());
 }
 
 void CShlView::OnEditCut() {
-    const CEditModel::CTaken taken = model.Cut();
+    const CEditModel::CTaken taken = model->Cut();
     CClipboard::SetText(taken.text);
     ShowChange(taken.change);
 }
 
 void CShlView::OnEditPaste() {
-    if (const std::optional<std::string> text = CClipboard::GetText())
-        ShowChange(model.Paste(*text));
+    if (const std::optional<std::string> pasted = CClipboard::GetText())
+        ShowChange(model->Paste(*pasted));
 }
 
 void CShlView::OnEditSelectAll() {
-    ShowChange(model.SelectAll());
+    ShowChange(model->SelectAll());
 }
 
 namespace {
-// Always enabled in an editor.
+// Without an enabler: always enabled in an editor.
 constexpr CCommandRow<CShlView> kEditCommands[] = {
+    {cmd::kEditUndo, &CShlView::OnEditUndo, &CShlView::OnUpdateEditUndo},
+    {cmd::kEditRedo, &CShlView::OnEditRedo, &CShlView::OnUpdateEditRedo},
+    {cmd::kEditFind, &CShlView::OnEditFind, nullptr},
+    {cmd::kEditFindNext, &CShlView::OnEditFindNext, nullptr},
+    {CShlView::kFindPreviousCommand, &CShlView::OnEditFindPrevious, nullptr},
+    {cmd::kEditReplace, &CShlView::OnEditReplace, nullptr},
+    {CShlView::kGoToLineCommand, &CShlView::OnEditGoToLine, nullptr},
+    {CShlView::kLineNumbersCommand, &CShlView::OnViewLineNumbers,
+     &CShlView::OnUpdateViewLineNumbers},
     {cmd::kEditCut, &CShlView::OnEditCut, nullptr},
     {cmd::kEditCopy, &CShlView::OnEditCopy, nullptr},
     {cmd::kEditPaste, &CShlView::OnEditPaste, nullptr},
@@ -276,17 +464,17 @@ bool CShlView::OnUpdateCommand(CCmdUI& ui) {
 void CShlView::OnDraw(CDC& dc) {
     const QRect area =
         dc.IsPaintRequest() ? dc.GetClipBox() : GetClientRect().translated(GetScrollPosition());
-    renderer.DrawArea(dc, area, model, GetExecLine());
+    renderer.DrawArea(dc, area, *model, GetExecLine());
 }
 
 void CShlView::DrawLines(CDC& dc, int first, int last) {
-    renderer.DrawLines(dc, model, GetExecLine(), first, last);
+    renderer.DrawLines(dc, *model, GetExecLine(), first, last);
 }
 
 void CShlView::DrawExecLine(CDC& dc, int line, QColor textColour, QColor backgroundColour) {
-    renderer.DrawExecLine(dc, buffer.GetLine(line), line, textColour, backgroundColour);
+    renderer.DrawExecLine(dc, text->GetBuffer().GetLine(line), line, textColour, backgroundColour);
 }
 
 void CShlView::OnPrint(QPrinter& printer) {
-    renderer.Print(printer, model, GetExecLine());
+    renderer.Print(printer, *model, GetExecLine());
 }

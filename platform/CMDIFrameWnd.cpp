@@ -609,6 +609,13 @@ QString CMDIFrameWnd::GetPaneText(int pane) const {
                                                       : QString();
 }
 
+void CMDIFrameWnd::SetStatusMessage(const std::string& text) {
+    if (text.empty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(ToQt(text));
+}
+
 QLabel* CMDIFrameWnd::GetIndicator(int index) const {
     return index >= 0 && index < int(indicatorLabels.size()) ? indicatorLabels[index] : nullptr;
 }

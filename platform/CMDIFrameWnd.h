@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     // Windows-1251; the pane is redrawn only when its text changes.
     void SetPaneText(int pane, std::string_view text);
     QString GetPaneText(int pane) const;
+    // A message (Windows-1251) in the status bar until the next prompt replaces it; an empty one
+    // brings back the idle text.
+    void SetStatusMessage(const std::string& text);
     int SetTimer(int id, int milliseconds);
     void KillTimer(int id);
     virtual void OnTimer(int id) { (void)id; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Cp1251.h"
+
 namespace {
 // The lines whose highlight differs between the selections from..to and newFrom..newTo.
 void TouchHighlight(CEditChange& change, TextPos from, TextPos to, TextPos newFrom, TextPos newTo) {
@@ -16,16 +18,46 @@ void TouchHighlight(CEditChange& change, TextPos from, TextPos to, TextPos newFr
             change.Touch(std::min(to, newTo).line, std::max(to, newTo).line);
     }
 }
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsWord(char c) {
+    return cp1251::IsWordChar(static_cast<unsigned char>(c));
+}
 } // namespace
+
+class CEditModel::COwnOperation {
+public:
+    explicit COwnOperation(CEditModel& model) : model(model) {
+        model.ownOperation = true;
+        model.told = {};
+    }
+    ~COwnOperation() { model.ownOperation = false; }
+    COwnOperation(const COwnOperation&) = delete;
+    COwnOperation& operator=(const COwnOperation&) = delete;
+
+private:
+    CEditModel& model;
+};
+
+CEditModel::CEditModel(CTextDocument& text) : text(&text) {
+    text.AddListener(this);
+}
+
+CEditModel::~CEditModel() {
+    text->RemoveListener(this);
+}
 
 // --- caret and selection ---------------------------------------------------------------------
 
 int32_t CEditModel::LineLength(int32_t line) const {
-    return static_cast<int32_t>(buffer->GetLine(line).size());
+    return static_cast<int32_t>(GetBuffer().GetLine(line).size());
 }
 
 TextPos CEditModel::TextEnd() const {
-    const int32_t last = buffer->GetLineCount() - 1;
+    const int32_t last = GetBuffer().GetLineCount() - 1;
     return {last, LineLength(last)};
 }
 
@@ -38,6 +70,8 @@ CEditChange CEditModel::Place(TextPos newAnchor, TextPos newCaret) {
     change.selectionChanged = (from != to || newFrom != newTo) && (from != newFrom || to != newTo);
     if (change.selectionChanged)
         TouchHighlight(change, from, to, newFrom, newTo);
+    if (!ownOperation && (newAnchor != anchor || newCaret != caret))
+        text->CloseRun(this); // typing somewhere else is a step of its own
     anchor = newAnchor;
     caret = newCaret;
     return change;
@@ -49,7 +83,7 @@ CEditChange CEditModel::Reset() {
 
 CEditChange CEditModel::MoveCaret(TextPos to, bool extend) {
     TextPos target;
-    const int32_t lastLine = buffer->GetLineCount() - 1;
+    const int32_t lastLine = GetBuffer().GetLineCount() - 1;
     if (to.line < 0)
         target = {0, 0};
     else if (to.line > lastLine)
@@ -62,7 +96,7 @@ CEditChange CEditModel::MoveCaret(TextPos to, bool extend) {
 }
 
 std::optional<TextPos> CEditModel::Destination(EditKey key, int32_t pageLines) const {
-    const int32_t lineCount = buffer->GetLineCount();
+    const int32_t lineCount = GetBuffer().GetLineCount();
     const auto [line, column] = caret;
     switch (key) {
     case EditKey::PageUp: return TextPos{line > pageLines ? line - pageLines : 0, column};
@@ -105,57 +139,109 @@ CEditChange CEditModel::SelectAll() {
     return change;
 }
 
-// --- the primitives --------------------------------------------------------------------------
+CEditChange CEditModel::SelectWord(TextPos at) {
+    const int32_t line = std::clamp(at.line, 0, GetBuffer().GetLineCount() - 1);
+    const std::string& text = GetBuffer().GetLine(line);
+    const auto length = static_cast<int32_t>(text.size());
+    if (length == 0)
+        return Place({line, 0}, {line, 0});
+    const int32_t column = std::clamp(at.column, 0, length - 1);
+    const auto sameKind = [&](int32_t i) {
+        const char c = text[size_t(column)], d = text[size_t(i)];
+        return (IsWord(c) && IsWord(d)) || (IsBlank(c) && IsBlank(d));
+    };
+    int32_t begin = column, end = column + 1;
+    while (begin > 0 && sameKind(begin - 1))
+        --begin;
+    while (end < length && sameKind(end))
+        ++end;
+    return Place({line, begin}, {line, end});
+}
 
-template <typename Steps>
-CEditChange CEditModel::Edit(Steps steps) {
-    CEditChange change;
-    change.edited = true;
-    steps(change);
+CEditChange CEditModel::SelectLine(int32_t line) {
+    const int32_t lineCount = GetBuffer().GetLineCount();
+    line = std::clamp(line, 0, lineCount - 1);
+    const TextPos end = line + 1 < lineCount ? TextPos{line + 1, 0} : TextEnd();
+    return Place({line, 0}, end);
+}
+
+CEditChange CEditModel::GoToLine(int32_t line) {
+    return MoveCaret({std::clamp(line, 0, GetBuffer().GetLineCount() - 1), 0}, false);
+}
+
+// --- following the text ----------------------------------------------------------------------
+
+void CEditModel::OnTextChanged(const CTextChange& change) {
+    told.textChanged = true;
+    told.linesMoved |= change.RemovedLineEnds() != 0 || change.InsertedLineEnds() != 0;
+    told.Touch(change.at.line, change.insertedEnd.line);
+    if (ownOperation)
+        return; // this model places its caret itself
+    const TextPos newAnchor = change.Map(anchor), newCaret = change.Map(caret);
+    told.caretMoved |= newCaret != caret;
+    told.selectionChanged |= anchor != caret || newAnchor != newCaret;
+    anchor = newAnchor;
+    caret = newCaret;
+}
+
+void CEditModel::OnTextChangesDone() {
+    if (ownOperation || !told.textChanged)
+        return;
+    const CEditChange change = TakeTold();
+    if (outerChangeHook)
+        outerChangeHook(change);
+}
+
+CEditChange CEditModel::TakeTold() {
+    CEditChange change = told;
+    told = {};
     return change;
 }
 
-TextPos CEditModel::Insert(TextPos at, std::string_view text, CEditChange& change) {
-    if (text.empty())
-        return at;
-    const TextPos end = buffer->Insert(at, text);
-    change.textChanged = true;
-    change.linesMoved |= end.line != at.line;
-    change.Touch(at.line, end.line);
-    return end;
+// --- the primitives --------------------------------------------------------------------------
+
+template <typename Steps>
+CEditChange CEditModel::Edit(CUndoHistory::Kind kind, bool mayJoin, Steps steps) {
+    const COwnOperation own(*this);
+    text->BeginEdit(kind, this, {anchor, caret}, mayJoin);
+    CEditChange change;
+    change.edited = true;
+    steps(change);
+    text->EndEdit({anchor, caret});
+    change |= TakeTold();
+    return change;
 }
 
-void CEditModel::Remove(TextPos start, TextPos end, CEditChange& change) {
-    if (start == end)
-        return;
-    buffer->RemoveRange(start, end);
-    change.textChanged = true;
-    change.linesMoved |= end.line != start.line;
-    change.Touch(start.line, start.line);
+TextPos CEditModel::Insert(TextPos at, std::string_view inserted) {
+    return text->Insert(at, inserted);
+}
+
+void CEditModel::Remove(TextPos start, TextPos end) {
+    text->Remove(start, end);
 }
 
 // --- edits -----------------------------------------------------------------------------------
 
 void CEditModel::RemoveSelection(CEditChange& change) {
     const TextPos start = GetSelectionStart();
-    Remove(start, GetSelectionEnd(), change);
+    Remove(start, GetSelectionEnd());
     change |= MoveCaret(start, false);
     // The caret may already stand at the start: the anchor joins it all the same.
     change |= Place(caret, caret);
 }
 
-void CEditModel::InsertOverSelection(std::string_view text, CEditChange& change) {
+void CEditModel::InsertOverSelection(std::string_view inserted, CEditChange& change) {
     RemoveSelection(change);
-    change |= MoveCaret(Insert(caret, text, change), false);
+    change |= MoveCaret(Insert(caret, inserted), false);
 }
 
 void CEditModel::DeleteForward(CEditChange& change) {
     if (HasSelection())
         RemoveSelection(change);
     else if (caret.column < LineLength(caret.line))
-        Remove(caret, {caret.line, caret.column + 1}, change);
-    else if (caret.line + 1 < buffer->GetLineCount())
-        Remove(caret, {caret.line + 1, 0}, change);
+        Remove(caret, {caret.line, caret.column + 1});
+    else if (caret.line + 1 < GetBuffer().GetLineCount())
+        Remove(caret, {caret.line + 1, 0});
 }
 
 void CEditModel::DeleteBackward(CEditChange& change) {
@@ -167,53 +253,145 @@ void CEditModel::DeleteBackward(CEditChange& change) {
         start = {caret.line - 1, LineLength(caret.line - 1)};
     else
         return;
-    Remove(start, caret, change);
+    Remove(start, caret);
     change |= MoveCaret(start, false);
 }
 
 void CEditModel::NewLine(CEditChange& change) {
     RemoveSelection(change);
     // Only spaces before the caret count as indentation.
-    const std::string_view before = std::string_view(buffer->GetLine(caret.line))
+    const std::string_view before = std::string_view(GetBuffer().GetLine(caret.line))
                                         .substr(0, static_cast<std::size_t>(caret.column));
     const std::size_t indent = std::min(before.find_first_not_of(' '), before.size());
-    std::string text(CLineBuffer::kLineEnd);
-    text.append(indent, ' ');
-    change |= MoveCaret(Insert(caret, text, change), false);
+    std::string inserted(CLineBuffer::kLineEnd);
+    inserted.append(indent, ' ');
+    change |= MoveCaret(Insert(caret, inserted), false);
 }
 
 CEditChange CEditModel::Press(EditKey key, bool extend, int32_t pageLines) {
+    using Kind = CUndoHistory::Kind;
     switch (key) {
-    case EditKey::Delete: return Edit([this](CEditChange& c) { DeleteForward(c); });
-    case EditKey::Backspace: return Edit([this](CEditChange& c) { DeleteBackward(c); });
+    case EditKey::Delete:
+        return Edit(Kind::Delete, true, [this](CEditChange& c) { DeleteForward(c); });
+    case EditKey::Backspace:
+        return Edit(Kind::Backspace, true, [this](CEditChange& c) { DeleteBackward(c); });
     case EditKey::Tab:
-        return Edit([this](CEditChange& c) { InsertOverSelection(CLineBuffer::kTabSpaces, c); });
-    case EditKey::Enter: return Edit([this](CEditChange& c) { NewLine(c); });
+        return Edit(Kind::Single, false,
+                    [this](CEditChange& c) { InsertOverSelection(CLineBuffer::kTabSpaces, c); });
+    case EditKey::Enter: return Edit(Kind::Single, false, [this](CEditChange& c) { NewLine(c); });
     default: break;
     }
     const std::optional<TextPos> to = Destination(key, pageLines);
     return to ? MoveCaret(*to, extend) : CEditChange{};
 }
 
+bool CEditModel::BeginsWord(char byte) const {
+    if (!IsWord(byte))
+        return false;
+    return caret.column == 0 || !IsWord(GetBuffer().GetLine(caret.line)[size_t(caret.column - 1)]);
+}
+
 CEditChange CEditModel::Type(char byte) {
-    return Edit([&](CEditChange& c) { InsertOverSelection(std::string_view(&byte, 1), c); });
+    return Edit(CUndoHistory::Kind::Typing, !BeginsWord(byte),
+                [&](CEditChange& c) { InsertOverSelection(std::string_view(&byte, 1), c); });
 }
 
 CEditChange CEditModel::DeleteSelection() {
-    return Edit([this](CEditChange& c) { RemoveSelection(c); });
+    return Edit(CUndoHistory::Kind::Single, false, [this](CEditChange& c) { RemoveSelection(c); });
 }
 
 // --- clipboard -------------------------------------------------------------------------------
 
 std::string CEditModel::GetSelectedText() const {
-    return buffer->GetRangeText(GetSelectionStart(), GetSelectionEnd());
+    return GetBuffer().GetRangeText(GetSelectionStart(), GetSelectionEnd());
 }
 
 CEditModel::CTaken CEditModel::Cut() {
-    std::string text = GetSelectedText();
-    return {std::move(text), DeleteSelection()};
+    std::string taken = GetSelectedText();
+    return {std::move(taken), DeleteSelection()};
 }
 
-CEditChange CEditModel::Paste(std::string_view text) {
-    return Edit([&](CEditChange& c) { InsertOverSelection(CLineBuffer::InsertedForm(text), c); });
+CEditChange CEditModel::Paste(std::string_view pasted) {
+    return Edit(CUndoHistory::Kind::Single, false,
+                [&](CEditChange& c) { InsertOverSelection(CLineBuffer::InsertedForm(pasted), c); });
+}
+
+// --- the history -----------------------------------------------------------------------------
+
+CEditChange CEditModel::MoveThroughHistory(std::optional<TextSelection> (CTextDocument::*move)()) {
+    const COwnOperation own(*this);
+    const std::optional<TextSelection> to = (text->*move)();
+    if (!to)
+        return {};
+    CEditChange change = TakeTold();
+    change.edited = true;
+    change |= Place(to->anchor, to->caret);
+    return change;
+}
+
+CEditChange CEditModel::Undo() {
+    return MoveThroughHistory(&CTextDocument::Undo);
+}
+
+CEditChange CEditModel::Redo() {
+    return MoveThroughHistory(&CTextDocument::Redo);
+}
+
+// --- finding and replacing -------------------------------------------------------------------
+
+std::string CEditModel::GetSearchSeed() const {
+    if (HasSelection())
+        return anchor.line == caret.line ? GetSelectedText() : std::string();
+    const std::string& line = GetBuffer().GetLine(caret.line);
+    auto begin = static_cast<std::size_t>(caret.column), end = begin;
+    while (begin > 0 && IsWord(line[begin - 1]))
+        --begin;
+    while (end < line.size() && IsWord(line[end]))
+        ++end;
+    return line.substr(begin, end - begin);
+}
+
+CEditModel::CFound CEditModel::Find(const CSearchQuery& query, bool forward) {
+    const CTextSearch search(GetBuffer(), query);
+    std::optional<CTextMatch> match =
+        forward ? search.FindForward(GetSelectionEnd()) : search.FindBackward(GetSelectionStart());
+    CFound found;
+    if (!match) {
+        match = forward ? search.FindForward({0, 0}) : search.FindBackward(TextEnd());
+        found.wrapped = match.has_value();
+    }
+    if (!match)
+        return found;
+    found.found = true;
+    found.change = Place(match->start, match->end);
+    return found;
+}
+
+CEditModel::CFound CEditModel::Replace(const CSearchQuery& query, std::string_view replacement) {
+    CEditChange change;
+    if (HasSelection() &&
+        CTextSearch(GetBuffer(), query).IsMatch(GetSelectionStart(), GetSelectionEnd()))
+        change = Edit(CUndoHistory::Kind::Single, false,
+                      [&](CEditChange& c) { InsertOverSelection(replacement, c); });
+    CFound found = Find(query, true);
+    change |= found.change;
+    found.change = change;
+    return found;
+}
+
+CEditModel::CReplacedAll CEditModel::ReplaceAll(const CSearchQuery& query,
+                                                std::string_view replacement, CTextLimits limits) {
+    const CReplacePlan plan =
+        CTextSearch(GetBuffer(), query).PlanReplaceAll(std::string(replacement), limits);
+    CReplacedAll replaced{plan.count, plan.tooLarge, {}};
+    if (plan.lines.empty())
+        return replaced;
+    replaced.change = Edit(CUndoHistory::Kind::Single, false, [&](CEditChange& c) {
+        // From the last line up: a line's place stays as the plan found it.
+        for (auto line = plan.lines.rbegin(); line != plan.lines.rend(); ++line)
+            text->Replace({line->line, line->from}, {line->line, line->to}, line->text);
+        const TextPos first{plan.lines.front().line, plan.lines.front().from};
+        c |= Place(first, first);
+    });
+    return replaced;
 }

@@ -58,32 +58,49 @@ void CLineBuffer::JoinWithNext(int32_t line) {
     Changed();
 }
 
-TextPos CLineBuffer::Insert(TextPos at, std::string_view text) {
+std::vector<std::string> CLineBuffer::SplitLines(std::string_view text) {
+    std::vector<std::string> pieces;
+    std::size_t begin = 0;
+    for (std::size_t lineEnd; (lineEnd = text.find(kLineEnd, begin)) != std::string_view::npos;
+         begin = lineEnd + kLineEnd.size())
+        pieces.emplace_back(text.substr(begin, lineEnd - begin));
+    pieces.emplace_back(text.substr(begin));
+    return pieces;
+}
+
+TextPos CLineBuffer::InsertLines(TextPos at, std::vector<std::string> pieces) {
     std::string& first = lines[at.line];
     const auto column = static_cast<std::size_t>(at.column);
-    std::size_t lineEnd = text.find(kLineEnd);
-    if (lineEnd == std::string_view::npos) {
-        first.insert(column, text);
+    if (pieces.size() == 1) {
+        first.insert(column, pieces.front());
         Changed();
-        return {at.line, at.column + static_cast<int32_t>(text.size())};
+        return {at.line, at.column + static_cast<int32_t>(pieces.front().size())};
     }
     // Built as whole lines, so that a long text costs one pass rather than one insertion per line.
     std::string tail = first.substr(column);
-    first.replace(column, std::string::npos, text.substr(0, lineEnd));
-    std::vector<std::string> added;
-    std::size_t begin = lineEnd + kLineEnd.size();
-    while ((lineEnd = text.find(kLineEnd, begin)) != std::string_view::npos) {
-        added.emplace_back(text.substr(begin, lineEnd - begin));
-        begin = lineEnd + kLineEnd.size();
-    }
-    added.emplace_back(text.substr(begin));
-    const TextPos end{at.line + static_cast<int32_t>(added.size()),
-                      static_cast<int32_t>(added.back().size())};
-    added.back() += tail;
-    lines.insert(lines.begin() + at.line + 1, std::make_move_iterator(added.begin()),
-                 std::make_move_iterator(added.end()));
+    first.replace(column, std::string::npos, pieces.front());
+    const TextPos end{at.line + static_cast<int32_t>(pieces.size()) - 1,
+                      static_cast<int32_t>(pieces.back().size())};
+    pieces.back() += tail;
+    lines.insert(lines.begin() + at.line + 1, std::make_move_iterator(pieces.begin() + 1),
+                 std::make_move_iterator(pieces.end()));
     Changed();
     return end;
+}
+
+TextPos CLineBuffer::Insert(TextPos at, std::string_view text) {
+    return InsertLines(at, SplitLines(text));
+}
+
+std::vector<std::string> CLineBuffer::GetRangeLines(TextPos start, TextPos end) const {
+    const auto from = static_cast<std::size_t>(start.column);
+    if (start.line == end.line)
+        return {lines[start.line].substr(from, static_cast<std::size_t>(end.column) - from)};
+    std::vector<std::string> pieces{lines[start.line].substr(from)};
+    for (int32_t i = start.line + 1; i < end.line; ++i)
+        pieces.push_back(lines[i]);
+    pieces.push_back(lines[end.line].substr(0, static_cast<std::size_t>(end.column)));
+    return pieces;
 }
 
 std::string CLineBuffer::InsertedForm(std::string_view text) {

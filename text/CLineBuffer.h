@@ -15,6 +15,10 @@ public:
     // The line end GetText and WriteTo put between lines, and the spaces a TAB becomes.
     static constexpr std::string_view kLineEnd = "\r\n";
     static constexpr std::string_view kTabSpaces = "    ";
+    // The most a replace-all may make of a line (its columns are 32-bit) and of the whole text
+    // (every line with its line end, as GetText joins them for the compiler and the colouring).
+    static constexpr int64_t kMaxLineLength = INT32_MAX;
+    static constexpr int64_t kMaxTextBytes = int64_t{1} << 30;
 
     // One empty line.
     CLineBuffer();
@@ -40,6 +44,15 @@ public:
     // Inserts a text in the form GetRangeText gives: CR LF starts a new line and every other byte
     // is inserted as it is. Returns the position just after the inserted text.
     TextPos Insert(TextPos at, std::string_view text);
+    // A text in that form cut into the pieces its line ends separate.
+    static std::vector<std::string> SplitLines(std::string_view text);
+    // Inserts pieces of lines: the first continues the line at `at`, each further one starts a
+    // line of its own, and the rest of the line at `at` follows the last. Returns the position
+    // just after them. Unlike a joined text, pieces keep any CR LF bytes a line holds.
+    TextPos InsertLines(TextPos at, std::vector<std::string> pieces);
+    // The pieces of lines between two positions, start not after end: one more than the line
+    // ends between them.
+    std::vector<std::string> GetRangeLines(TextPos start, TextPos end) const;
     // A typed or pasted text in that form: a TAB becomes four spaces, a CR (with the LF after it)
     // a line end, any other byte, a lone LF included, stays; a NUL ends the text.
     static std::string InsertedForm(std::string_view text);

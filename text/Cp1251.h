@@ -53,6 +53,39 @@ constexpr int FromUnicode(char32_t c) {
     return -1;
 }
 
+// The code point a letter's small form has; any other code point is its own.
+constexpr char32_t ToLowerCodePoint(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0x0410 && c <= 0x042F))
+        return c + 0x20;
+    if (c >= 0x0400 && c <= 0x040F)
+        return c + 0x50;
+    if (c == 0x0490)
+        return 0x0491;
+    return c;
+}
+
+inline constexpr auto kLowerCase = [] {
+    std::array<unsigned char, 256> lower{};
+    for (int b = 0; b < 256; ++b) {
+        const int to = FromUnicode(ToLowerCodePoint(ToUnicode(static_cast<unsigned char>(b))));
+        lower[static_cast<std::size_t>(b)] = static_cast<unsigned char>(to >= 0 ? to : b);
+    }
+    return lower;
+}();
+
+// The small form of a byte: the Latin letters and every Cyrillic letter of the code page (А-Я,
+// Ё and the others) have one; any other byte is its own.
+constexpr unsigned char ToLower(unsigned char byte) {
+    return kLowerCase[byte];
+}
+
+// What words are made of: Latin and Cyrillic letters, digits and "_".
+constexpr bool IsWordChar(unsigned char byte) {
+    const char32_t c = ToUnicode(byte);
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           (c >= 0x0400 && c <= 0x045F) || c == 0x0490 || c == 0x0491;
+}
+
 // Decodes one UTF-8 sequence at text[i], advancing i; returns -1 (and advances one byte) when
 // the bytes are not well-formed UTF-8.
 constexpr long DecodeUtf8(std::string_view text, std::size_t& i) {

@@ -11,3 +11,11 @@ struct TextPos {
 
     friend auto operator<=>(const TextPos&, const TextPos&) = default;
 };
+
+// Where `p`, at or after `from`, stands once the text from `from` on has moved to `to`: on the
+// line of `from` it keeps its distance from it, on a later line its column.
+constexpr TextPos Shifted(TextPos p, TextPos from, TextPos to) {
+    if (p.line == from.line)
+        return {to.line, to.column + (p.column - from.column)};
+    return {p.line + (to.line - from.line), p.column};
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "document/CBreakpoints.h"
+#include "text/CEditModel.h"
+#include "text/CTextDocument.h"
 #include "vm/CVMCommand.h"
 
 namespace {
@@ -21,6 +23,8 @@ const CEditCase kEdits[] = {
     {"lines deleted above move them up", {1, 9}, 3, 0, 4, 0, {1, 5}},
     {"the lines of a deleted range take theirs", {3, 4, 5, 6}, 3, 2, 2, 0, {3, 4}},
     {"edits below move nothing", {1}, 4, 0, 2, 5, {1}},
+    {"whole lines deleted from a line's start take theirs", {2, 3, 4, 6}, 2, 0, 2, 0, {2, 4}},
+    {"an empty line joined with the next gives it its place", {4}, 3, 0, 1, 0, {3}},
 };
 
 TEST(Breakpoints, MoveWithTheText) {
@@ -32,6 +36,44 @@ TEST(Breakpoints, MoveWithTheText) {
         breakpoints.OnEdit(c.line, c.column, c.removed, c.inserted);
         EXPECT_EQ(breakpoints.Lines(), c.after);
     }
+}
+
+// A line end typed at a line's start and taken back (by Backspace or undo): the breakpoint
+// stays with its line's text both ways.
+TEST(Breakpoints, ALinePushedDownAndPulledBackKeepsItsBreakpoint) {
+    CBreakpoints breakpoints;
+    breakpoints.Toggle(5);
+    breakpoints.OnEdit(5, 0, 0, 1);
+    EXPECT_EQ(breakpoints.Lines(), std::vector<int32_t>{6});
+    breakpoints.OnEdit(5, 0, 1, 0);
+    EXPECT_EQ(breakpoints.Lines(), std::vector<int32_t>{5});
+}
+
+// Following a text, they move with its edits and with the edits undone and redone.
+TEST(Breakpoints, FollowTheTextThroughUndoAndRedo) {
+    CLineBuffer lines;
+    lines.Clear();
+    for (const char* line : {"a", "b", "c", "d", "e"})
+        lines.AddLine(line);
+    CTextDocument text(std::move(lines));
+    CBreakpoints breakpoints;
+    text.AddListener(&breakpoints);
+    breakpoints.Toggle(1);
+    breakpoints.Toggle(3);
+    CEditModel model(text);
+    model.MoveCaret({0, 1}, false);
+    model.Paste("x\r\ny\r\nz");
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{3, 5}));
+    model.Undo();
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{1, 3}));
+    model.Redo();
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{3, 5}));
+    model.MoveCaret({3, 0}, false); // "b": Enter at its start, taken back
+    model.Press(EditKey::Enter);
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{4, 6}));
+    model.Undo();
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{3, 5}));
+    text.RemoveListener(&breakpoints);
 }
 
 TEST(Breakpoints, ToggleTwiceRemoves) {

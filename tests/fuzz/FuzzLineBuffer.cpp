@@ -8,17 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzReader.h"
 #include "text/CLineBuffer.h"
 
 namespace {
-
-struct CReader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool More() const { return at < size; }
-    uint32_t Next() { return at < size ? data[at++] : 0; }
-};
+using fuzz::Check;
+using fuzz::CReader;
 
 TextPos Position(const CLineBuffer& buffer, CReader& in) {
     TextPos p;
@@ -38,11 +33,6 @@ size_t Offset(const CLineBuffer& buffer, TextPos p) {
 
 bool Before(TextPos a, TextPos b) {
     return a.line < b.line || (a.line == b.line && a.column <= b.column);
-}
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
 }
 
 } // namespace

@@ -236,7 +236,7 @@ void EditorColouringTest::resumedWalkDrawsWhatAWalkFromTheStartDraws() {
         fresh.resize(view->size());
         fresh.show();
         fresh.OnInitialUpdate();
-        fresh.GetBuffer() = view->GetBuffer();
+        fresh.GetTextDocument().Load(view->GetBuffer());
         fresh.UpdateScrollSizes();
         fresh.MoveCaret(view->GetAnchor().line, view->GetAnchor().column, false);
         fresh.MoveCaret(view->GetCaret().line, view->GetCaret().column, true);

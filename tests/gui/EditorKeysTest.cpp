@@ -249,19 +249,22 @@ void EditorKeysTest::charactersWithoutAWindows1251ByteAreDropped() {
     QCOMPARE(LinesOf(view), Utf8Lines({"abc"}));
 }
 
+// Undo and redo with nothing that way are disabled; Esc and the panes have no handler. The
+// find keys open their dialogs and type nothing.
 void EditorKeysTest::disabledCommandKeysNeverReachTheText() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
     SetLines(view, Utf8Lines({"ab"}));
     view->MoveCaret(0, 1, false);
-    // Undo, find, find next and replace have no handler; Esc and the panes neither.
     Key(view, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
-    Key(view, Qt::Key_F, Qt::ControlModifier, QStringLiteral("\x06"));
-    Key(view, Qt::Key_H, Qt::ControlModifier, QStringLiteral("\x08"));
+    Key(view, Qt::Key_Y, Qt::ControlModifier, QStringLiteral("\x19"));
     Key(view, Qt::Key_Backspace, Qt::AltModifier, QStringLiteral("\b"));
-    Key(view, Qt::Key_F3);
     Key(view, Qt::Key_F6);
     Key(view, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    Key(view, Qt::Key_F, Qt::ControlModifier, QStringLiteral("\x06"));
+    Key(view, Qt::Key_H, Qt::ControlModifier, QStringLiteral("\x08"));
+    Key(view, Qt::Key_G, Qt::ControlModifier, QStringLiteral("\x07"));
+    Key(view, Qt::Key_F3);
     QCOMPARE(LinesOf(view), Utf8Lines({"ab"}));
     QCOMPARE(view->GetCaret().column, 1);
     QCOMPARE(run.ActiveDoc()->GetMachine().GetState(), VMState::Stopped);

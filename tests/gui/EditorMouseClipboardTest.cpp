@@ -257,8 +257,7 @@ void EditorMouseClipboardTest::contextHelpLooksUpTheWord() {
     QFETCH(QString, word);
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    view->GetBuffer().Clear();
-    view->GetBuffer().AddLine(FromQt(line));
+    SetLines(view, {line});
     view->MoveCaret(0, anchor, false);
     view->MoveCaret(0, caret, true);
     Key(view, Qt::Key_F1);

@@ -20,6 +20,43 @@ std::string P(const QString& path) {
     return path.toStdString();
 }
 
+// The editors of a document, in the order their windows were made.
+std::vector<CKavroView*> Editors(CRunningApp& run, CDocument* doc) {
+    std::vector<CKavroView*> editors;
+    for (CMDIChildWnd* frame : run.App().GetFrames(doc))
+        if (auto* editor = dynamic_cast<CKavroView*>(frame->GetActiveView()))
+            editors.push_back(editor);
+    return editors;
+}
+
+// One step of a sequence on a document's windows: "new" (one more window of the active one),
+// "stack" (a stack window), "close N" (the N-th editor, from 1), "activate N", "type TEXT" into
+// the active editor, "undo" and "save" (by their keys, in the active window). With none active,
+// the document's first window is clicked first.
+void RunWindowStep(CRunningApp& run, CDocument* doc, const QString& step) {
+    const QString word = step.section(QLatin1Char(' '), 0, 0);
+    const QString rest = step.section(QLatin1Char(' '), 1);
+    if (run.Main().MDIGetActive() == nullptr)
+        run.App().GetFrames(doc).front()->ActivateFrame();
+    QWidget* active = run.Main().MDIGetActive()->GetActiveView();
+    if (word == QLatin1String("new")) {
+        run.Main().ExecuteCommand(cmd::kWindowNew);
+    } else if (word == QLatin1String("stack")) {
+        run.Main().ExecuteCommand(cmd::kStackWindow);
+    } else if (word == QLatin1String("close")) {
+        Editors(run, doc).at(size_t(rest.toInt() - 1))->GetParentFrame()->close();
+        Idle();
+    } else if (word == QLatin1String("activate")) {
+        Editors(run, doc).at(size_t(rest.toInt() - 1))->GetParentFrame()->ActivateFrame();
+    } else if (word == QLatin1String("type")) {
+        Type(active, rest);
+    } else if (word == QLatin1String("undo")) {
+        Key(active, Qt::Key_Z, Qt::ControlModifier);
+    } else if (word == QLatin1String("save")) {
+        Key(active, Qt::Key_S, Qt::ControlModifier);
+    }
+}
+
 const char* const kAskToSave = "Сохранить изменения в %1?";
 } // namespace
 
@@ -42,6 +79,8 @@ private slots:
     void closingTheLastWindowOffersToSave();
     void exitOffersToSaveEachDocument();
     void closingTheEditorWhileAStackWindowStays();
+    void windowsOfOneTextSaveOnlyItsText_data();
+    void windowsOfOneTextSaveOnlyItsText();
     void recentFilesAreKeptAndReopen();
     void commandLineFilesOpen();
     void droppedFilesOpen();
@@ -282,6 +321,46 @@ void FilesTest::closingTheEditorWhileAStackWindowStays() {
     Idle();
     QVERIFY(!run.App().IsDocumentAlive(doc));
     QCOMPARE(int(run.boxes.shown.size()), 2);
+}
+
+void FilesTest::windowsOfOneTextSaveOnlyItsText_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("a second window, the first closed, saved")
+        << QStringList{"new", "close 1", "save"} << QByteArray("old\r\ntext");
+    QTest::newRow("typed in the second, the first closed")
+        << QStringList{"new", "type x", "close 1", "save"} << QByteArray("xold\r\ntext");
+    QTest::newRow("typed in the first, the first closed")
+        << QStringList{"type x", "new", "close 1", "save"} << QByteArray("xold\r\ntext");
+    QTest::newRow("typed in both, the second closed")
+        << QStringList{"type a", "new", "type b", "close 2", "save"}
+        << QByteArray("baold\r\ntext"); // the second's caret stood at the start
+    QTest::newRow("undone in the other window")
+        << QStringList{"type x", "new", "undo", "save"} << QByteArray("old\r\ntext");
+    QTest::newRow("three windows, the middle one saves")
+        << QStringList{"new", "new", "type z", "close 3", "close 1", "save"}
+        << QByteArray("zold\r\ntext");
+    QTest::newRow("every editor closed, a stack window left")
+        << QStringList{"type q", "stack", "activate 1", "new", "close 1", "close 1", "save"}
+        << QByteArray("old\r\ntext");
+}
+
+// No way of opening, editing and closing a document's windows makes a save write anything but
+// the document's text: an empty second window once took the text's place.
+void FilesTest::windowsOfOneTextSaveOnlyItsText() {
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, file);
+    const QString path = dir.filePath(QStringLiteral("windows.kvr"));
+    QVERIFY(WriteBytes(path, "old\r\ntext"));
+    CRunningApp run;
+    run.App().CloseDocument(run.ProgramDocs().front()); // only the file's windows are left
+    CDocument* doc = run.App().OpenDocumentFile(P(path));
+    QVERIFY(doc != nullptr);
+    for (const QString& step : steps) {
+        RunWindowStep(run, doc, step);
+        QVERIFY2(run.App().IsDocumentAlive(doc), qPrintable(step));
+    }
+    QCOMPARE(ReadBytes(path), file);
 }
 
 void FilesTest::recentFilesAreKeptAndReopen() {

@@ -187,12 +187,13 @@ inline CTerminalView* TerminalView(CRunningApp& run) {
     return dynamic_cast<CTerminalView*>(run.Main().GetTerminalFrame()->GetActiveView());
 }
 
-// Replaces an editor's text by `lines`, leaving its flags alone.
+// Replaces an editor's text by `lines`, leaving its flags alone; the history starts afresh.
 inline void SetLines(CKavroView* view, const QStringList& lines) {
-    CLineBuffer& buffer = view->GetBuffer();
+    CLineBuffer buffer;
     buffer.Clear();
     for (const QString& line : lines)
         buffer.AddLine(FromQt(line));
+    view->GetTextDocument().Load(std::move(buffer));
     view->UpdateScrollSizes();
 }
 

@@ -96,7 +96,7 @@ private slots:
     void closingTheTerminalHidesIt();
     void terminalRefusesASecondWindowAndClosing();
     void newDocumentsCount();
-    void newWindowOnAnEditorStartsEmpty();
+    void newWindowOnAnEditorShowsItsText();
     void windowMenuListsTheWindows();
     void toolbarAndStatusBarToggle();
     void clearTerminalFromAProgramWindow();
@@ -129,13 +129,15 @@ void ShellTest::programMenus_data() {
                                         "&Закрыть", "&Сохранить\tCtrl+S", "&Сохранить как...", "-",
                                         "Recent File", "-", "&Выход"});
     QTest::newRow("edit") << QString::fromUtf8("Правка")
-                          << Utf8Lines({"&Отмена\tCtrl+Z", "-", "&Вырезать\tCtrl+X",
-                                        "&Копировать\tCtrl+C", "&Вставить\tCtrl+V",
-                                        "&Выбрать все\tCtrl+A", "-", "Очистить окно терминала", "-",
-                                        "&Поиск...\tCtrl+F", "&Поиск следующего\tF3",
-                                        "&Замена\tCtrl+H"});
+                          << Utf8Lines({"&Отмена\tCtrl+Z", "&Повторить\tCtrl+Y", "-",
+                                        "&Вырезать\tCtrl+X", "&Копировать\tCtrl+C",
+                                        "&Вставить\tCtrl+V", "&Выбрать все\tCtrl+A", "-",
+                                        "Очистить окно терминала", "-", "&Поиск...\tCtrl+F",
+                                        "&Поиск следующего\tF3", "&Замена\tCtrl+H",
+                                        "Перейти к строке...\tCtrl+G"});
     QTest::newRow("view") << QString::fromUtf8("Вид")
-                          << Utf8Lines({"&Панель инструментов", "&Строка состояния", "&Окна >"});
+                          << Utf8Lines({"&Панель инструментов", "&Строка состояния",
+                                        "&Номера строк", "&Окна >"});
     QTest::newRow("program") << QString::fromUtf8("Программа")
                              << Utf8Lines({"&Компилировать\tF7", "-", "&Перезапустить\tCtrl+F5",
                                            "&Выполнить\tF5", "&Остановить", "&Приостановить", "-",
@@ -446,10 +448,14 @@ void ShellTest::enablingWithAProgramWindow_data() {
         bool enabled;
         const char* name;
     } rows[] = {
-        {cmd::kEditUndo, false, "undo"},
-        {cmd::kEditFind, false, "find"},
-        {cmd::kEditFindNext, false, "find next"},
-        {cmd::kEditReplace, false, "replace"},
+        {cmd::kEditUndo, false, "nothing to undo"},
+        {cmd::kEditRedo, false, "nothing to redo"},
+        {cmd::kEditFind, true, "find"},
+        {cmd::kEditFindNext, true, "find next"},
+        {cmd::kFindPrevious, true, "find previous"},
+        {cmd::kEditReplace, true, "replace"},
+        {cmd::kGoToLine, true, "go to line"},
+        {cmd::kViewLineNumbers, true, "line numbers"},
         {cmd::kStop, false, "stop"},
         {cmd::kPause, false, "pause"},
         {cmd::kNextPane, false, "next pane"},
@@ -508,12 +514,15 @@ void ShellTest::enablingWithAProgramWindow() {
         QVERIFY(!action->isEnabled());
 }
 
+// And undo and redo while the history has nothing that way.
 void ShellTest::commandsWithoutAHandlerDoNothing() {
     CRunningApp run;
-    for (const int id : {int(cmd::kEditUndo), int(cmd::kEditFind)}) {
+    for (const int id : {int(cmd::kNextPane), int(cmd::kCancel), int(cmd::kAltEnter),
+                         int(cmd::kEditUndo), int(cmd::kEditRedo)}) {
         QVERIFY(!run.Main().ExecuteCommand(id));
         run.Main().GetCommandAction(id)->trigger();
     }
+    QCOMPARE(LinesOf(run.ActiveEditor()), QStringList{""});
     QCOMPARE(run.ActiveDoc()->GetMachine().GetState(), VMState::Stopped);
     QVERIFY(run.boxes.shown.empty());
 }
@@ -634,9 +643,13 @@ void ShellTest::acceleratorTable_data() {
         {Qt::Key_Insert, shift, 57637, "Shift+Insert"},
         {Qt::Key_Z, ctrl, 57643, "Ctrl+Z"},
         {Qt::Key_Backspace, alt, 57643, "Alt+Backspace"},
+        {Qt::Key_Y, ctrl, 57644, "Ctrl+Y"},
+        {Qt::Key_Z, ctrl | shift, 57644, "Ctrl+Shift+Z"},
         {Qt::Key_F, ctrl, 57636, "Ctrl+F"},
         {Qt::Key_F3, 0, 57640, "F3"},
+        {Qt::Key_F3, shift, 32820, "Shift+F3"},
         {Qt::Key_H, ctrl, 57641, "Ctrl+H"},
+        {Qt::Key_G, ctrl, 32821, "Ctrl+G"},
         {Qt::Key_F1, 0, 32785, "F1"},
         {Qt::Key_F5, 0, 32793, "F5"},
         {Qt::Key_F5, ctrl, 32792, "Ctrl+F5"},
@@ -764,7 +777,9 @@ void ShellTest::newDocumentsCount() {
     QVERIFY(run.boxes.shown.empty()); // no question about the kind of document
 }
 
-void ShellTest::newWindowOnAnEditorStartsEmpty() {
+// Both windows show the one text, each with its own caret; an edit in either shows in the
+// other at once, and moves the other's caret with the text.
+void ShellTest::newWindowOnAnEditorShowsItsText() {
     CRunningApp run;
     CKavroView* first = run.ActiveEditor();
     Type(first, QStringLiteral("abc"));
@@ -772,12 +787,28 @@ void ShellTest::newWindowOnAnEditorStartsEmpty() {
     CKavroView* second = run.ActiveEditor();
     QVERIFY(second != first);
     QCOMPARE(second->GetDocument(), first->GetDocument());
-    QCOMPARE(second->GetBuffer().GetText(), std::string("\r\n"));
-    QCOMPARE(run.ActiveDoc()->GetEditorView(), first); // the document's text stays the first's
+    QCOMPARE(LinesOf(second), QStringList{"abc"});
+    QCOMPARE(second->GetCaret(), (TextPos{0, 0}));
+    QCOMPARE(first->GetCaret(), (TextPos{0, 3}));
     const auto frames = run.App().GetFrames(run.ActiveDoc());
     QCOMPARE(frames.size(), size_t(2));
     QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Kavro1:1"));
     QCOMPARE(frames[1]->windowTitle(), QStringLiteral("Kavro1:2"));
+
+    first->clearFocus();
+    first->DestroyCaret();
+    const QImage before = first->viewport()->grab().toImage();
+    Type(second, QStringLiteral("X\n"));
+    QCOMPARE(LinesOf(first), QStringList({"X", "abc"}));
+    QCOMPARE(first->GetCaret(), (TextPos{1, 3})); // it stays after the c
+    QVERIFY(first->viewport()->grab().toImage() != before);
+    // Emptied from the other window: the caret stays inside the text.
+    Key(second, Qt::Key_A, Qt::ControlModifier);
+    Key(second, Qt::Key_Delete);
+    QCOMPARE(LinesOf(first), QStringList{""});
+    QCOMPARE(first->GetCaret(), (TextPos{0, 0}));
+    Type(first, QStringLiteral("y"));
+    QCOMPARE(LinesOf(second), QStringList{"y"});
 }
 
 void ShellTest::windowMenuListsTheWindows() {

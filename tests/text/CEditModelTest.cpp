@@ -6,101 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "BufferLines.h"
-#include "text/CEditModel.h"
+#include "EditSteps.h"
 
 namespace {
-constexpr int32_t kPage = 3;
-
-// One step of a row: a key, typed bytes, a clipboard edit or a move of the caret.
-struct CStep {
-    enum class Kind { Key, Type, Paste, Cut, SelectAll, Move, DeleteSelection };
-    Kind kind;
-    EditKey key = EditKey::Left;
-    bool extend = false;
-    std::string text = {};
-    TextPos to = {};
-};
-
-using Steps = std::vector<CStep>;
-
-CStep K(EditKey key) {
-    return {CStep::Kind::Key, key};
-}
-CStep Shift(EditKey key) {
-    return {CStep::Kind::Key, key, true};
-}
-CStep T(std::string bytes) {
-    return {CStep::Kind::Type, EditKey::Left, false, std::move(bytes)};
-}
-CStep Paste(std::string text) {
-    return {CStep::Kind::Paste, EditKey::Left, false, std::move(text)};
-}
-CStep Move(int32_t line, int32_t column, bool extend = false) {
-    return {CStep::Kind::Move, EditKey::Left, extend, {}, {line, column}};
-}
-const CStep kCut{CStep::Kind::Cut};
-const CStep kSelectAll{CStep::Kind::SelectAll};
-const CStep kDeleteSelection{CStep::Kind::DeleteSelection};
-
-// A model over its own copy of a text, its anchor and caret set as a user sets them: a move,
-// then an extending move.
-struct CEditor {
-    CEditor(const Lines& lines, TextPos anchor, TextPos caret) : buffer(BufferOf(lines)) {
-        model.MoveCaret(anchor, false);
-        model.MoveCaret(caret, true);
-    }
-
-    // The steps' changes, one after the other, and the texts the cuts took.
-    CEditChange Run(const Steps& steps, std::string* taken = nullptr) {
-        CEditChange change;
-        for (const CStep& step : steps)
-            change |= Do(step, taken);
-        return change;
-    }
-
-    CLineBuffer buffer;
-    CEditModel model{buffer};
-
-private:
-    CEditChange Do(const CStep& step, std::string* taken) {
-        switch (step.kind) {
-        case CStep::Kind::Key: return model.Press(step.key, step.extend, kPage);
-        case CStep::Kind::Type: {
-            CEditChange change;
-            for (const char byte : step.text)
-                change |= model.Type(byte);
-            return change;
-        }
-        case CStep::Kind::Paste: return model.Paste(step.text);
-        case CStep::Kind::Cut: {
-            CEditModel::CTaken cut = model.Cut();
-            if (taken != nullptr)
-                *taken += cut.text;
-            return cut.change;
-        }
-        case CStep::Kind::SelectAll: return model.SelectAll();
-        case CStep::Kind::Move: return model.MoveCaret(step.to, step.extend);
-        case CStep::Kind::DeleteSelection: return model.DeleteSelection();
-        }
-        return {};
-    }
-};
+using namespace editsteps;
 
 const Lines kTen = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
-struct CCase {
-    const char* name;
-    Lines before;
-    TextPos anchor, caret;
-    Steps steps;
-    Lines after;
-    TextPos anchorAfter, caretAfter;
-    std::string taken = {}; // by the cuts
-};
-
 // clang-format off
-const CCase kCases[] = {
+const CEditCase kCases[] = {
     // Moving keys.
     {"left moves one column", {"abc"}, {0, 2}, {0, 2}, {K(EditKey::Left)},
      {"abc"}, {0, 1}, {0, 1}},
@@ -257,18 +171,8 @@ const CCase kCases[] = {
 // clang-format on
 
 TEST(EditModel, KeysEditsAndTheClipboard) {
-    for (const CCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        CEditor editor(c.before, c.anchor, c.caret);
-        ASSERT_EQ(editor.model.GetAnchor(), c.anchor);
-        ASSERT_EQ(editor.model.GetCaret(), c.caret);
-        std::string taken;
-        editor.Run(c.steps, &taken);
-        EXPECT_EQ(LinesOf(editor.buffer), c.after);
-        EXPECT_EQ(editor.model.GetAnchor(), c.anchorAfter);
-        EXPECT_EQ(editor.model.GetCaret(), c.caretAfter);
-        EXPECT_EQ(taken, c.taken);
-    }
+    for (const CEditCase& c : kCases)
+        ExpectRow(c);
 }
 
 TEST(EditModel, SelectedTextHasCrLfBetweenLines) {
@@ -286,7 +190,7 @@ TEST(EditModel, SelectedTextHasCrLfBetweenLines) {
         SCOPED_TRACE(c.text);
         const CEditor editor(c.lines, c.anchor, c.caret);
         EXPECT_EQ(editor.model.GetSelectedText(), c.text);
-        EXPECT_EQ(LinesOf(editor.buffer), c.lines); // copying changes nothing
+        EXPECT_EQ(editor.GetLines(), c.lines); // copying changes nothing
     }
 }
 
@@ -353,14 +257,14 @@ TEST(EditModel, SelectAllOnAnEmptyTextChangesNothing) {
 
 // Two views over one text: each has its own caret and selection, and sees the other's edits.
 TEST(EditModel, ModelsShareTheTextTheyAreGiven) {
-    CLineBuffer text = BufferOf({"abc", "def"});
+    CTextDocument text(BufferOf({"abc", "def"}));
     CEditModel first(text);
     CEditModel second(text);
     second.MoveCaret({1, 1}, false);
     second.MoveCaret({1, 3}, true);
     first.MoveCaret({0, 3}, false);
     first.Type('x');
-    EXPECT_EQ(LinesOf(text), (Lines{"abcx", "def"}));
+    EXPECT_EQ(LinesOf(text.GetBuffer()), (Lines{"abcx", "def"}));
     EXPECT_EQ(first.GetCaret(), (TextPos{0, 4}));
     EXPECT_EQ(second.GetSelectedText(), "ef");
     second.Type('y');

@@ -227,4 +227,29 @@ TEST(LineBuffer, ALargeFileIsReadWhole) {
     EXPECT_EQ(buffer.GetText().size(), file.size() + 1'000'000 / 3 + 1);
 }
 
+// Pieces of lines taken out and put back give the text as it was, also where a line holds the
+// bytes of a line end; the joined text could not tell those from a line end.
+TEST(LineBuffer, PiecesOfLinesRoundTrip) {
+    const struct {
+        Lines lines;
+        TextPos start, end;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {{"abcd"}, {0, 1}, {0, 3}, {"bc"}},
+        {{"abcd", "ef", "gh"}, {0, 2}, {2, 1}, {"cd", "ef", "g"}},
+        {{"a\r\nb", "c"}, {0, 0}, {1, 1}, {"a\r\nb", "c"}},
+        {{"ab", ""}, {0, 2}, {1, 0}, {"", ""}},
+        {{"ab"}, {0, 1}, {0, 1}, {""}},
+    };
+    for (const auto& c : cases) {
+        CLineBuffer buffer = BufferOf(c.lines);
+        EXPECT_EQ(buffer.GetRangeLines(c.start, c.end), c.pieces);
+        buffer.RemoveRange(c.start, c.end);
+        EXPECT_EQ(buffer.InsertLines(c.start, c.pieces), c.end);
+        EXPECT_EQ(LinesOf(buffer), c.lines);
+    }
+    EXPECT_EQ(CLineBuffer::SplitLines("a\r\n\r\nb\rc\n"),
+              (std::vector<std::string>{"a", "", "b\rc\n"}));
+}
+
 } // namespace
