@@ -56,13 +56,15 @@ tsan: deps
 # The whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer; the first report
 # fails the run.
 ASAN_BUILD ?= build-asan
+# The monkey's sequence under the sanitizers (make test runs a short one).
+MONKEY_STEPS ?= 3000
 asan: deps
 	@scripts/install-deps scripts/packages-hardening.txt
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKAVRO_SANITIZE=address,undefined -DKAVRO_BENCH=OFF > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-		LSAN_OPTIONS="suppressions=$(CURDIR)/scripts/lsan.supp" \
+		LSAN_OPTIONS="suppressions=$(CURDIR)/scripts/lsan.supp" KAVRO_MONKEY_STEPS=$(MONKEY_STEPS) \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # libFuzzer on each target for FUZZ_SECONDS, from the test programs and the examples; what it finds

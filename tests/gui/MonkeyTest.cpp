@@ -145,7 +145,7 @@ private:
         // Closing offers to save; the boxes answer No, so nothing is written anywhere.
         if (id == cmd::kFileClose && run.ProgramDocs().size() <= 1)
             return;
-        if (id == cmd::kFileNew && run.ProgramDocs().size() >= 4)
+        if ((id == cmd::kFileNew || id == cmd::kExample1) && run.ProgramDocs().size() >= 4)
             return;
         run.Main().ExecuteCommand(id);
     }
