@@ -45,6 +45,7 @@ private slots:
     void typingScrollsToTheInputLine();
     void selectedTextIsCopied();
     void aPasteIsTypedAsInput();
+    void twoProgramsPromptsStandOnLinesOfTheirOwn();
 };
 
 void TerminalTest::followsOutputAtTheEndAndStaysWhereScrolled() {
@@ -125,6 +126,33 @@ void TerminalTest::aPasteIsTypedAsInput() {
         return run.App().GetTerminal().ReadLines(
             [](const CTerminalHistory& lines) { return lines[lines.size() - 1] == "42 "; });
     }));
+}
+
+// The first program asks and waits; the second's question comes on a line of its own.
+void TerminalTest::twoProgramsPromptsStandOnLinesOfTheirOwn() {
+    CRunningApp run;
+    SetProgram(
+        run.ActiveEditor(),
+        QString::fromUtf8("программа\nф32 a;\nпечатьмс(стр8 \"Введите первое целое число:\");"
+                          "\na := ввод()\nконец"));
+    CKavroDoc* first = run.ActiveDoc();
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return run.App().GetTerminal().IsInputPending(); }));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kFileNew));
+    CKavroDoc* second = run.ActiveDoc();
+    QVERIFY(second != first);
+    SetProgram(run.ActiveEditor(),
+               QString::fromUtf8("программа\nпечатьмс(стр8 \"Как вас зовут?\")\nконец"));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitState(second, VMState::Stopped));
+    const auto last = [&](int fromEnd) {
+        return Utf8(run.App().GetTerminal().ReadLines([&](const CTerminalHistory& lines) {
+            return lines[lines.size() - 1 - size_t(fromEnd)];
+        }));
+    };
+    QCOMPARE(last(1), std::string("Введите первое целое число: "));
+    QCOMPARE(last(0), std::string("Как вас зовут? "));
+    first->GetMachine().Stop();
 }
 
 KAVRO_GUI_TEST_MAIN(TerminalTest)
