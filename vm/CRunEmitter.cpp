@@ -587,13 +587,19 @@ void CRunEmitter::KnowInteger(int32_t m) {
             v.integer = true;
 }
 
-// The stack's copies of memory cell m become real before the run stores into it.
+// The stack's copies of memory cell m become real before the run stores into it. The bails
+// after this point find them in their cells: were they still in the snapshot, a bail would copy
+// them again over the copies made here, and an array would keep a reference that no cell holds.
 void CRunEmitter::CopyOut(int32_t m) {
+    bool copied = false;
     for (CValueAt& v : stack)
         if (v.kind == CValueAt::CellCopy && v.cell == m) {
             Materialize(e, {v});
             v.kind = CValueAt::Cell;
+            copied = true;
         }
+    if (copied)
+        snapshot = Virtual();
 }
 
 // Frame cells may be stack positions of this run: before touching one, the stack is real.

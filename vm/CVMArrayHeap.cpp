@@ -40,6 +40,15 @@ void CVMArrayHeap::Untrack(CVMArray* array) noexcept {
     array->heap = nullptr;
 }
 
+CVMArrayHeap::CAccount CVMArrayHeap::Account() const noexcept {
+    CAccount account;
+    for (const CVMArray* a = first; a != nullptr; a = a->nextInHeap) {
+        ++account.arrays;
+        account.references += a->references;
+    }
+    return account;
+}
+
 void CVMArrayHeap::CollectCycles() {
     if (first == nullptr)
         return;

@@ -3,6 +3,8 @@
 // next reset and when it is destroyed.
 #pragma once
 
+#include <cstdint>
+
 class CVMArray;
 
 class CVMArrayHeap {
@@ -19,6 +21,14 @@ public:
     // Frees every array that only arrays of this heap, and no one else, refer to. Must run while
     // no other thread uses the arrays.
     void CollectCycles();
+
+    // The heap's own accounting: the arrays alive in it and the sum of their reference counts.
+    // Two engines that ran one program leave equal accounts.
+    struct CAccount {
+        int64_t arrays = 0, references = 0;
+        bool operator==(const CAccount&) const = default;
+    };
+    CAccount Account() const noexcept;
 
 private:
     friend class CVMArray;

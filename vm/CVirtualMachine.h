@@ -97,6 +97,8 @@ public:
     const CVMCommand& GetCurrent() const noexcept { return current; }
     const ERunTime& GetLastError() const noexcept { return lastError; }
     const CDebugInfo& GetDebugInfo() const noexcept { return debugInfo; }
+    // The arrays the program made, which the next reset's collection of cycles may free.
+    const CVMArrayHeap& GetArrays() const noexcept { return arrays; }
     // Under the view lock: the calls from the program's top level (first) to the routine the
     // machine stands in (last), found from the frames on the stack and the debugger's table.
     std::vector<CCallFrame> GetCallChain() const;
