@@ -4,6 +4,7 @@
 #include "NativeCells.h"
 #include "NativeFrames.h"
 #include "NativeIntegers.h"
+#include "NativeReals.h"
 
 namespace native {
 
@@ -179,37 +180,52 @@ bool CCommandTemplates::Assert(const CValue& operand) {
 }
 
 bool CCommandTemplates::Add(const CValue&) {
-    return IntegerBinary(Opcode::Add);
+    return NumericBinary(Opcode::Add);
 }
 bool CCommandTemplates::Sub(const CValue&) {
-    return IntegerBinary(Opcode::Sub);
+    return NumericBinary(Opcode::Sub);
 }
 bool CCommandTemplates::Mul(const CValue&) {
-    return IntegerBinary(Opcode::Mul);
+    return NumericBinary(Opcode::Mul);
 }
 bool CCommandTemplates::Div(const CValue&) {
-    return IntegerBinary(Opcode::Div);
+    return NumericBinary(Opcode::Div);
 }
 bool CCommandTemplates::Neg(const CValue&) {
-    return IntegerUnary(Opcode::Neg);
+    EnsureDepth(StackEffect(Opcode::Neg).reads);
+    e.Cmp32(Cell(kTop, -1), kInteger);
+    const size_t real = e.Jcc(Cond::ne);
+    IntegerOperation(Opcode::Neg);
+    const size_t done = e.Jmp();
+    e.Patch(real, e.Size());
+    for (const SseWidth w : {SseWidth::Double, SseWidth::Single}) {
+        e.Cmp32(Cell(kTop, -1), RealTag(w));
+        const size_t other = e.Jcc(Cond::ne);
+        NegateInPlace(e, w, Payload(kTop, -1));
+        stubs.ToCommand(e.Jmp(), command + 1);
+        e.Patch(other, e.Size());
+    }
+    stubs.ToSlowPath(e.Jmp(), command);
+    e.Patch(done, e.Size());
+    return true;
 }
 bool CCommandTemplates::Le(const CValue&) {
-    return IntegerBinary(Opcode::Le);
+    return NumericBinary(Opcode::Le);
 }
 bool CCommandTemplates::Ge(const CValue&) {
-    return IntegerBinary(Opcode::Ge);
+    return NumericBinary(Opcode::Ge);
 }
 bool CCommandTemplates::Less(const CValue&) {
-    return IntegerBinary(Opcode::Less);
+    return NumericBinary(Opcode::Less);
 }
 bool CCommandTemplates::Greater(const CValue&) {
-    return IntegerBinary(Opcode::Greater);
+    return NumericBinary(Opcode::Greater);
 }
 bool CCommandTemplates::Equal(const CValue&) {
-    return IntegerBinary(Opcode::Equal);
+    return NumericBinary(Opcode::Equal);
 }
 bool CCommandTemplates::Ne(const CValue&) {
-    return IntegerBinary(Opcode::Ne);
+    return NumericBinary(Opcode::Ne);
 }
 bool CCommandTemplates::And(const CValue&) {
     return IntegerBinary(Opcode::And);
@@ -305,21 +321,65 @@ bool CCommandTemplates::IntegerBinary(Opcode op) {
     EnsureDepth(StackEffect(op).reads);
     IsInteger(Cell(kTop, -1));
     IsInteger(Cell(kTop, -2));
-    e.Mov32(Reg::rax, Payload(kTop, -2));
-    const COperand right = COperand::InMemory(Payload(kTop, -1), Reg::rcx);
-    native::Binary(e, op, Reg::rax, right, Reg::rcx, *this);
-    e.Mov(Payload(kTop, -2), Reg::rax);
-    e.Sub(kTop, kCell);
+    IntegerOperation(op, Payload(kTop, -1));
     return true;
 }
 
 bool CCommandTemplates::IntegerUnary(Opcode op) {
     EnsureDepth(StackEffect(op).reads);
     IsInteger(Cell(kTop, -1));
+    IntegerOperation(op);
+    return true;
+}
+
+void CCommandTemplates::IntegerOperation(Opcode op) {
     e.Mov32(Reg::rax, Payload(kTop, -1));
     native::Unary(e, op, Reg::rax, Reg::rax);
     e.Mov(Payload(kTop, -1), Reg::rax);
+}
+
+// Two integers, or two reals of one width; any other pair the interpreter's.
+bool CCommandTemplates::NumericBinary(Opcode op) {
+    EnsureDepth(StackEffect(op).reads);
+    e.Cmp32(Cell(kTop, -1), kInteger);
+    const size_t real = e.Jcc(Cond::ne);
+    IsInteger(Cell(kTop, -2));
+    IntegerOperation(op, Payload(kTop, -1));
+    const size_t done = e.Jmp();
+    e.Patch(real, e.Size());
+    for (const SseWidth w : {SseWidth::Double, SseWidth::Single}) {
+        e.Cmp32(Cell(kTop, -1), RealTag(w));
+        const size_t other = e.Jcc(Cond::ne);
+        e.Cmp32(Cell(kTop, -2), RealTag(w));
+        If(Cond::ne);
+        RealOperation(w, op);
+        stubs.ToCommand(e.Jmp(), command + 1);
+        e.Patch(other, e.Size());
+    }
+    stubs.ToSlowPath(e.Jmp(), command);
+    e.Patch(done, e.Size());
     return true;
+}
+
+void CCommandTemplates::IntegerOperation(Opcode op, Mem right) {
+    e.Mov32(Reg::rax, Payload(kTop, -2));
+    native::Binary(e, op, Reg::rax, COperand::InMemory(right, Reg::rcx), Reg::rcx, *this);
+    e.Mov(Payload(kTop, -2), Reg::rax);
+    e.Sub(kTop, kCell);
+}
+
+void CCommandTemplates::RealOperation(SseWidth w, Opcode op) {
+    const CRealOperand right = CRealOperand::InMemory(Payload(kTop, -1));
+    e.Movs(w, Xmm::xmm0, Payload(kTop, -2));
+    if (IsComparison(op)) {
+        RealCompare(e, w, op, Xmm::xmm0, right, Reg::rax, Xmm::xmm1, Reg::rcx);
+        SetTag(e, Cell(kTop, -2), kInteger);
+        e.Mov(Payload(kTop, -2), Reg::rax);
+    } else {
+        RealArithmetic(e, w, op, Xmm::xmm0, right, Xmm::xmm1, *this);
+        e.Movs(w, Payload(kTop, -2), Xmm::xmm0);
+    }
+    e.Sub(kTop, kCell);
 }
 
 // One index into one dimension is found here, the rest by NativeElement; anything amiss goes the

@@ -64,7 +64,13 @@ private:
     void Drop();
     void CallFunction(int32_t target);
     bool IntegerBinary(Opcode op);
+    bool NumericBinary(Opcode op);
     bool IntegerUnary(Opcode op);
+    // The operation on the integers (the right one at `right`) or the reals of the width at the
+    // top, the result in the left one's cell.
+    void IntegerOperation(Opcode op, Mem right);
+    void IntegerOperation(Opcode op); // unary
+    void RealOperation(SseWidth w, Opcode op);
     // rax = the element the indices below the count select in the array at the top.
     void FindElement(Opcode indexing);
     // rdx = the cell of an indexing's first index, below its count.

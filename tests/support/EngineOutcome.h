@@ -33,6 +33,15 @@ inline void PrintTo(const CEngineOutcome& o, std::ostream* out) {
             *out << " cell " << cell << " [" << o.memory[cell] << "]";
 }
 
+// A value's display text, and a real's bits, which show what the text hides: -0.0, a NaN's sign
+// and payload, the digits past the sixth.
+inline std::string TextAndBits(const CValue& v) {
+    std::string text = v.ToString();
+    if (v.GetType() == ValueType::Real64 || v.GetType() == ValueType::Real32)
+        text += " bits " + std::to_string(v.Bits());
+    return text;
+}
+
 // The run of `code` on `engine`, with `input` typed in advance.
 inline CEngineOutcome RunOn(CVirtualMachine::Engine engine, const std::vector<CVMCommand>& code,
                             const std::vector<std::string>& input = {}) {
@@ -45,9 +54,11 @@ inline CEngineOutcome RunOn(CVirtualMachine::Engine engine, const std::vector<CV
     CEngineOutcome o;
     o.error = RunOnWorker(machine);
     o.output = terminal.Text();
-    o.stack = StackTexts(machine);
+    const CVMStack& stack = machine.GetStack();
+    for (int32_t i = stack.GetCount() - 1; i >= 0; --i)
+        o.stack.push_back(TextAndBits(stack.Peek(i)));
     for (int32_t cell = 0; cell < CVirtualMachine::kCells; ++cell)
-        o.memory.push_back(machine.GetMemory().At(cell).ToString());
+        o.memory.push_back(TextAndBits(machine.GetMemory().At(cell)));
     o.pc = machine.GetPc();
     o.frame = machine.GetStack().GetFrame();
     o.heap = machine.GetArrays().Account();
