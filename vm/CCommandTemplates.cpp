@@ -3,6 +3,7 @@
 #include "Interpreter.h"
 #include "NativeCells.h"
 #include "NativeFrames.h"
+#include "NativeFunctions.h"
 #include "NativeIntegers.h"
 #include "NativeReals.h"
 
@@ -76,6 +77,13 @@ bool CCommandTemplates::Store(const CValue& operand) {
 }
 
 bool CCommandTemplates::Call(const CValue& operand) {
+    if (operand.GetType() == ValueType::SystemFunction) {
+        const CNativeFunction* f = FindNativeFunction(operand.Handler());
+        if (f == nullptr || f->ofNumber == nullptr)
+            return false;
+        CallOfNumber(*f);
+        return true;
+    }
     if (!InCode(operand, ValueType::Function))
         return false; // a system function, or an operand the compiler never makes
     CallFunction(operand.Number());
@@ -314,6 +322,37 @@ void CCommandTemplates::CallFunction(int32_t target) {
     e.Mov32(kFrame, Reg::rcx);
     e.Add(kTop, kFrameRecord * kCell);
     stubs.ToCommand(e.Jmp(), target);
+}
+
+// [x, 1] -> f(x): an integer or a Real64 argument converted as AsNumber does; the rest, and a
+// value outside the domain, the interpreter's.
+void CCommandTemplates::CallOfNumber(const CNativeFunction& f) {
+    EnsureDepth(2);
+    IsInteger(Cell(kTop, -1));
+    e.Cmp32(Payload(kTop, -1), 1);
+    If(Cond::ne);
+    e.Cmp32(Cell(kTop, -2), kReal64);
+    const size_t integer = e.Jcc(Cond::ne);
+    e.Movs(SseWidth::Double, Xmm::xmm0, Payload(kTop, -2));
+    const size_t converted = e.Jmp();
+    e.Patch(integer, e.Size());
+    IsInteger(Cell(kTop, -2));
+    e.Mov32(Reg::rax, Payload(kTop, -2));
+    e.Cvtsi2sd(Xmm::xmm0, Reg::rax);
+    e.Patch(converted, e.Size());
+    if (f.squareRoot) {
+        e.Arith(SseWidth::Double, SseOp::Sqrt, Xmm::xmm0, Xmm::xmm0);
+        e.Movs(SseWidth::Double, Payload(kTop, -2), Xmm::xmm0);
+    } else {
+        e.Lea(Reg::rdi, Payload(kTop, -2)); // the result over the argument
+        e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(f.ofNumber));
+        e.Call(Reg::rax);
+        e.Movzx8(Reg::rax, Reg::rax);
+        e.Test32(Reg::rax, Reg::rax);
+        If(Cond::e);
+    }
+    SetTag(e, Cell(kTop, -2), kReal64);
+    e.Sub(kTop, kCell);
 }
 
 // Results go back as whole words: an integer's upper half stays zero.

@@ -11,6 +11,8 @@
 #include "CVMCommand.h"
 #include "CX64Emitter.h"
 
+struct CNativeFunction;
+
 namespace native {
 
 class CCommandTemplates final : private CCheckFailure {
@@ -63,6 +65,7 @@ private:
     void StoreParameter(int32_t index);
     void Drop();
     void CallFunction(int32_t target);
+    void CallOfNumber(const CNativeFunction& f);
     bool IntegerBinary(Opcode op);
     bool NumericBinary(Opcode op);
     bool IntegerUnary(Opcode op);

@@ -6,6 +6,8 @@
 //               registers popped, return.
 //   leave       eax = kLeave, to exit; context.pc and context.executing are set.
 //   outside     eax = kOutside, to exit.
+//   release     a subroutine: the array in r11 loses its last reference and goes, every register
+//               but r11 kept (a run's values live in caller-saved ones).
 //   transfer    to command context.pc: outside unless it is one, leave if the state is not
 //               Running or a reader waits, else through the table of command addresses.
 //   returnTo    to command eax (a return's label) the same way, but without the look at the state.
@@ -27,8 +29,9 @@
 //   r15  the frame base, 32 bits with the upper half zero
 //   rbp  the top at which the stack holds its most values
 //   rsp  16-byte aligned for calls
-// The commands use rax, rcx, rdx, rsi, rdi and r8-r11 as they please; a run keeps its values in
-// rcx, rsi, rdi and r8-r10 and leaves rax, rdx and r11 to the commands. A command that calls out
+// The commands use rax, rcx, rdx, rsi, rdi, r8-r11 and xmm0-xmm15 as they please; a run keeps its
+// values in rcx, rsi, rdi, r8-r10 and xmm0-xmm7 and leaves rax, rdx, r11, xmm14 and xmm15 to the
+// commands. A command that calls out
 // writes the top and the frame back into the context first and reloads them after.
 #pragma once
 
@@ -78,6 +81,9 @@ public:
     void ToSlowPath(size_t at, int32_t command) { toSlowPath.push_back({at, command}); }
     // The rel32 at `at` goes to a release of the array in rcx, then to command `command` + 1.
     void ToRelease(size_t at, int32_t command) { toRelease.push_back({at, command}); }
+    // The array in `array` loses a reference, the last one through the release subroutine; every
+    // register but r11 kept.
+    void ReleaseKeeping(Reg array);
 
     void EmitFellOff();
     // The slow paths, the leaves and the releases the commands' code jumps to.
@@ -97,6 +103,7 @@ private:
 
     void EmitEntry();
     void EmitExits();
+    void EmitRelease();
     void EmitTransfers(const void* const* addresses);
     void OutsideUnlessCommand(); // eax: a command's number
     void ToCommandInEax(const void* const* addresses);
@@ -106,7 +113,7 @@ private:
 
     CX64Emitter& e;
     const int32_t count, stateAt, readersAt;
-    size_t exit = 0, leave = 0, outside = 0, transfer = 0, returnTo = 0;
+    size_t exit = 0, leave = 0, outside = 0, release = 0, transfer = 0, returnTo = 0;
     std::vector<CJump> toCommand, toSlowPath, toRelease;
     std::vector<CLeave> leaves;
 };

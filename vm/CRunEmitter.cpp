@@ -8,28 +8,45 @@ namespace native {
 
 namespace {
 
-// The registers the values may take; rax, rdx and r11 stay free for the commands' own use.
+// The registers the values may take; rax, rdx, r11, xmm14 and xmm15 stay free for the commands'
+// own use.
 constexpr Reg kPool[] = {Reg::rcx, Reg::rsi, Reg::rdi, Reg::r8, Reg::r9, Reg::r10};
+constexpr Xmm kRealPool[] = {Xmm::xmm0, Xmm::xmm1, Xmm::xmm2, Xmm::xmm3,
+                             Xmm::xmm4, Xmm::xmm5, Xmm::xmm6, Xmm::xmm7};
+constexpr Xmm kLeft = Xmm::xmm14, kScratch = Xmm::xmm15;
+
+bool IsReal(const CRunEmitter::CValueAt& v) {
+    return v.kind == CRunEmitter::CValueAt::RealRegister || v.real;
+}
+bool IsInteger(const CRunEmitter::CValueAt& v) {
+    return v.kind == CRunEmitter::CValueAt::Constant || v.kind == CRunEmitter::CValueAt::Register ||
+           v.integer;
+}
+// In its stack cell with a tag that only the running code sees.
+bool IsUnknownCell(const CRunEmitter::CValueAt& v) {
+    return v.kind == CRunEmitter::CValueAt::Cell && !v.integer && !v.real;
+}
 
 } // namespace
 
 void EmitRuns(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-              const CStraightRuns& runs, const std::vector<CRunEntry>& runEntries,
-              std::vector<size_t>& entries) {
+              const CStraightRuns& runs, const CRealCells& reals,
+              const std::vector<CRunEntry>& runEntries, std::vector<size_t>& entries) {
     std::vector<CRunEmitter::CBail> bails;
     for (const CRunEntry& entry : runEntries) {
         e.Patch(entry.jump, e.Size());
         entries[static_cast<size_t>(entry.first)] = e.Size();
-        CRunEmitter(e, stubs, code, runs, entry.first, bails).Emit(entry.jump + 4);
+        CRunEmitter(e, stubs, code, runs, reals, entry.first, bails).Emit(entry.jump + 4);
     }
     for (const CRunEmitter::CBail& b : bails)
         CRunEmitter::EmitBail(e, stubs, b);
 }
 
 CRunEmitter::CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-                         const CStraightRuns& runs, int32_t first, std::vector<CBail>& bails)
-    : e(e), stubs(stubs), code(code), runs(runs), first(first), end(runs.End(first)), bails(bails) {
-}
+                         const CStraightRuns& runs, const CRealCells& reals, int32_t first,
+                         std::vector<CBail>& bails)
+    : e(e), stubs(stubs), code(code), runs(runs), reals(reals), first(first), end(runs.End(first)),
+      bails(bails) {}
 
 void CRunEmitter::Emit(size_t ownCode) {
     const CRunShape shape = runs.Shape(first);
@@ -92,6 +109,7 @@ void CRunEmitter::Push(const CValue& value) {
     }
     // Any other constant goes to its cell now (it is no array: the runs see to that).
     StoreConstant(e, Cell(kTop, Depth()), value);
+    v.real = value.GetType() == ValueType::Real64;
     PushValue(v);
 }
 
@@ -144,10 +162,11 @@ void CRunEmitter::Ret(int32_t i) {
         Move(e, Cell(kTop, to), Cell(kTop, p - 1), Reg::rax, Reg::rdx);
         break;
     case CValueAt::CellCopy:
-        CopyValue(e, Cell(kTop, to), Cell(kMemory, result.cell), result.integer);
+        CopyValue(e, Cell(kTop, to), Cell(kMemory, result.cell), result.integer || result.real);
         break;
     case CValueAt::Constant:
-    case CValueAt::Register: {
+    case CValueAt::Register:
+    case CValueAt::RealRegister: {
         CValueAt moved = result;
         moved.position = to;
         Materialize(e, {moved});
@@ -164,6 +183,14 @@ void CRunEmitter::Double() {
     CValueAt& top = Slot(Depth() - 1);
     if (top.kind == CValueAt::CellCopy) {
         PushValue(CValueAt(top));
+        return;
+    }
+    if (top.kind == CValueAt::Cell && top.real) { // a real in its cell: into a register
+        CValueAt copy = top;
+        copy.kind = CValueAt::RealRegister;
+        copy.xmm = AllocateReal();
+        e.Movs(SseWidth::Double, copy.xmm, Payload(kTop, top.position));
+        PushValue(copy);
         return;
     }
     if (top.kind == CValueAt::Cell && !top.integer) {
@@ -207,7 +234,12 @@ void CRunEmitter::LoadArr(int32_t i, int32_t k) {
     }
     Element(array.cell, k, Depth() - 2);
     CValueAt result;
-    if (runs.ReadInRun(i, end)) { // read as an integer by this run
+    const int32_t reader = runs.Reader(i, end);
+    // Read as an integer by this run, unless a store takes it as it is (an array, a row of an
+    // array of arrays, perhaps).
+    const bool stored = reader >= 0 && (code[reader].opcode == Opcode::Store ||
+                                        code[reader].opcode == Opcode::StoreArr);
+    if (reader >= 0 && !stored) {
         e.Cmp32(Cell(Reg::rdx, 0), kInteger);
         If(::Cond::ne);
         result.kind = CValueAt::Register;
@@ -223,7 +255,8 @@ void CRunEmitter::LoadArr(int32_t i, int32_t k) {
     PushValue(result);
 }
 
-// [indices…, k, value, array] -> nothing.
+// [indices…, k, value, array] -> nothing. A value of a tag not known here may be an array: the
+// array then says that it holds one, and the element's old array goes.
 void CRunEmitter::StoreArr(int32_t k) {
     const CValueAt array = Slot(Depth() - 1);
     const CValueAt value = Slot(Depth() - 2); // a copy: Slot may grow the stack at its front
@@ -231,24 +264,27 @@ void CRunEmitter::StoreArr(int32_t k) {
         (value.kind == CValueAt::CellCopy && value.cell == array.cell)) {
         BailAlways();
     } else {
-        if (value.kind == CValueAt::Cell && !value.integer) {
-            e.Cmp32(Cell(kTop, value.position), kInteger);
-            If(::Cond::ne);
-        }
         Element(array.cell, k, Depth() - 3); // rax = the array, rdx = the element
         const Mem holds = ArrayField(Reg::rax, &CVMArray::HoldsArraysOffset);
-        if (value.kind == CValueAt::CellCopy && !value.integer) {
-            e.Cmp32(Cell(kMemory, value.cell), kArray);
+        const bool any = value.kind == CValueAt::Cell && !value.integer && !value.real;
+        const Mem valueCell = value.kind == CValueAt::CellCopy ? Cell(kMemory, value.cell)
+                                                               : Cell(kTop, value.position);
+        if ((value.kind == CValueAt::CellCopy && !value.integer && !value.real) || any) {
+            e.Cmp32(valueCell, kArray);
             const size_t notArray = e.Jcc(::Cond::ne);
             e.Mov32Imm(holds, 1);
             e.Patch(notArray, e.Size());
         }
-        // The old element would need a release; an array that never held one has none.
+        // The old element's array goes first (the array and the value keep their own references
+        // meanwhile); an array that never held one has none.
         e.Cmp32(holds, 0);
         const size_t none = e.Jcc(::Cond::e);
         e.Cmp32(Cell(Reg::rdx, 0), kArray);
-        If(::Cond::e);
+        const size_t notArray = e.Jcc(::Cond::ne);
+        e.Mov(Reg::r11, Payload(Reg::rdx, 0));
+        stubs.ReleaseKeeping(Reg::r11);
         e.Patch(none, e.Size());
+        e.Patch(notArray, e.Size());
         switch (value.kind) {
         case CValueAt::Constant:
             SetTag(e, Cell(Reg::rdx, 0), kInteger);
@@ -258,14 +294,18 @@ void CRunEmitter::StoreArr(int32_t k) {
             SetTag(e, Cell(Reg::rdx, 0), kInteger);
             e.Mov(Payload(Reg::rdx, 0), value.reg);
             break;
+        case CValueAt::RealRegister:
+            SetTag(e, Cell(Reg::rdx, 0), kReal64);
+            e.Movs(SseWidth::Double, Payload(Reg::rdx, 0), value.xmm);
+            break;
         case CValueAt::CellCopy: // another variable's value, an array with a reference
             e.Mov(Reg::r11, Reg::rdx);
-            CopyValue(e, Cell(Reg::r11, 0), Cell(kMemory, value.cell), value.integer);
+            CopyValue(e, Cell(Reg::r11, 0), valueCell, value.integer || value.real);
             break;
-        case CValueAt::Cell:
-            SetTag(e, Cell(Reg::rdx, 0), kInteger);
-            e.Mov32(Reg::rax, Payload(kTop, value.position));
-            e.Mov(Payload(Reg::rdx, 0), Reg::rax);
+        case CValueAt::Cell: // moved out of its cell
+            Move(e, Cell(Reg::rdx, 0), valueCell, Reg::rax, Reg::r11);
+            if (any)
+                SetTag(e, valueCell, kEmpty32);
             break;
         }
     }
@@ -275,6 +315,10 @@ void CRunEmitter::StoreArr(int32_t k) {
 
 void CRunEmitter::Unary(Opcode op) {
     const CValueAt v = Slot(Depth() - 1);
+    if (op == Opcode::Neg && TakesReals(v, v)) {
+        RealNeg();
+        return;
+    }
     if (v.kind == CValueAt::Constant) {
         const int32_t n = v.constant;
         Pop();
@@ -296,6 +340,14 @@ void CRunEmitter::Unary(Opcode op) {
 void CRunEmitter::Binary(Opcode op) {
     const CValueAt right = Slot(Depth() - 1);
     const CValueAt left = Slot(Depth() - 2);
+    if (IsRealBinary(op) && TakesReals(left, right)) {
+        RealBinary(op);
+        return;
+    }
+    if (IsRealBinary(op) && IsUnknownCell(left) && IsUnknownCell(right)) {
+        DynamicBinary(op);
+        return;
+    }
     // Every check first: a bail finds nothing changed.
     Fetch(left, Reg::rax);
     const bool constant = right.kind == CValueAt::Constant;
@@ -313,6 +365,79 @@ void CRunEmitter::Binary(Opcode op) {
     PushValue(result);
 }
 
+void CRunEmitter::RealBinary(Opcode op) {
+    // Every check first: a bail finds nothing changed.
+    FetchReal(Slot(Depth() - 2), kLeft);
+    const CRealOperand right = RealOperandOf(Slot(Depth() - 1)); // known now if it is the same
+    CValueAt result;
+    if (IsComparison(op)) {
+        RealCompare(e, SseWidth::Double, op, kLeft, right, Reg::rax, kScratch, Reg::rdx);
+        result.kind = CValueAt::Register;
+    } else {
+        RealArithmetic(e, SseWidth::Double, op, kLeft, right, kScratch, *this);
+        result.kind = CValueAt::RealRegister;
+    }
+    Forget(Pop());
+    Forget(Pop());
+    if (result.kind == CValueAt::Register) {
+        result.reg = Allocate();
+        e.Mov32(result.reg, Reg::rax);
+    } else {
+        result.xmm = AllocateReal();
+        e.Movapd(result.xmm, kLeft);
+    }
+    PushValue(result);
+}
+
+// As the command's own template does it, on the two cells.
+void CRunEmitter::DynamicBinary(Opcode op) {
+    const Mem right = Cell(kTop, Depth() - 1), left = Cell(kTop, Depth() - 2);
+    e.Cmp32(right, kInteger);
+    const size_t real = e.Jcc(::Cond::ne);
+    e.Cmp32(left, kInteger);
+    If(::Cond::ne);
+    e.Mov32(Reg::rax, PayloadOf(left));
+    native::Binary(e, op, Reg::rax, COperand::InMemory(PayloadOf(right), Reg::r11), Reg::rdx,
+                   *this);
+    e.Mov(PayloadOf(left), Reg::rax);
+    const size_t done = e.Jmp();
+    e.Patch(real, e.Size());
+    e.Cmp32(right, kReal64);
+    If(::Cond::ne);
+    e.Cmp32(left, kReal64);
+    If(::Cond::ne);
+    e.Movs(SseWidth::Double, kLeft, PayloadOf(left));
+    const CRealOperand operand = CRealOperand::InMemory(PayloadOf(right));
+    if (IsComparison(op)) {
+        RealCompare(e, SseWidth::Double, op, kLeft, operand, Reg::rax, kScratch, Reg::rdx);
+        SetTag(e, left, kInteger);
+        e.Mov(PayloadOf(left), Reg::rax);
+    } else {
+        RealArithmetic(e, SseWidth::Double, op, kLeft, operand, kScratch, *this);
+        e.Movs(SseWidth::Double, PayloadOf(left), kLeft);
+    }
+    e.Patch(done, e.Size());
+    Pop();
+    Pop();
+    CValueAt result; // in the left one's cell
+    result.integer = IsComparison(op);
+    PushValue(result);
+}
+
+// The sign flipped as C++ flips it: the sign bit alone, of a NaN too.
+void CRunEmitter::RealNeg() {
+    FetchReal(Slot(Depth() - 1), kLeft);
+    e.MovImm64(Reg::rax, uint64_t{1} << 63);
+    e.Movq(kScratch, Reg::rax);
+    e.Xorpd(kLeft, kScratch);
+    Forget(Pop());
+    CValueAt result;
+    result.kind = CValueAt::RealRegister;
+    result.xmm = AllocateReal();
+    e.Movapd(result.xmm, kLeft);
+    PushValue(result);
+}
+
 // --- the commands' pieces ---
 
 void CRunEmitter::LoadCell(int32_t m) {
@@ -326,6 +451,7 @@ void CRunEmitter::LoadCell(int32_t m) {
     v.kind = CValueAt::CellCopy;
     v.cell = m;
     v.integer = cellIntegers.count(m) != 0;
+    v.real = cellReals.count(m) != 0;
     PushValue(v);
 }
 
@@ -343,41 +469,78 @@ void CRunEmitter::LoadParameter(int32_t index) {
 
 void CRunEmitter::StoreCell(int32_t m) {
     CopyOut(m);
-    CValueAt& top = Slot(Depth() - 1);
-    if (top.kind == CValueAt::Cell && !top.integer) { // an unknown value: as the interpreter does
-        e.Cmp32(Cell(kTop, top.position), kInteger);
-        If(::Cond::ne);
-        top.integer = true;
+    if (IsUnknownCell(Slot(Depth() - 1))) {
+        StoreAnyValue(m);
+        return;
     }
-    if (!cellIntegers.count(m)) { // the cell's old value may be an array to release
+    if (!cellIntegers.count(m) && !cellReals.count(m)) { // the old value may be an array
         e.Cmp32(Cell(kMemory, m), kArray);
         If(::Cond::e);
     }
     const CValueAt v = Pop();
-    if (v.kind == CValueAt::CellCopy) { // one variable into another, an array with a reference
-        CopyValue(e, Cell(kMemory, m), Cell(kMemory, v.cell), v.integer);
-        if (v.integer)
-            cellIntegers.insert(m);
+    const Mem cell = Cell(kMemory, m);
+    switch (v.kind) {
+    case CValueAt::CellCopy: // one variable into another, an array with a reference
+        CopyValue(e, cell, Cell(kMemory, v.cell), v.integer || v.real);
+        Know(m, v.integer, v.real);
+        break;
+    case CValueAt::RealRegister:
+        SetTag(e, cell, kReal64);
+        e.Movs(SseWidth::Double, PayloadOf(cell), v.xmm);
+        Know(m, false, true);
+        break;
+    case CValueAt::Cell: // an integer or a real, known so
+        SetTag(e, cell, v.real ? kReal64 : kInteger);
+        e.Mov(Reg::rax, Payload(kTop, v.position));
+        e.Mov(PayloadOf(cell), Reg::rax);
+        Know(m, !v.real, v.real);
+        break;
+    case CValueAt::Constant:
+    case CValueAt::Register:
+        SetTag(e, cell, kInteger);
+        if (v.kind == CValueAt::Constant)
+            e.Mov64Imm(PayloadOf(cell), v.constant);
         else
-            cellIntegers.erase(m);
-    } else {
-        SetTag(e, Cell(kMemory, m), kInteger);
-        if (v.kind == CValueAt::Constant) {
-            e.Mov64Imm(Payload(kMemory, m), v.constant);
-        } else if (v.kind == CValueAt::Register) {
-            e.Mov(Payload(kMemory, m), v.reg);
-        } else {
-            e.Mov32(Reg::rax, Payload(kTop, v.position));
-            e.Mov(Payload(kMemory, m), Reg::rax);
-        }
-        cellIntegers.insert(m);
+            e.Mov(PayloadOf(cell), v.reg);
+        Know(m, true, false);
+        break;
     }
     if (const auto old = cellValues.find(m); old != cellValues.end()) {
         Forget(old->second);
         cellValues.erase(old);
     }
-    if (v.kind == CValueAt::Constant || v.kind == CValueAt::Register)
+    if (v.kind == CValueAt::Constant || v.kind == CValueAt::Register ||
+        v.kind == CValueAt::RealRegister)
         cellValues[m] = v; // the popped value's use passes to the cell
+}
+
+// The old value goes as the interpreter's move assignment lets it go: an array loses the cell's
+// reference, after the new value is in place.
+void CRunEmitter::StoreAnyValue(int32_t m) {
+    const CValueAt v = Pop();
+    const Mem to = Cell(kMemory, m), from = Cell(kTop, v.position);
+    const bool mayHoldArray = !cellIntegers.count(m) && !cellReals.count(m);
+    size_t plain = 0;
+    if (mayHoldArray) {
+        e.Cmp32(to, kArray);
+        plain = e.Jcc(::Cond::ne);
+        e.Mov(Reg::r11, PayloadOf(to));
+        Move(e, to, from, Reg::rax, Reg::rdx);
+        SetTag(e, from, kEmpty32);
+        stubs.ReleaseKeeping(Reg::r11);
+        const size_t done = e.Jmp();
+        e.Patch(plain, e.Size());
+        plain = done;
+    }
+    Move(e, to, from, Reg::rax, Reg::rdx);
+    SetTag(e, from, kEmpty32); // moved out: a free cell holds no array
+    if (mayHoldArray)
+        e.Patch(plain, e.Size());
+    Know(m, false, false);
+    if (const auto old = cellValues.find(m); old != cellValues.end()) {
+        Forget(old->second);
+        cellValues.erase(old);
+    }
 }
 
 void CRunEmitter::StoreParameter(int32_t index) {
@@ -396,7 +559,7 @@ void CRunEmitter::StoreParameter(int32_t index) {
     e.Mov(Payload(Reg::rax, 0), Reg::rdx);
     Pop();
     for (CValueAt& v : stack) // it may have written over one of them
-        v.integer = false;
+        v.integer = v.real = false;
 }
 
 void CRunEmitter::Drop() {
@@ -463,21 +626,25 @@ void CRunEmitter::Element(int32_t m, int32_t k, int32_t indicesEnd) {
 
 // --- the values and their registers ---
 
-// Before a command: two registers free (spilling what must go), and its bail's snapshot.
+// Before a command: two registers of each kind free (spilling what must go), and its bail's
+// snapshot.
 void CRunEmitter::Prepare(int32_t i) {
     command = i;
-    while (FreeRegisters() < 2) {
+    while (FreeRegisters() < 2 || FreeRealRegisters() < 2) {
+        const CValueAt::Kind spilled =
+            FreeRegisters() < 2 ? CValueAt::Register : CValueAt::RealRegister;
         if (!cellValues.empty()) { // forgetting what a cell holds costs nothing
             Forget(cellValues.begin()->second);
             cellValues.erase(cellValues.begin());
             continue;
         }
         for (CValueAt& v : stack)
-            if (v.kind == CValueAt::Register) {
+            if (v.kind == spilled) {
                 Materialize(e, {v});
                 Forget(v);
                 v.kind = CValueAt::Cell;
-                v.integer = true;
+                v.integer = spilled == CValueAt::Register;
+                v.real = !v.integer;
                 break;
             }
     }
@@ -508,6 +675,22 @@ int CRunEmitter::FreeRegisters() const {
     return n;
 }
 
+int CRunEmitter::FreeRealRegisters() const {
+    int n = 0;
+    for (Xmm r : kRealPool)
+        n += realUses[static_cast<size_t>(r)] == 0;
+    return n;
+}
+
+Xmm CRunEmitter::AllocateReal() {
+    for (Xmm r : kRealPool)
+        if (realUses[static_cast<size_t>(r)] == 0) {
+            realUses[static_cast<size_t>(r)] = 1;
+            return r;
+        }
+    return kScratch; // never: Prepare keeps two free
+}
+
 Reg CRunEmitter::Allocate() {
     for (Reg r : kPool)
         if (uses[static_cast<size_t>(r)] == 0) {
@@ -528,11 +711,15 @@ Reg CRunEmitter::Temporary() {
 void CRunEmitter::Forget(const CValueAt& v) {
     if (v.kind == CValueAt::Register)
         --uses[static_cast<size_t>(v.reg)];
+    if (v.kind == CValueAt::RealRegister)
+        --realUses[static_cast<size_t>(v.xmm)];
 }
 
 void CRunEmitter::Share(const CValueAt& v) {
     if (v.kind == CValueAt::Register)
         ++uses[static_cast<size_t>(v.reg)];
+    if (v.kind == CValueAt::RealRegister)
+        ++realUses[static_cast<size_t>(v.xmm)];
 }
 
 // The value at position p, which may lie below the entry (then it is in its cell).
@@ -559,25 +746,73 @@ void CRunEmitter::PushValue(CValueAt v) {
 
 // Its integer in `to` (a value in its cell must be an integer, or the command bails).
 void CRunEmitter::Fetch(const CValueAt& v, Reg to) {
+    if (IsReal(v)) { // the interpreter reports it
+        BailAlways();
+        return;
+    }
     switch (v.kind) {
+    case CValueAt::RealRegister: return;
     case CValueAt::Constant: e.MovImm32(to, static_cast<uint32_t>(v.constant)); return;
     case CValueAt::Register:
         if (v.reg != to)
             e.Mov32(to, v.reg);
         return;
     case CValueAt::Cell:
-    case CValueAt::CellCopy: {
-        const Mem cell = v.kind == CValueAt::Cell ? Cell(kTop, v.position) : Cell(kMemory, v.cell);
-        if (!v.integer) {
-            e.Cmp32(cell, kInteger);
-            If(::Cond::ne);
-            if (v.kind == CValueAt::CellCopy) // and so it stays until the run stores there
-                KnowInteger(v.cell);
-        }
-        e.Mov32(to, PayloadOf(cell));
-        return;
+    case CValueAt::CellCopy: e.Mov32(to, PayloadOf(CheckedCell(v, kInteger))); return;
     }
+}
+
+Mem CRunEmitter::CheckedCell(const CValueAt& v, int32_t tag) {
+    const Mem cell = v.kind == CValueAt::Cell ? Cell(kTop, v.position) : Cell(kMemory, v.cell);
+    if (tag == kInteger ? v.integer : v.real)
+        return cell;
+    e.Cmp32(cell, tag);
+    If(::Cond::ne);
+    if (v.kind == CValueAt::CellCopy) // and so it stays until the run stores there
+        tag == kInteger ? KnowInteger(v.cell) : KnowReal(v.cell);
+    return cell;
+}
+
+CRealOperand CRunEmitter::RealOperandOf(const CValueAt& v) {
+    switch (v.kind) {
+    case CValueAt::RealRegister: return CRealOperand::In(v.xmm);
+    case CValueAt::Cell:
+    case CValueAt::CellCopy: return CRealOperand::InMemory(PayloadOf(CheckedCell(v, kReal64)));
+    default: // an integer: the interpreter reports the mismatch
+        BailAlways();
+        return CRealOperand::In(kScratch);
     }
+}
+
+void CRunEmitter::FetchReal(const CValueAt& v, Xmm to) {
+    const CRealOperand operand = RealOperandOf(v);
+    if (operand.inMemory)
+        e.Movs(SseWidth::Double, to, operand.mem);
+    else if (operand.reg != to)
+        e.Movapd(to, operand.reg);
+}
+
+// Whether an operation on the two goes the real way: one of them is known to be a real, or
+// neither is known to be an integer and a variable among them is guessed real.
+bool CRunEmitter::TakesReals(const CValueAt& left, const CValueAt& right) const {
+    const auto guessed = [this](const CValueAt& v) {
+        return v.kind == CValueAt::CellCopy && reals.Real(v.cell);
+    };
+    if (IsReal(left) || IsReal(right))
+        return true;
+    return !IsInteger(left) && !IsInteger(right) && (guessed(left) || guessed(right));
+}
+
+void CRunEmitter::KnowReal(int32_t m) {
+    cellReals.insert(m);
+    for (CValueAt& v : stack)
+        if (v.kind == CValueAt::CellCopy && v.cell == m)
+            v.real = true;
+}
+
+void CRunEmitter::Know(int32_t m, bool integer, bool real) {
+    integer ? (void)cellIntegers.insert(m) : (void)cellIntegers.erase(m);
+    real ? (void)cellReals.insert(m) : (void)cellReals.erase(m);
 }
 
 void CRunEmitter::KnowInteger(int32_t m) {
@@ -608,7 +843,10 @@ void CRunEmitter::MakeReal() {
         if (v.kind != CValueAt::Cell) {
             Materialize(e, {v});
             Forget(v);
-            v.integer = v.integer || v.kind != CValueAt::CellCopy;
+            if (v.kind == CValueAt::RealRegister)
+                v.real = true;
+            else
+                v.integer = v.integer || v.kind != CValueAt::CellCopy;
             v.kind = CValueAt::Cell;
         }
     snapshot.clear(); // nothing virtual is left for a bail to write
@@ -629,7 +867,12 @@ void CRunEmitter::Materialize(CX64Emitter& e, const std::vector<CValueAt>& value
             continue;
         const Mem cell = Cell(kTop, v.position);
         if (v.kind == CValueAt::CellCopy) { // a copy: an array gains a reference
-            CopyValue(e, cell, Cell(kMemory, v.cell), v.integer);
+            CopyValue(e, cell, Cell(kMemory, v.cell), v.integer || v.real);
+            continue;
+        }
+        if (v.kind == CValueAt::RealRegister) {
+            SetTag(e, cell, kReal64);
+            e.Movs(SseWidth::Double, PayloadOf(cell), v.xmm);
             continue;
         }
         SetTag(e, cell, kInteger);

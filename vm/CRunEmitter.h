@@ -1,4 +1,5 @@
-// The code of the straight runs, with their integers in registers. Positions count from the run's
+// The code of the straight runs, with their integers in general registers and their reals (Real64)
+// in SSE ones. Positions count from the run's
 // entry top (p = 0 is the first free cell); the top register stays there until the run ends. A
 // value is a constant, an integer in a register, or in its stack cell; cells are written only
 // where the stack must be real: at a bail, before a jump, at the run's end.
@@ -12,9 +13,11 @@
 
 #include "CCheckFailure.h"
 #include "CNativeStubs.h"
+#include "CRealCells.h"
 #include "CStraightRuns.h"
 #include "CVMCommand.h"
 #include "CX64Emitter.h"
+#include "NativeReals.h"
 
 namespace native {
 
@@ -27,18 +30,21 @@ struct CRunEntry {
 // Emits every run, then the bails of all of them; the entries of the runs' first commands become
 // the runs.
 void EmitRuns(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-              const CStraightRuns& runs, const std::vector<CRunEntry>& runEntries,
-              std::vector<size_t>& entries);
+              const CStraightRuns& runs, const CRealCells& reals,
+              const std::vector<CRunEntry>& runEntries, std::vector<size_t>& entries);
 
 class CRunEmitter final : private CCheckFailure {
 public:
     struct CValueAt {
-        // In its stack cell; an integer constant; an integer in a register; or the value of a
-        // memory cell, not yet copied (while the run does not store into that cell).
-        enum Kind { Cell, Constant, Register, CellCopy } kind = Cell;
+        // In its stack cell; an integer constant; an integer in a register; the value of a
+        // memory cell, not yet copied (while the run does not store into that cell); or a Real64
+        // in an SSE register.
+        enum Kind { Cell, Constant, Register, CellCopy, RealRegister } kind = Cell;
         bool integer = false; // known to be an integer
+        bool real = false;    // known to be a Real64
         int32_t constant = 0;
         Reg reg = Reg::rax;
+        Xmm xmm = Xmm::xmm0;
         int32_t cell = 0; // of a CellCopy
         int32_t position = 0;
     };
@@ -51,7 +57,8 @@ public:
     };
 
     CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-                const CStraightRuns& runs, int32_t first, std::vector<CBail>& bails);
+                const CStraightRuns& runs, const CRealCells& reals, int32_t first,
+                std::vector<CBail>& bails);
 
     // The run's code, after the checks of room on the stack that every command of it would make
     // (to `ownCode`, the first command's own code, when they fail).
@@ -74,11 +81,18 @@ private:
     void StoreArr(int32_t k);
     void Unary(Opcode op);
     void Binary(Opcode op);
+    // Binary on two reals, wherever they are; on two values in their cells of tags seen only
+    // when the code runs (two integers or two Real64s), the result in the left one's cell.
+    void RealBinary(Opcode op);
+    void DynamicBinary(Opcode op);
+    void RealNeg();
 
     // The command's own pieces.
     void LoadCell(int32_t m);
     void LoadParameter(int32_t index);
     void StoreCell(int32_t m);
+    // A value of any tag, an array too, from its stack cell into memory cell m.
+    void StoreAnyValue(int32_t m);
     void StoreParameter(int32_t index);
     void Drop();
     // The value a conditional jump pops, tested: whether it jumps is known, or in the flags.
@@ -95,7 +109,9 @@ private:
     void BailAlways();
     std::vector<CValueAt> Virtual() const;
     int FreeRegisters() const;
+    int FreeRealRegisters() const;
     Reg Allocate();
+    Xmm AllocateReal();
     Reg Temporary();
     void Forget(const CValueAt& v);
     void Share(const CValueAt& v);
@@ -103,7 +119,16 @@ private:
     CValueAt Pop();
     void PushValue(CValueAt v);
     void Fetch(const CValueAt& v, Reg to);
+    // Its Real64 as an operand (a value in a cell must be one, or the command bails), or in `to`.
+    CRealOperand RealOperandOf(const CValueAt& v);
+    void FetchReal(const CValueAt& v, Xmm to);
+    bool TakesReals(const CValueAt& left, const CValueAt& right) const;
+    // The cell of a value in one, its tag checked to be `tag` (kInteger or kReal64) unless known.
+    Mem CheckedCell(const CValueAt& v, int32_t tag);
     void KnowInteger(int32_t m);
+    void KnowReal(int32_t m);
+    // What memory cell m holds after a store: an integer, a Real64, or anything.
+    void Know(int32_t m, bool integer, bool real);
     void CopyOut(int32_t m);
     void MakeReal();
     void Leave();
@@ -116,14 +141,17 @@ private:
     CNativeStubs& stubs;
     const CVMCommand* code;
     const CStraightRuns& runs;
+    const CRealCells& reals;
     const int32_t first, end;
     std::vector<CBail>& bails;
     std::vector<CValueAt> stack; // positions base, base + 1, ...
     int32_t base = 0;
     int uses[16] = {};
+    int realUses[16] = {};
     std::map<int32_t, CValueAt> cellValues; // memory cells whose integer a register or constant
                                             // holds
     std::set<int32_t> cellIntegers;         // memory cells known to hold an integer
+    std::set<int32_t> cellReals;            // and those known to hold a Real64
     int32_t command = 0;
     std::vector<CValueAt> snapshot;
     int32_t snapshotDepth = 0;

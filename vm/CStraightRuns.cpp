@@ -79,8 +79,7 @@ bool EndsRun(Opcode op) {
     return op == Opcode::Jump || op == Opcode::Cond || op == Opcode::Ret;
 }
 
-CStraightRuns::CStraightRuns(const CVMCommand* code, int32_t count)
-    : end(static_cast<size_t>(count)), effect(static_cast<size_t>(count)) {
+std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count) {
     std::vector<bool> target(static_cast<size_t>(count) + 1, false);
     for (int32_t i = 0; i < count; ++i) {
         const CValue& v = code[i].operand;
@@ -90,6 +89,12 @@ CStraightRuns::CStraightRuns(const CVMCommand* code, int32_t count)
         if (code[i].opcode == Opcode::Call) // a return comes back after it
             target[static_cast<size_t>(i) + 1] = true;
     }
+    return target;
+}
+
+CStraightRuns::CStraightRuns(const CVMCommand* code, int32_t count)
+    : end(static_cast<size_t>(count)), effect(static_cast<size_t>(count)) {
+    const std::vector<bool> target = JumpTargets(code, count);
     for (int32_t i = 0; i < count; ++i)
         end[static_cast<size_t>(i)] = i;
     for (int32_t i = 0; i < count;) {
@@ -143,15 +148,15 @@ CRunShape CStraightRuns::Shape(int32_t first) const {
     return shape;
 }
 
-bool CStraightRuns::ReadInRun(int32_t i, int32_t end) const {
+int32_t CStraightRuns::Reader(int32_t i, int32_t end) const {
     int32_t d = 1; // the value's position is 0
     for (int32_t j = i + 1; j < end; ++j) {
         const CEffect& e = Effect(j);
         if (d - e.reads <= 0)
-            return !e.anyValue;
+            return e.anyValue ? -1 : j;
         d += e.pushes - e.pops;
     }
-    return false;
+    return -1;
 }
 
 } // namespace native

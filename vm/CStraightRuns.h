@@ -25,6 +25,9 @@ struct CRunShape {
 
 // Whether a command ends the run it is in: a jump, a conditional jump, a return.
 bool EndsRun(Opcode op);
+// The commands that control may reach other than from the one before: a label's or a routine's,
+// and the one after a call; one more for the end.
+std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count);
 
 class CStraightRuns {
 public:
@@ -37,7 +40,9 @@ public:
     CRunShape Shape(int32_t first) const;
     // Whether the value command `i` pushes is read by a later command of its run, which ends
     // before `end` (otherwise the value is still on the stack when the run ends).
-    bool ReadInRun(int32_t i, int32_t end) const;
+    bool ReadInRun(int32_t i, int32_t end) const { return Reader(i, end) >= 0; }
+    // The command of the run that reads it so, or -1.
+    int32_t Reader(int32_t i, int32_t end) const;
 
 private:
     // The run from `first` as far as it goes; returns the index after it.

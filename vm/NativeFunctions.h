@@ -1,0 +1,25 @@
+// The system functions that the native code calls without the interpreter, entered by the layer
+// that defines their handlers. A function of one number has its computation apart from its
+// handler: the native code checks the count and the argument as the handler does, converts the
+// argument to a double and calls the computation, which refuses a value outside its domain; then
+// the interpreter runs the handler, which raises what it raises. So both compute with one body.
+#pragma once
+
+#include <span>
+
+#include "CValue.h"
+
+// x's image into *result, or false (and *result untouched) outside the function's domain.
+using NumberFunction = bool (*)(double x, double* result) noexcept;
+
+struct CNativeFunction {
+    SystemFunctionHandler handler;
+    NumberFunction ofNumber; // for a function of one number, else null
+    bool realResult;         // pushes a Real64 whenever it returns
+    bool squareRoot = false; // ofNumber is the processor's square root, which the code inlines
+};
+
+// Called once per table, before any program runs (from a static initializer of the layer).
+void EnterNativeFunctions(std::span<const CNativeFunction> functions) noexcept;
+// The entry of the handler, or null.
+const CNativeFunction* FindNativeFunction(SystemFunctionHandler handler) noexcept;
