@@ -1,7 +1,6 @@
 #include "CRealCells.h"
 
 #include "CStraightRuns.h"
-
 #include "CVirtualMachine.h"
 #include "Interpreter.h"
 

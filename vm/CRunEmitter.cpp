@@ -319,6 +319,21 @@ void CRunEmitter::Unary(Opcode op) {
         RealNeg();
         return;
     }
+    if (op == Opcode::Neg && IsUnknownCell(v)) { // in place, as the template does it
+        const Mem cell = Cell(kTop, v.position);
+        e.Cmp32(cell, kInteger);
+        const size_t real = e.Jcc(::Cond::ne);
+        e.Mov32(Reg::rax, PayloadOf(cell));
+        native::Unary(e, op, Reg::rax, Reg::rax);
+        e.Mov(PayloadOf(cell), Reg::rax);
+        const size_t done = e.Jmp();
+        e.Patch(real, e.Size());
+        e.Cmp32(cell, kReal64);
+        If(::Cond::ne);
+        NegateInPlace(e, SseWidth::Double, PayloadOf(cell));
+        e.Patch(done, e.Size());
+        return;
+    }
     if (v.kind == CValueAt::Constant) {
         const int32_t n = v.constant;
         Pop();

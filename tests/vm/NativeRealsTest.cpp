@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "support/EngineOutcome.h"
+#include "support/ProgramBuilder.h"
 
 using namespace assembly;
 
@@ -63,6 +64,73 @@ TEST(NativeReals, EveryOperationOnEveryPairAsTheInterpreter) {
                     EXPECT_EQ(o[1], o[0]);
                     EXPECT_EQ(o[2], o[0]);
                 }
+}
+
+// Shapes of code around the operations that put the values where the runs keep them: below a
+// run's entry (tags seen only at run time), in SSE registers past the eight the runs have, copied,
+// stored and loaded again, in array elements, a routine's result.
+using Shape = Code (*)(const CValue& a, const CValue& b);
+
+Code Pushed(const CValue& v) {
+    return {C(Opcode::Push, v)};
+}
+
+const Shape kShapes[] = {
+    // a + b, a < b, -a begun past a jump, so that the run starts with both below its entry
+    [](const CValue& a, const CValue& b) {
+        Code code = Pushed(a) + Pushed(b) + Pushed(a) + Pushed(b) + Pushed(a);
+        code.push_back(C(Opcode::Jump, Lab(static_cast<int32_t>(code.size()) + 1)));
+        return code + Code{C(Opcode::Neg),  C(Opcode::Store, Ref(2)),
+                           C(Opcode::Less), C(Opcode::Store, Ref(1)),
+                           C(Opcode::Div),  C(Opcode::Store, Ref(0)),
+                           C(Opcode::End)};
+    },
+    // ten negated variables live at once, then summed
+    [](const CValue& a, const CValue& b) {
+        CProgram p;
+        for (int32_t m = 0; m < 10; ++m)
+            p << Assign(10 + m, Pushed(m % 2 ? a : b));
+        Code sum;
+        for (int32_t m = 0; m < 10; ++m)
+            sum = sum + Var(10 + m) + Code{C(Opcode::Neg)};
+        for (int32_t m = 0; m < 9; ++m)
+            sum.push_back(C(m % 3 ? Opcode::Add : Opcode::Mul));
+        p << Assign(0, sum);
+        return p.End();
+    },
+    // x := a * b; y := x - a (x read back from its register); x doubled; into an array and out
+    [](const CValue& a, const CValue& b) {
+        CProgram p;
+        p << Assign(4, Pushed(a)) << Assign(5, Pushed(b)) << Assign(6, NewArray(2))
+          << Assign(0, Binary(Var(4), Opcode::Mul, Var(5)))
+          << Assign(1, Binary(Var(0), Opcode::Sub, Var(4)))
+          << Assign(2, Var(0) + Code{C(Opcode::Double), C(Opcode::Add)})
+          << SetElement(6, Int(0), Binary(Var(4), Opcode::Add, Var(5)))
+          << SetElement(6, Int(1), Var(0))
+          << Assign(3, Binary(Element(6, Int(0)), Opcode::Sub, Element(6, Int(1))));
+        return p.End();
+    },
+    // a routine returns -a + b from its variables
+    [](const CValue& a, const CValue& b) {
+        CProgram p;
+        p << Assign(4, Pushed(a)) << Assign(5, Pushed(b)) << Int(0)
+          << Code{C(Opcode::Call, Fn(8)), C(Opcode::Store, Ref(0)), C(Opcode::End),
+                  C(Opcode::Assert, I(0))}
+          << Binary(Var(4) + Code{C(Opcode::Neg)}, Opcode::Add, Var(5))
+          << Code{C(Opcode::Ret, I(0))};
+        return p.End();
+    },
+};
+
+TEST(NativeReals, ValuesWhereverTheRunsKeepThem) {
+    for (const Shape shape : kShapes)
+        for (const CValue& a : kOperands)
+            for (const CValue& b : kOperands) {
+                SCOPED_TRACE(a.ToString() + ", " + b.ToString());
+                const auto o = RunOnEngines(shape(a, b));
+                EXPECT_EQ(o[1], o[0]);
+                EXPECT_EQ(o[2], o[0]);
+            }
 }
 
 } // namespace
