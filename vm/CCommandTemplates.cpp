@@ -402,7 +402,7 @@ bool CCommandTemplates::NumericBinary(Opcode op) {
 
 void CCommandTemplates::IntegerOperation(Opcode op, Mem right) {
     e.Mov32(Reg::rax, Payload(kTop, -2));
-    native::Binary(e, op, Reg::rax, COperand::InMemory(right, Reg::rcx), Reg::rcx, *this);
+    native::Binary(e, op, Reg::rax, COperand::InMemory(right, Reg::rcx), Reg::rcx, *this, zero);
     e.Mov(Payload(kTop, -2), Reg::rax);
     e.Sub(kTop, kCell);
 }
@@ -415,7 +415,7 @@ void CCommandTemplates::RealOperation(SseWidth w, Opcode op) {
         SetTag(e, Cell(kTop, -2), kInteger);
         e.Mov(Payload(kTop, -2), Reg::rax);
     } else {
-        RealArithmetic(e, w, op, Xmm::xmm0, right, Xmm::xmm1, *this);
+        RealArithmetic(e, w, op, Xmm::xmm0, right, Xmm::xmm1, *this, zero);
         e.Movs(w, Payload(kTop, -2), Xmm::xmm0);
     }
     e.Sub(kTop, kCell);

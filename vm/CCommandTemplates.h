@@ -95,6 +95,8 @@ private:
     const CVMCommand* code;
     const int32_t count;
     int32_t command = 0; // the one being emitted
+    // Where a zero divisor goes: the command's division by zero.
+    CFailureTo zero{[this](::Cond c) { stubs.ToDivisionByZero(e.Jcc(c), command); }};
 };
 
 } // namespace native

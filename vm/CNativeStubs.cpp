@@ -117,12 +117,14 @@ void CNativeStubs::ToCommandInEax(const void* const* addresses) {
     e.Jmp(At(Reg::rcx, Reg::rax, 8));
 }
 
-void CNativeStubs::Interpret(int32_t command) {
+void CNativeStubs::Interpret(int32_t command, Executor how) {
+    if (how == nullptr)
+        how = &CVirtualMachine::NativeExecute;
     e.Mov(At(kContext, kTopAt), kTop);
     e.Mov32(At(kContext, kFrameAt), kFrame);
     e.Mov(Reg::rdi, kContext);
     e.MovImm32(Reg::rsi, static_cast<uint32_t>(command));
-    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(&CVirtualMachine::NativeExecute));
+    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(how));
     e.Call(Reg::rax);
     e.Mov(kTop, At(kContext, kTopAt));
     e.Mov32(kFrame, At(kContext, kFrameAt));
@@ -148,18 +150,19 @@ void CNativeStubs::EmitFellOff() {
 }
 
 void CNativeStubs::EmitOutOfLine() {
-    EmitSlowPaths();
+    EmitInterpreted(toSlowPath, &CVirtualMachine::NativeExecute);
+    EmitInterpreted(toDivision, &CVirtualMachine::NativeDivisionByZero);
     EmitLeaves();
     EmitReleases();
 }
 
-void CNativeStubs::EmitSlowPaths() {
-    std::vector<size_t> slowPath(static_cast<size_t>(count), 0);
-    for (const CJump& j : toSlowPath) {
-        size_t& at = slowPath[static_cast<size_t>(j.command)];
+void CNativeStubs::EmitInterpreted(const std::vector<CJump>& jumps, Executor how) {
+    std::vector<size_t> stub(static_cast<size_t>(count), 0);
+    for (const CJump& j : jumps) {
+        size_t& at = stub[static_cast<size_t>(j.command)];
         if (at == 0) {
             at = e.Size();
-            Interpret(j.command);
+            Interpret(j.command, how);
         }
         e.Patch(j.at, at);
     }

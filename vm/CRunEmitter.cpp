@@ -72,7 +72,10 @@ void CRunEmitter::EmitBail(CX64Emitter& e, CNativeStubs& stubs, const CBail& bai
     e.Patch(bail.at, e.Size());
     Materialize(e, bail.values);
     e.Lea(kTop, Cell(kTop, bail.depth));
-    stubs.ToSlowPath(e.Jmp(), bail.command);
+    if (bail.divisionByZero)
+        stubs.ToDivisionByZero(e.Jmp(), bail.command);
+    else
+        stubs.ToSlowPath(e.Jmp(), bail.command);
 }
 
 void CRunEmitter::Command(int32_t i) {
@@ -370,7 +373,7 @@ void CRunEmitter::Binary(Opcode op) {
         Fetch(right, Reg::r11);
     const COperand operand =
         constant ? COperand::Immediate(right.constant, Reg::r11) : COperand::In(Reg::r11);
-    native::Binary(e, op, Reg::rax, operand, Reg::rdx, *this);
+    native::Binary(e, op, Reg::rax, operand, Reg::rdx, *this, zero);
     Forget(Pop());
     Forget(Pop());
     CValueAt result;
@@ -389,7 +392,7 @@ void CRunEmitter::RealBinary(Opcode op) {
         RealCompare(e, SseWidth::Double, op, kLeft, right, Reg::rax, kScratch, Reg::rdx);
         result.kind = CValueAt::Register;
     } else {
-        RealArithmetic(e, SseWidth::Double, op, kLeft, right, kScratch, *this);
+        RealArithmetic(e, SseWidth::Double, op, kLeft, right, kScratch, *this, zero);
         result.kind = CValueAt::RealRegister;
     }
     Forget(Pop());
@@ -412,8 +415,8 @@ void CRunEmitter::DynamicBinary(Opcode op) {
     e.Cmp32(left, kInteger);
     If(::Cond::ne);
     e.Mov32(Reg::rax, PayloadOf(left));
-    native::Binary(e, op, Reg::rax, COperand::InMemory(PayloadOf(right), Reg::r11), Reg::rdx,
-                   *this);
+    native::Binary(e, op, Reg::rax, COperand::InMemory(PayloadOf(right), Reg::r11), Reg::rdx, *this,
+                   zero);
     e.Mov(PayloadOf(left), Reg::rax);
     const size_t done = e.Jmp();
     e.Patch(real, e.Size());
@@ -428,7 +431,7 @@ void CRunEmitter::DynamicBinary(Opcode op) {
         SetTag(e, left, kInteger);
         e.Mov(PayloadOf(left), Reg::rax);
     } else {
-        RealArithmetic(e, SseWidth::Double, op, kLeft, operand, kScratch, *this);
+        RealArithmetic(e, SseWidth::Double, op, kLeft, operand, kScratch, *this, zero);
         e.Movs(SseWidth::Double, PayloadOf(left), kLeft);
     }
     e.Patch(done, e.Size());

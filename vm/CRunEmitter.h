@@ -54,6 +54,7 @@ public:
         size_t at;
         int32_t command, depth;
         std::vector<CValueAt> values; // before the command, to be written to their cells
+        bool divisionByZero = false;  // to the command's division by zero, not its slow path
     };
 
     CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
@@ -155,6 +156,10 @@ private:
     int32_t command = 0;
     std::vector<CValueAt> snapshot;
     int32_t snapshotDepth = 0;
+    // Where a zero divisor goes: a bail to the command's division by zero.
+    CFailureTo zero{[this](::Cond c) {
+        bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot, true});
+    }};
 };
 
 } // namespace native

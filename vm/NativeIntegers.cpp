@@ -36,10 +36,10 @@ void Mul(CX64Emitter& e, Reg left, const COperand& right) {
 }
 
 // eax / divisor: only eax divides, with edx beside it.
-void Div(CX64Emitter& e, const COperand& right, CCheckFailure& fail) {
+void Div(CX64Emitter& e, const COperand& right, CCheckFailure& fail, CCheckFailure& zero) {
     const Reg divisor = Loaded(e, right);
     e.Test32(divisor, divisor);
-    fail.If(Cond::e);
+    zero.If(Cond::e);
     e.Cmp32(divisor, -1);
     fail.If(Cond::e);
     e.Cdq();
@@ -99,12 +99,12 @@ Cond Holds(Opcode comparison) {
 }
 
 void Binary(CX64Emitter& e, Opcode op, Reg left, const COperand& right, Reg scratch,
-            CCheckFailure& fail) {
+            CCheckFailure& fail, CCheckFailure& zero) {
     switch (op) {
     case Opcode::Add: Add(e, left, right); return;
     case Opcode::Sub: Sub(e, left, right); return;
     case Opcode::Mul: Mul(e, left, right); return;
-    case Opcode::Div: Div(e, right, fail); return;
+    case Opcode::Div: Div(e, right, fail, zero); return;
     case Opcode::And:
     case Opcode::Or: Logic(e, op, left, right, scratch); return;
     default: Compare(e, op, left, right); return;

@@ -60,11 +60,12 @@ bool IsRealBinary(Opcode op) {
 }
 
 void RealArithmetic(CX64Emitter& e, SseWidth w, Opcode op, Xmm left, const CRealOperand& right,
-                    Xmm scratch, CCheckFailure& fail) {
-    if (op == Opcode::Div) { // zero and NaN set ZF
+                    Xmm scratch, CCheckFailure& fail, CCheckFailure& zero) {
+    if (op == Opcode::Div) { // a NaN sets PF, ZF too; zero ZF alone
         e.Xorpd(scratch, scratch);
         Ucomis(e, w, scratch, right);
-        fail.If(Cond::e);
+        fail.If(Cond::p);
+        zero.If(Cond::e);
     }
     Apply(e, w, ArithmeticOp(op), left, right);
 }

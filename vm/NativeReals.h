@@ -26,10 +26,11 @@ struct CRealOperand {
 bool IsRealBinary(Opcode op);
 bool IsComparison(Opcode op);
 
-// left = left op right for Add, Sub, Mul and Div. Div fails on a divisor equal to zero (and, not
-// to decide it here, on a NaN): the interpreter raises the situation. `scratch` is changed.
+// left = left op right for Add, Sub, Mul and Div. Div goes to `zero` on a divisor equal to zero
+// (of either sign), which raises the situation, and fails on a NaN (not to decide it here).
+// `scratch` is changed.
 void RealArithmetic(CX64Emitter& e, SseWidth w, Opcode op, Xmm left, const CRealOperand& right,
-                    Xmm scratch, CCheckFailure& fail);
+                    Xmm scratch, CCheckFailure& fail, CCheckFailure& zero);
 // to = 1 when the comparison holds, else 0 (a NaN makes every one false but Ne), as a whole
 // word; `scratch` (an SSE register) and `flag` (a general one) are changed.
 void RealCompare(CX64Emitter& e, SseWidth w, Opcode op, Xmm left, const CRealOperand& right, Reg to,

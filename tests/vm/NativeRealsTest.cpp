@@ -110,6 +110,14 @@ const Shape kShapes[] = {
           << Assign(3, Binary(Element(6, Int(0)), Opcode::Sub, Element(6, Int(1))));
         return p.End();
     },
+    // a / b under a handler of the division by zero, which goes on after it either way
+    [](const CValue& a, const CValue& b) {
+        return Code{C(Opcode::Push, Sit(0)),  C(Opcode::Handle, Lab(7)),
+                    C(Opcode::Push, a),       C(Opcode::Push, b),
+                    C(Opcode::Div),           C(Opcode::Store, Ref(0)),
+                    C(Opcode::StopHandle),    C(Opcode::Push, I(5)),
+                    C(Opcode::Store, Ref(1)), C(Opcode::End)};
+    },
     // a routine returns -a + b from its variables
     [](const CValue& a, const CValue& b) {
         CProgram p;
@@ -125,12 +133,15 @@ const Shape kShapes[] = {
 TEST(NativeReals, ValuesWhereverTheRunsKeepThem) {
     for (const Shape shape : kShapes)
         for (const CValue& a : kOperands)
-            for (const CValue& b : kOperands) {
-                SCOPED_TRACE(a.ToString() + ", " + b.ToString());
-                const auto o = RunOnEngines(shape(a, b));
-                EXPECT_EQ(o[1], o[0]);
-                EXPECT_EQ(o[2], o[0]);
-            }
+            for (const CValue& b : kOperands)
+                for (const bool targets : {false, true}) {
+                    SCOPED_TRACE(a.ToString() + ", " + b.ToString() +
+                                 (targets ? " by templates" : " in runs"));
+                    const Code code = shape(a, b);
+                    const auto o = RunOnEngines(targets ? EveryCommandATarget(code) : code);
+                    EXPECT_EQ(o[1], o[0]);
+                    EXPECT_EQ(o[2], o[0]);
+                }
 }
 
 } // namespace
