@@ -89,13 +89,20 @@ constexpr uint64_t kRandomStart = 28395423107;
 constexpr uint64_t kRandomModulus = uint64_t{1} << 35;
 
 const CNativeFunction kNativeFunctions[] = {
-    {&CVirtualMachine::SysSqrt, &Sqrt, true, true}, {&CVirtualMachine::SysSin, &Sin, true},
-    {&CVirtualMachine::SysCos, &Cos, true},         {&CVirtualMachine::SysTan, &Tan, true},
-    {&CVirtualMachine::SysCot, &Cot, true},         {&CVirtualMachine::SysLog, &Log, true},
-    {&CVirtualMachine::SysExp, &Exp, true},         {&CVirtualMachine::SysArcSin, &ArcSin, true},
-    {&CVirtualMachine::SysArcCos, &ArcCos, true},   {&CVirtualMachine::SysArcTan, &ArcTan, true},
-    {&CVirtualMachine::SysArcCot, &ArcCot, true},   {&CVirtualMachine::SysArcTan2, nullptr, true},
-    {&CVirtualMachine::SysRandom, nullptr, true},   {&CVirtualMachine::SysToReal, nullptr, true},
+    {&CVirtualMachine::SysSqrt, &Sqrt, true, CNativeFunction::Inline::SquareRoot},
+    {&CVirtualMachine::SysSin, &Sin, true},
+    {&CVirtualMachine::SysCos, &Cos, true},
+    {&CVirtualMachine::SysTan, &Tan, true},
+    {&CVirtualMachine::SysCot, &Cot, true},
+    {&CVirtualMachine::SysLog, &Log, true},
+    {&CVirtualMachine::SysExp, &Exp, true},
+    {&CVirtualMachine::SysArcSin, &ArcSin, true},
+    {&CVirtualMachine::SysArcCos, &ArcCos, true},
+    {&CVirtualMachine::SysArcTan, &ArcTan, true},
+    {&CVirtualMachine::SysArcCot, &ArcCot, true},
+    {&CVirtualMachine::SysArcTan2, nullptr, true},
+    {&CVirtualMachine::SysRandom, nullptr, true},
+    {&CVirtualMachine::SysToReal, nullptr, true, CNativeFunction::Inline::ToReal},
 };
 [[maybe_unused]] const bool kEntered = (EnterNativeFunctions(kNativeFunctions), true);
 

@@ -79,9 +79,14 @@ bool CCommandTemplates::Store(const CValue& operand) {
 bool CCommandTemplates::Call(const CValue& operand) {
     if (operand.GetType() == ValueType::SystemFunction) {
         const CNativeFunction* f = FindNativeFunction(operand.Handler());
-        if (f == nullptr || f->ofNumber == nullptr)
-            return false;
-        CallOfNumber(*f);
+        if (f != nullptr && f->inlined == CNativeFunction::Inline::ToReal) {
+            ToReal();
+            return true;
+        }
+        if (f != nullptr && f->ofNumber != nullptr)
+            CallOfNumber(*f);
+        else
+            stubs.Interpret(command, &CVirtualMachine::NativeCallSystem);
         return true;
     }
     if (!InCode(operand, ValueType::Function))
@@ -340,7 +345,7 @@ void CCommandTemplates::CallOfNumber(const CNativeFunction& f) {
     e.Mov32(Reg::rax, Payload(kTop, -2));
     e.Cvtsi2sd(Xmm::xmm0, Reg::rax);
     e.Patch(converted, e.Size());
-    if (f.squareRoot) {
+    if (f.inlined == CNativeFunction::Inline::SquareRoot) {
         e.Arith(SseWidth::Double, SseOp::Sqrt, Xmm::xmm0, Xmm::xmm0);
         e.Movs(SseWidth::Double, Payload(kTop, -2), Xmm::xmm0);
     } else {
@@ -353,6 +358,26 @@ void CCommandTemplates::CallOfNumber(const CNativeFunction& f) {
     }
     SetTag(e, Cell(kTop, -2), kReal64);
     e.Sub(kTop, kCell);
+}
+
+// An integer on top becomes a Real64 (then its payload's upper half is zero, as a new value's
+// is); a real stays; anything else is the interpreter's.
+void CCommandTemplates::ToReal() {
+    EnsureDepth(1);
+    e.Cmp32(Cell(kTop, -1), kInteger);
+    const size_t real = e.Jcc(Cond::ne);
+    e.Mov32(Reg::rax, Payload(kTop, -1));
+    e.Cvtsi2sd(Xmm::xmm0, Reg::rax);
+    SetTag(e, Cell(kTop, -1), kReal64);
+    e.Movs(SseWidth::Double, Payload(kTop, -1), Xmm::xmm0);
+    const size_t done = e.Jmp();
+    e.Patch(real, e.Size());
+    e.Cmp32(Cell(kTop, -1), kReal64);
+    const size_t real64 = e.Jcc(Cond::e);
+    e.Cmp32(Cell(kTop, -1), kReal32);
+    If(Cond::ne);
+    e.Patch(real64, e.Size());
+    e.Patch(done, e.Size());
 }
 
 // Results go back as whole words: an integer's upper half stays zero.

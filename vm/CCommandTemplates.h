@@ -66,6 +66,7 @@ private:
     void Drop();
     void CallFunction(int32_t target);
     void CallOfNumber(const CNativeFunction& f);
+    void ToReal();
     bool IntegerBinary(Opcode op);
     bool NumericBinary(Opcode op);
     bool IntegerUnary(Opcode op);

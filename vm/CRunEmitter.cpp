@@ -15,6 +15,24 @@ constexpr Xmm kRealPool[] = {Xmm::xmm0, Xmm::xmm1, Xmm::xmm2, Xmm::xmm3,
                              Xmm::xmm4, Xmm::xmm5, Xmm::xmm6, Xmm::xmm7};
 constexpr Xmm kLeft = Xmm::xmm14, kScratch = Xmm::xmm15;
 
+// Whether the commands push a real constant or read a variable guessed real.
+bool WorksWithReals(const CVMCommand* code, const CRealCells& reals, int32_t first, int32_t end) {
+    for (int32_t i = first; i < end; ++i) {
+        const CValue& operand = code[i].operand;
+        const bool pushes = code[i].opcode == Opcode::Push || code[i].opcode == Opcode::Load;
+        if (pushes && (operand.GetType() == ValueType::Real64 ||
+                       (operand.GetType() == ValueType::Reference && reals.Real(operand.Number()))))
+            return true;
+    }
+    return false;
+}
+
+// Whether a command reads what it reads as reals may be: an operation, a store, a return.
+bool ReadsReals(Opcode op) {
+    return IsRealBinary(op) || op == Opcode::Neg || op == Opcode::Store || op == Opcode::Ret ||
+           op == Opcode::Double;
+}
+
 bool IsReal(const CRunEmitter::CValueAt& v) {
     return v.kind == CRunEmitter::CValueAt::RealRegister || v.real;
 }
@@ -46,7 +64,7 @@ CRunEmitter::CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* 
                          const CStraightRuns& runs, const CRealCells& reals, int32_t first,
                          std::vector<CBail>& bails)
     : e(e), stubs(stubs), code(code), runs(runs), reals(reals), first(first), end(runs.End(first)),
-      bails(bails) {}
+      realRun(WorksWithReals(code, reals, first, end)), bails(bails) {}
 
 void CRunEmitter::Emit(size_t ownCode) {
     const CRunShape shape = runs.Shape(first);
@@ -473,15 +491,24 @@ void CRunEmitter::LoadCell(int32_t m) {
     PushValue(v);
 }
 
+// An integer, or in a run that works with reals, a Real64 unless an index or a condition reads it.
 void CRunEmitter::LoadParameter(int32_t index) {
     MakeReal();
     ParameterCell(e, index, Cell(kTop, Depth()), *this);
-    e.Cmp32(Cell(Reg::rax, 0), kInteger);
+    const int32_t reader = runs.Reader(command, end);
+    const bool real = realRun && (reader < 0 || ReadsReals(code[reader].opcode));
+    e.Cmp32(Cell(Reg::rax, 0), real ? kReal64 : kInteger);
     If(::Cond::ne);
     CValueAt v;
-    v.kind = CValueAt::Register;
-    v.reg = Allocate();
-    e.Mov32(v.reg, Payload(Reg::rax, 0));
+    if (real) {
+        v.kind = CValueAt::RealRegister;
+        v.xmm = AllocateReal();
+        e.Movs(SseWidth::Double, v.xmm, Payload(Reg::rax, 0));
+    } else {
+        v.kind = CValueAt::Register;
+        v.reg = Allocate();
+        e.Mov32(v.reg, Payload(Reg::rax, 0));
+    }
     PushValue(v);
 }
 

@@ -144,6 +144,7 @@ private:
     const CStraightRuns& runs;
     const CRealCells& reals;
     const int32_t first, end;
+    const bool realRun; // works with reals: its parameters are taken as reals
     std::vector<CBail>& bails;
     std::vector<CValueAt> stack; // positions base, base + 1, ...
     int32_t base = 0;

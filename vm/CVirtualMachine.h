@@ -132,6 +132,9 @@ public:
     // Command `index`, an operation whose right operand is zero, raises the division-by-zero
     // situation as the interpreter does, without an exception to carry it; the same answer.
     static int32_t NativeDivisionByZero(CNativeContext* context, int32_t index) noexcept;
+    // Command `index`, a call of a system function, straight to its handler with the registers
+    // handed to the machine (the handler may wait for input meanwhile); the same answer.
+    static int32_t NativeCallSystem(CNativeContext* context, int32_t index) noexcept;
     // The element that the indices below `countCell` select, or null when anything is amiss.
     static CValue* NativeElement(CVMArray* array, const CValue* countCell,
                                  const CValue* stack) noexcept;

@@ -13,10 +13,15 @@
 using NumberFunction = bool (*)(double x, double* result) noexcept;
 
 struct CNativeFunction {
+    // What the native code does inline: nothing, the processor's square root (which ofNumber
+    // computes too), the conversion of an integer on top to a real (SysToReal: no count, a real
+    // stays).
+    enum class Inline { None, SquareRoot, ToReal };
+
     SystemFunctionHandler handler;
     NumberFunction ofNumber; // for a function of one number, else null
     bool realResult;         // pushes a Real64 whenever it returns
-    bool squareRoot = false; // ofNumber is the processor's square root, which the code inlines
+    Inline inlined = Inline::None;
 };
 
 // Called once per table, before any program runs (from a static initializer of the layer).

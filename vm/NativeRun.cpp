@@ -112,6 +112,19 @@ int32_t CVirtualMachine::NativeDivisionByZero(CNativeContext* context, int32_t i
     });
 }
 
+int32_t CVirtualMachine::NativeCallSystem(CNativeContext* context, int32_t index) noexcept {
+    CVirtualMachine& m = *context->machine;
+    return NativeCommand(context, index, [&](CRegisters& r, const CVMCommand& command) {
+        try {
+            semantics::CallSystem(r, command.operand.Handler());
+            r.Save();
+        } catch (const ESituation& raised) {
+            m.RaiseFromNative(r, command, raised.situation);
+        }
+        return CNativeCode::kTransfer; // an input wait may have ended with a stop
+    });
+}
+
 CValue* CVirtualMachine::NativeElement(CVMArray* array, const CValue* countCell,
                                        const CValue* stack) noexcept {
     if (countCell < stack || countCell->GetType() != ValueType::Integer)
