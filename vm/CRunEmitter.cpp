@@ -16,12 +16,12 @@ constexpr Xmm kRealPool[] = {Xmm::xmm0, Xmm::xmm1, Xmm::xmm2, Xmm::xmm3,
 constexpr Xmm kLeft = Xmm::xmm14, kScratch = Xmm::xmm15;
 
 // Whether the commands push a real constant or read a variable guessed real.
-bool WorksWithReals(const CVMCommand* code, const CRealCells& reals, int32_t first, int32_t end) {
+bool WorksWithReals(const CVMCommand* code, const CCellKinds& kinds, int32_t first, int32_t end) {
     for (int32_t i = first; i < end; ++i) {
         const CValue& operand = code[i].operand;
         const bool pushes = code[i].opcode == Opcode::Push || code[i].opcode == Opcode::Load;
         if (pushes && (operand.GetType() == ValueType::Real64 ||
-                       (operand.GetType() == ValueType::Reference && reals.Real(operand.Number()))))
+                       (operand.GetType() == ValueType::Reference && kinds.Real(operand.Number()))))
             return true;
     }
     return false;
@@ -48,23 +48,23 @@ bool IsUnknownCell(const CRunEmitter::CValueAt& v) {
 } // namespace
 
 void EmitRuns(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-              const CStraightRuns& runs, const CRealCells& reals,
+              const CStraightRuns& runs, const CCellKinds& kinds,
               const std::vector<CRunEntry>& runEntries, std::vector<size_t>& entries) {
     std::vector<CRunEmitter::CBail> bails;
     for (const CRunEntry& entry : runEntries) {
         e.Patch(entry.jump, e.Size());
         entries[static_cast<size_t>(entry.first)] = e.Size();
-        CRunEmitter(e, stubs, code, runs, reals, entry.first, bails).Emit(entry.jump + 4);
+        CRunEmitter(e, stubs, code, runs, kinds, entry.first, bails).Emit(entry.jump + 4);
     }
     for (const CRunEmitter::CBail& b : bails)
         CRunEmitter::EmitBail(e, stubs, b);
 }
 
 CRunEmitter::CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-                         const CStraightRuns& runs, const CRealCells& reals, int32_t first,
+                         const CStraightRuns& runs, const CCellKinds& kinds, int32_t first,
                          std::vector<CBail>& bails)
-    : e(e), stubs(stubs), code(code), runs(runs), reals(reals), first(first), end(runs.End(first)),
-      realRun(WorksWithReals(code, reals, first, end)), bails(bails) {}
+    : e(e), stubs(stubs), code(code), runs(runs), kinds(kinds), first(first), end(runs.End(first)),
+      realRun(WorksWithReals(code, kinds, first, end)), bails(bails) {}
 
 void CRunEmitter::Emit(size_t ownCode) {
     const CRunShape shape = runs.Shape(first);
@@ -253,27 +253,69 @@ void CRunEmitter::LoadArr(int32_t i, int32_t k) {
         PushValue(CValueAt{});
         return;
     }
+    const CValueAt::Kind kind = ElementKind(i, array.cell, Depth() - k - 2);
     Element(array.cell, k, Depth() - 2);
     CValueAt result;
-    const int32_t reader = runs.Reader(i, end);
-    // Read as an integer by this run, unless a store takes it as it is (an array, a row of an
-    // array of arrays, perhaps).
-    const bool stored = reader >= 0 && (code[reader].opcode == Opcode::Store ||
-                                        code[reader].opcode == Opcode::StoreArr);
-    if (reader >= 0 && !stored) {
-        e.Cmp32(Cell(Reg::rdx, 0), kInteger);
+    result.kind = kind;
+    if (kind != CValueAt::Cell) {
+        e.Cmp32(Cell(Reg::rdx, 0), kind == CValueAt::Register ? kInteger : kReal64);
         If(::Cond::ne);
-        result.kind = CValueAt::Register;
     }
     for (int32_t n = 0; n < k + 2; ++n)
         Forget(Pop());
-    if (result.kind == CValueAt::Register) {
+    switch (kind) {
+    case CValueAt::Register:
         result.reg = Allocate();
         e.Mov32(result.reg, Payload(Reg::rdx, 0));
-    } else { // left on the stack as it is
+        break;
+    case CValueAt::RealRegister:
+        result.xmm = AllocateReal();
+        e.Movs(SseWidth::Double, result.xmm, Payload(Reg::rdx, 0));
+        break;
+    default: // left on the stack as it is
         Copy(e, Cell(kTop, Depth()), Cell(Reg::rdx, 0), Reg::rax, Reg::r11);
+        break;
     }
     PushValue(result);
+}
+
+// How the element of the array in cell m that command i pushes at position p is held: an integer
+// in a register, unless a store takes it as it is (an array, a row of an array of arrays perhaps),
+// or an operation reads it that the guess of the elements or the other operand makes one on reals
+// (a Real64 in an SSE register), or on values of tags seen only at run time (in its cell).
+CRunEmitter::CValueAt::Kind CRunEmitter::ElementKind(int32_t i, int32_t m, int32_t p) {
+    int32_t above = 0;
+    const int32_t reader = runs.Reader(i, end, &above);
+    if (reader < 0)
+        return CValueAt::Cell;
+    const Opcode op = code[reader].opcode;
+    const bool stored = op == Opcode::Store || op == Opcode::StoreArr;
+    if (!stored && !IsRealBinary(op))
+        return CValueAt::Register;
+    if (kinds.ElementsReal(m)) // what the program stores into the array
+        return CValueAt::RealRegister;
+    if (kinds.ElementsInteger(m))
+        return CValueAt::Register;
+    if (stored)
+        return CValueAt::Cell;
+    if (above == 0) { // the right operand: the left one is on the stack already
+        const CValueAt left = Slot(p - 1);
+        if (TakesReals(left, left))
+            return CValueAt::RealRegister;
+        return IsUnknownCell(left) ? CValueAt::Cell : CValueAt::Register;
+    }
+    // The left operand: the right one is what the command before the operation pushes, of a
+    // kind known here when it is a constant or a variable of one kind.
+    const CVMCommand& c = code[reader - 1];
+    const ValueType tag = c.operand.GetType();
+    const int32_t n = c.operand.Number();
+    if (c.opcode != Opcode::Push && c.opcode != Opcode::Load)
+        return CValueAt::Cell;
+    if (tag == ValueType::Real64 || (tag == ValueType::Reference && kinds.Real(n)))
+        return CValueAt::RealRegister;
+    if (tag == ValueType::Integer || (tag == ValueType::Reference && kinds.Integer(n)))
+        return CValueAt::Register;
+    return CValueAt::Cell;
 }
 
 // [indices…, k, value, array] -> nothing. A value of a tag not known here may be an array: the
@@ -380,7 +422,7 @@ void CRunEmitter::Binary(Opcode op) {
         RealBinary(op);
         return;
     }
-    if (IsRealBinary(op) && IsUnknownCell(left) && IsUnknownCell(right)) {
+    if (IsRealBinary(op) && SeenAtRunTime(left, right)) {
         DynamicBinary(op);
         return;
     }
@@ -425,9 +467,14 @@ void CRunEmitter::RealBinary(Opcode op) {
     PushValue(result);
 }
 
-// As the command's own template does it, on the two cells.
+// As the command's own template does it, on the two cells (a stack cell or a variable's), the
+// result into the left one's stack cell.
 void CRunEmitter::DynamicBinary(Opcode op) {
-    const Mem right = Cell(kTop, Depth() - 1), left = Cell(kTop, Depth() - 2);
+    const auto cellOf = [](const CValueAt& v) {
+        return v.kind == CValueAt::CellCopy ? Cell(kMemory, v.cell) : Cell(kTop, v.position);
+    };
+    const Mem right = cellOf(Slot(Depth() - 1)), left = cellOf(Slot(Depth() - 2));
+    const Mem result = Cell(kTop, Depth() - 2);
     e.Cmp32(right, kInteger);
     const size_t real = e.Jcc(::Cond::ne);
     e.Cmp32(left, kInteger);
@@ -435,7 +482,8 @@ void CRunEmitter::DynamicBinary(Opcode op) {
     e.Mov32(Reg::rax, PayloadOf(left));
     native::Binary(e, op, Reg::rax, COperand::InMemory(PayloadOf(right), Reg::r11), Reg::rdx, *this,
                    zero);
-    e.Mov(PayloadOf(left), Reg::rax);
+    SetTag(e, result, kInteger);
+    e.Mov(PayloadOf(result), Reg::rax);
     const size_t done = e.Jmp();
     e.Patch(real, e.Size());
     e.Cmp32(right, kReal64);
@@ -446,18 +494,19 @@ void CRunEmitter::DynamicBinary(Opcode op) {
     const CRealOperand operand = CRealOperand::InMemory(PayloadOf(right));
     if (IsComparison(op)) {
         RealCompare(e, SseWidth::Double, op, kLeft, operand, Reg::rax, kScratch, Reg::rdx);
-        SetTag(e, left, kInteger);
-        e.Mov(PayloadOf(left), Reg::rax);
+        SetTag(e, result, kInteger);
+        e.Mov(PayloadOf(result), Reg::rax);
     } else {
         RealArithmetic(e, SseWidth::Double, op, kLeft, operand, kScratch, *this, zero);
-        e.Movs(SseWidth::Double, PayloadOf(left), kLeft);
+        SetTag(e, result, kReal64);
+        e.Movs(SseWidth::Double, PayloadOf(result), kLeft);
     }
     e.Patch(done, e.Size());
-    Pop();
-    Pop();
-    CValueAt result; // in the left one's cell
-    result.integer = IsComparison(op);
-    PushValue(result);
+    Forget(Pop());
+    Forget(Pop());
+    CValueAt value; // in its stack cell
+    value.integer = IsComparison(op);
+    PushValue(value);
 }
 
 // The sign flipped as C++ flips it: the sign bit alone, of a NaN too.
@@ -841,11 +890,25 @@ void CRunEmitter::FetchReal(const CValueAt& v, Xmm to) {
 // neither is known to be an integer and a variable among them is guessed real.
 bool CRunEmitter::TakesReals(const CValueAt& left, const CValueAt& right) const {
     const auto guessed = [this](const CValueAt& v) {
-        return v.kind == CValueAt::CellCopy && reals.Real(v.cell);
+        return v.kind == CValueAt::CellCopy && kinds.Real(v.cell);
     };
     if (IsReal(left) || IsReal(right))
         return true;
     return !IsInteger(left) && !IsInteger(right) && (guessed(left) || guessed(right));
+}
+
+// Whether an operation on the two looks at their tags as the code runs: neither is known, or
+// guessed, to be an integer, and one is in a stack cell of unknown tag or a variable that holds
+// integers and reals both.
+bool CRunEmitter::SeenAtRunTime(const CValueAt& left, const CValueAt& right) const {
+    const auto integer = [this](const CValueAt& v) {
+        return IsInteger(v) || (v.kind == CValueAt::CellCopy && kinds.Integer(v.cell));
+    };
+    const auto vague = [this](const CValueAt& v) {
+        return IsUnknownCell(v) ||
+               (v.kind == CValueAt::CellCopy && !v.integer && !v.real && kinds.Mixed(v.cell));
+    };
+    return !integer(left) && !integer(right) && (vague(left) || vague(right));
 }
 
 void CRunEmitter::KnowReal(int32_t m) {

@@ -1,4 +1,4 @@
-// The code of the straight runs, with their integers in general registers and their reals (Real64)
+// The code of the straight runs, with their integers in general registers and their kinds (Real64)
 // in SSE ones. Positions count from the run's
 // entry top (p = 0 is the first free cell); the top register stays there until the run ends. A
 // value is a constant, an integer in a register, or in its stack cell; cells are written only
@@ -11,9 +11,9 @@
 #include <set>
 #include <vector>
 
+#include "CCellKinds.h"
 #include "CCheckFailure.h"
 #include "CNativeStubs.h"
-#include "CRealCells.h"
 #include "CStraightRuns.h"
 #include "CVMCommand.h"
 #include "CX64Emitter.h"
@@ -30,7 +30,7 @@ struct CRunEntry {
 // Emits every run, then the bails of all of them; the entries of the runs' first commands become
 // the runs.
 void EmitRuns(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-              const CStraightRuns& runs, const CRealCells& reals,
+              const CStraightRuns& runs, const CCellKinds& kinds,
               const std::vector<CRunEntry>& runEntries, std::vector<size_t>& entries);
 
 class CRunEmitter final : private CCheckFailure {
@@ -58,7 +58,7 @@ public:
     };
 
     CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-                const CStraightRuns& runs, const CRealCells& reals, int32_t first,
+                const CStraightRuns& runs, const CCellKinds& kinds, int32_t first,
                 std::vector<CBail>& bails);
 
     // The run's code, after the checks of room on the stack that every command of it would make
@@ -82,7 +82,7 @@ private:
     void StoreArr(int32_t k);
     void Unary(Opcode op);
     void Binary(Opcode op);
-    // Binary on two reals, wherever they are; on two values in their cells of tags seen only
+    // Binary on two kinds, wherever they are; on two values in their cells of tags seen only
     // when the code runs (two integers or two Real64s), the result in the left one's cell.
     void RealBinary(Opcode op);
     void DynamicBinary(Opcode op);
@@ -102,6 +102,7 @@ private:
     // rdx = the element that the k indices below the count select in the array of memory cell
     // m; `indicesEnd` is the position after the last index.
     void Element(int32_t m, int32_t k, int32_t indicesEnd);
+    CValueAt::Kind ElementKind(int32_t i, int32_t m, int32_t p);
 
     // The values and their registers.
     int32_t Depth() const { return base + static_cast<int32_t>(stack.size()); }
@@ -124,6 +125,7 @@ private:
     CRealOperand RealOperandOf(const CValueAt& v);
     void FetchReal(const CValueAt& v, Xmm to);
     bool TakesReals(const CValueAt& left, const CValueAt& right) const;
+    bool SeenAtRunTime(const CValueAt& left, const CValueAt& right) const;
     // The cell of a value in one, its tag checked to be `tag` (kInteger or kReal64) unless known.
     Mem CheckedCell(const CValueAt& v, int32_t tag);
     void KnowInteger(int32_t m);
@@ -142,9 +144,9 @@ private:
     CNativeStubs& stubs;
     const CVMCommand* code;
     const CStraightRuns& runs;
-    const CRealCells& reals;
+    const CCellKinds& kinds;
     const int32_t first, end;
-    const bool realRun; // works with reals: its parameters are taken as reals
+    const bool realRun; // works with kinds: its parameters are taken as kinds
     std::vector<CBail>& bails;
     std::vector<CValueAt> stack; // positions base, base + 1, ...
     int32_t base = 0;

@@ -148,12 +148,15 @@ CRunShape CStraightRuns::Shape(int32_t first) const {
     return shape;
 }
 
-int32_t CStraightRuns::Reader(int32_t i, int32_t end) const {
+int32_t CStraightRuns::Reader(int32_t i, int32_t end, int32_t* above) const {
     int32_t d = 1; // the value's position is 0
     for (int32_t j = i + 1; j < end; ++j) {
         const CEffect& e = Effect(j);
-        if (d - e.reads <= 0)
+        if (d - e.reads <= 0) {
+            if (above != nullptr)
+                *above = d - 1;
             return e.anyValue ? -1 : j;
+        }
         d += e.pushes - e.pops;
     }
     return -1;

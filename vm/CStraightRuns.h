@@ -41,8 +41,9 @@ public:
     // Whether the value command `i` pushes is read by a later command of its run, which ends
     // before `end` (otherwise the value is still on the stack when the run ends).
     bool ReadInRun(int32_t i, int32_t end) const { return Reader(i, end) >= 0; }
-    // The command of the run that reads it so, or -1.
-    int32_t Reader(int32_t i, int32_t end) const;
+    // The command of the run that reads it so, or -1; `above` is how many of the values that
+    // command reads lie above it (0 for the top).
+    int32_t Reader(int32_t i, int32_t end, int32_t* above = nullptr) const;
 
 private:
     // The run from `first` as far as it goes; returns the index after it.

@@ -49,7 +49,7 @@ public:
     template <typename Body>
     CProgram& Loop(int32_t counter, int32_t rounds, Body&& body) {
         *this << Assign(counter, Int(0));
-        const auto start = static_cast<int32_t>(code.size());
+        const int32_t start = Here();
         body(*this);
         *this << Assign(counter, Binary(Var(counter), Opcode::Add, Int(1)))
               << Binary(Var(counter), Opcode::Less, Int(rounds))
@@ -57,6 +57,8 @@ public:
         return *this;
     }
     Code End() const { return code + Code{C(Opcode::End)}; }
+    // The index of the next command.
+    int32_t Here() const { return static_cast<int32_t>(code.size()); }
 
 private:
     Code code;

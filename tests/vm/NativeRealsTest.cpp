@@ -118,6 +118,43 @@ const Shape kShapes[] = {
                     C(Opcode::StopHandle),    C(Opcode::Push, I(5)),
                     C(Opcode::Store, Ref(1)), C(Opcode::End)};
     },
+    // elements: a and b into an array, read back where an operation takes them with a real or
+    // with each other
+    [](const CValue& a, const CValue& b) {
+        CProgram p;
+        p << Assign(6, NewArray(3)) << SetElement(6, Int(0), Pushed(a))
+          << SetElement(6, Int(1), Pushed(b)) << SetElement(6, Int(2), Pushed(R(0.5)))
+          << Assign(0, Binary(Element(6, Int(0)), Opcode::Mul, Element(6, Int(1))))
+          << Assign(1, Binary(Element(6, Int(1)), Opcode::Add, Pushed(R(2.0))))
+          << Assign(2, Binary(Pushed(R(2.0)), Opcode::Less, Element(6, Int(0))))
+          << Assign(3, Binary(Element(6, Int(2)), Opcode::Sub, Element(6, Int(0))));
+        return p.End();
+    },
+    // variables that hold an integer and a real in turn, read by a run that begins past a jump
+    [](const CValue& a, const CValue& b) {
+        CProgram p;
+        p << Assign(4, Int(7)) << Assign(5, Pushed(b))
+          << Assign(0, Binary(Var(4), Opcode::Mul, Int(2))) << Assign(4, Pushed(a))
+          << Assign(5, Pushed(R(1.0))) << Assign(6, Pushed(R(-4.0)));
+        p << Code{C(Opcode::Jump, Lab(p.Here() + 1))}
+          << Assign(1, Binary(Var(4), Opcode::Sub, Var(5)))
+          << Assign(2, Binary(Var(6), Opcode::Ge, Var(4)))
+          << Assign(3, Binary(Var(5), Opcode::Div, Var(6)));
+        return p.End();
+    },
+    // a routine of two parameters with a real constant: (p * q + 1.0) / q
+    [](const CValue& a, const CValue& b) {
+        CProgram p;
+        p << Pushed(a) << Pushed(b) << Int(2)
+          << Code{C(Opcode::Call, Fn(6)), C(Opcode::Store, Ref(0)), C(Opcode::End),
+                  C(Opcode::Assert, I(2))}
+          << Binary(Binary(Code{C(Opcode::Load, Par(0)), C(Opcode::Load, Par(1))} +
+                               Code{C(Opcode::Mul)},
+                           Opcode::Add, Pushed(R(1.0))),
+                    Opcode::Div, Code{C(Opcode::Load, Par(1))})
+          << Code{C(Opcode::Ret, I(2))};
+        return p.End();
+    },
     // a routine returns -a + b from its variables
     [](const CValue& a, const CValue& b) {
         CProgram p;
