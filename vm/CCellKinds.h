@@ -14,6 +14,8 @@ namespace native {
 
 class CCellKinds {
 public:
+    enum class Guess { Unknown, Integer, Real };
+
     // `realResult` tells whether a call of a system function pushes a real.
     CCellKinds(const CVMCommand* code, int32_t count, bool (*realResult)(const CValue& function));
 

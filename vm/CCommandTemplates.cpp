@@ -123,6 +123,7 @@ bool CCommandTemplates::Ret(const CValue&) {
         return false;
     EnsureDepth(StackEffect(Opcode::Ret).reads + n);
     ReturnChecks(e, 0, n, *this);
+    ReleaseArguments(e, stubs, 0, n);
     Move(e, Cell(kTop, -4 - n), Cell(kTop, -1), Reg::rsi, Reg::rdi);
     ReturnJump(e, 0, n, command, stubs.ReturnTo());
     return true;

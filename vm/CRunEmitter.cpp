@@ -27,12 +27,6 @@ bool WorksWithReals(const CVMCommand* code, const CCellKinds& kinds, int32_t fir
     return false;
 }
 
-// Whether a command reads what it reads as reals may be: an operation, a store, a return.
-bool ReadsReals(Opcode op) {
-    return IsRealBinary(op) || op == Opcode::Neg || op == Opcode::Store || op == Opcode::Ret ||
-           op == Opcode::Double;
-}
-
 bool IsReal(const CRunEmitter::CValueAt& v) {
     return v.kind == CRunEmitter::CValueAt::RealRegister || v.real;
 }
@@ -177,6 +171,7 @@ void CRunEmitter::Ret(int32_t i) {
     stack.push_back(result);
     snapshot = Virtual(); // the result, if it is not in its cell yet
     ReturnChecks(e, p, n, *this);
+    ReleaseArguments(e, stubs, p, n);
     const int32_t to = p - 4 - n;
     switch (result.kind) {
     case CValueAt::Cell: // moved, not copied
@@ -243,18 +238,21 @@ void CRunEmitter::Assert(int32_t n) {
     If(::Cond::ne);
 }
 
-// [indices…, k, array] -> element. Only the array of a variable, read in its cell.
+// [indices…, k, array] -> element. The array of a variable, read in its cell, or one on the
+// stack, whose reference goes after the element is read.
 void CRunEmitter::LoadArr(int32_t i, int32_t k) {
     const CValueAt array = Slot(Depth() - 1);
-    if (array.kind != CValueAt::CellCopy) {
+    if (array.kind != CValueAt::CellCopy && array.kind != CValueAt::Cell) {
         BailAlways();
         for (int32_t n = 0; n < k + 2; ++n)
             Forget(Pop());
         PushValue(CValueAt{});
         return;
     }
-    const CValueAt::Kind kind = ElementKind(i, array.cell, Depth() - k - 2);
-    Element(array.cell, k, Depth() - 2);
+    const bool inVariable = array.kind == CValueAt::CellCopy;
+    const Mem arrayCell = ArrayCell(array);
+    const CValueAt::Kind kind = HeldAs(i, Depth() - k - 2, ElementsGuess(array), CValueAt::Cell);
+    Element(arrayCell, k, Depth() - 2);
     CValueAt result;
     result.kind = kind;
     if (kind != CValueAt::Cell) {
@@ -276,33 +274,60 @@ void CRunEmitter::LoadArr(int32_t i, int32_t k) {
         Copy(e, Cell(kTop, Depth()), Cell(Reg::rdx, 0), Reg::rax, Reg::r11);
         break;
     }
+    if (!inVariable)
+        DropArray(arrayCell);
     PushValue(result);
 }
 
-// How the element of the array in cell m that command i pushes at position p is held: an integer
-// in a register, unless a store takes it as it is (an array, a row of an array of arrays perhaps),
-// or an operation reads it that the guess of the elements or the other operand makes one on reals
-// (a Real64 in an SSE register), or on values of tags seen only at run time (in its cell).
-CRunEmitter::CValueAt::Kind CRunEmitter::ElementKind(int32_t i, int32_t m, int32_t p) {
+Mem CRunEmitter::ArrayCell(const CValueAt& array) const {
+    return array.kind == CValueAt::CellCopy ? Cell(kMemory, array.cell)
+                                            : Cell(kTop, array.position);
+}
+
+CCellKinds::Guess CRunEmitter::ElementsGuess(const CValueAt& array) const {
+    if (array.kind != CValueAt::CellCopy)
+        return CCellKinds::Guess::Unknown;
+    return kinds.ElementsReal(array.cell)      ? CCellKinds::Guess::Real
+           : kinds.ElementsInteger(array.cell) ? CCellKinds::Guess::Integer
+                                               : CCellKinds::Guess::Unknown;
+}
+
+void CRunEmitter::DropArray(Mem cell) {
+    e.Mov(Reg::r11, PayloadOf(cell));
+    SetTag(e, cell, kEmpty32); // popped: a free cell holds no array
+    stubs.ReleaseKeeping(Reg::r11);
+}
+
+// How the value that command i pushes at position p is best held, by what reads it: an integer
+// in a register, a Real64 in an SSE register, or in its stack cell as it is. An array's place and
+// a store's value take any value; an operation takes what `guess` says of the value, else what
+// its other operand shows: a real, an integer, or a value seen at run time (then `unknown`).
+CRunEmitter::CValueAt::Kind CRunEmitter::HeldAs(int32_t i, int32_t p, CCellKinds::Guess guess,
+                                                CValueAt::Kind unknown) {
+    const CValueAt::Kind guessed = guess == CCellKinds::Guess::Real      ? CValueAt::RealRegister
+                                   : guess == CCellKinds::Guess::Integer ? CValueAt::Register
+                                                                         : CValueAt::Cell;
     int32_t above = 0;
     const int32_t reader = runs.Reader(i, end, &above);
     if (reader < 0)
         return CValueAt::Cell;
     const Opcode op = code[reader].opcode;
-    const bool stored = op == Opcode::Store || op == Opcode::StoreArr;
-    if (!stored && !IsRealBinary(op))
-        return CValueAt::Register;
-    if (kinds.ElementsReal(m)) // what the program stores into the array
-        return CValueAt::RealRegister;
-    if (kinds.ElementsInteger(m))
-        return CValueAt::Register;
-    if (stored)
+    const bool indexing = op == Opcode::LoadArr || op == Opcode::StoreArr;
+    if (indexing && above == 0) // the array
         return CValueAt::Cell;
+    if (op == Opcode::Store || (op == Opcode::StoreArr && above == 1)) // the value stored
+        return guessed;
+    if (!IsRealBinary(op) && op != Opcode::Neg)
+        return CValueAt::Register;
+    if (guessed != CValueAt::Cell)
+        return guessed;
+    if (op == Opcode::Neg)
+        return unknown;
     if (above == 0) { // the right operand: the left one is on the stack already
         const CValueAt left = Slot(p - 1);
         if (TakesReals(left, left))
             return CValueAt::RealRegister;
-        return IsUnknownCell(left) ? CValueAt::Cell : CValueAt::Register;
+        return IsUnknownCell(left) ? unknown : CValueAt::Register;
     }
     // The left operand: the right one is what the command before the operation pushes, of a
     // kind known here when it is a constant or a variable of one kind.
@@ -310,12 +335,12 @@ CRunEmitter::CValueAt::Kind CRunEmitter::ElementKind(int32_t i, int32_t m, int32
     const ValueType tag = c.operand.GetType();
     const int32_t n = c.operand.Number();
     if (c.opcode != Opcode::Push && c.opcode != Opcode::Load)
-        return CValueAt::Cell;
+        return unknown;
     if (tag == ValueType::Real64 || (tag == ValueType::Reference && kinds.Real(n)))
         return CValueAt::RealRegister;
     if (tag == ValueType::Integer || (tag == ValueType::Reference && kinds.Integer(n)))
         return CValueAt::Register;
-    return CValueAt::Cell;
+    return unknown;
 }
 
 // [indices…, k, value, array] -> nothing. A value of a tag not known here may be an array: the
@@ -323,11 +348,13 @@ CRunEmitter::CValueAt::Kind CRunEmitter::ElementKind(int32_t i, int32_t m, int32
 void CRunEmitter::StoreArr(int32_t k) {
     const CValueAt array = Slot(Depth() - 1);
     const CValueAt value = Slot(Depth() - 2); // a copy: Slot may grow the stack at its front
-    if (array.kind != CValueAt::CellCopy ||
+    const bool inVariable = array.kind == CValueAt::CellCopy;
+    if ((!inVariable && array.kind != CValueAt::Cell) ||
         (value.kind == CValueAt::CellCopy && value.cell == array.cell)) {
         BailAlways();
     } else {
-        Element(array.cell, k, Depth() - 3); // rax = the array, rdx = the element
+        const Mem arrayCell = ArrayCell(array);
+        Element(arrayCell, k, Depth() - 3); // rax = the array, rdx = the element
         const Mem holds = ArrayField(Reg::rax, &CVMArray::HoldsArraysOffset);
         const bool any = value.kind == CValueAt::Cell && !value.integer && !value.real;
         const Mem valueCell = value.kind == CValueAt::CellCopy ? Cell(kMemory, value.cell)
@@ -371,6 +398,8 @@ void CRunEmitter::StoreArr(int32_t k) {
                 SetTag(e, valueCell, kEmpty32);
             break;
         }
+        if (!inVariable)
+            DropArray(arrayCell);
     }
     for (int32_t n = 0; n < k + 3; ++n)
         Forget(Pop());
@@ -540,23 +569,30 @@ void CRunEmitter::LoadCell(int32_t m) {
     PushValue(v);
 }
 
-// An integer, or in a run that works with reals, a Real64 unless an index or a condition reads it.
+// Held as its reader takes it; an operation that shows nothing of it takes a Real64 in a run that
+// works with reals.
 void CRunEmitter::LoadParameter(int32_t index) {
     MakeReal();
     ParameterCell(e, index, Cell(kTop, Depth()), *this);
-    const int32_t reader = runs.Reader(command, end);
-    const bool real = realRun && (reader < 0 || ReadsReals(code[reader].opcode));
-    e.Cmp32(Cell(Reg::rax, 0), real ? kReal64 : kInteger);
-    If(::Cond::ne);
     CValueAt v;
-    if (real) {
-        v.kind = CValueAt::RealRegister;
+    v.kind = HeldAs(command, Depth(), CCellKinds::Guess::Unknown,
+                    realRun ? CValueAt::RealRegister : CValueAt::Cell);
+    switch (v.kind) {
+    case CValueAt::RealRegister:
+        e.Cmp32(Cell(Reg::rax, 0), kReal64);
+        If(::Cond::ne);
         v.xmm = AllocateReal();
         e.Movs(SseWidth::Double, v.xmm, Payload(Reg::rax, 0));
-    } else {
-        v.kind = CValueAt::Register;
+        break;
+    case CValueAt::Register:
+        e.Cmp32(Cell(Reg::rax, 0), kInteger);
+        If(::Cond::ne);
         v.reg = Allocate();
         e.Mov32(v.reg, Payload(Reg::rax, 0));
+        break;
+    default: // a copy, an array with a reference more
+        Copy(e, Cell(kTop, Depth()), Cell(Reg::rax, 0), Reg::rdx, Reg::r11);
+        break;
     }
     PushValue(v);
 }
@@ -640,7 +676,8 @@ void CRunEmitter::StoreAnyValue(int32_t m) {
 void CRunEmitter::StoreParameter(int32_t index) {
     MakeReal();
     CValueAt& top = Slot(Depth() - 1);
-    if (!top.integer) {
+    const bool real = top.real; // else an integer, checked unless known
+    if (!top.integer && !real) {
         e.Cmp32(Cell(kTop, top.position), kInteger);
         If(::Cond::ne);
     }
@@ -648,8 +685,8 @@ void CRunEmitter::StoreParameter(int32_t index) {
     e.Cmp32(Cell(Reg::rax, 0), kArray);
     If(::Cond::e);
     const int32_t p = Depth() - 1;
-    SetTag(e, Cell(Reg::rax, 0), kInteger);
-    e.Mov32(Reg::rdx, Payload(kTop, p));
+    SetTag(e, Cell(Reg::rax, 0), real ? kReal64 : kInteger);
+    e.Mov(Reg::rdx, Payload(kTop, p)); // the whole payload, as a copy of the value
     e.Mov(Payload(Reg::rax, 0), Reg::rdx);
     Pop();
     for (CValueAt& v : stack) // it may have written over one of them
@@ -681,10 +718,10 @@ CRunEmitter::CCondition CRunEmitter::PopCondition() {
     return condition;
 }
 
-void CRunEmitter::Element(int32_t m, int32_t k, int32_t indicesEnd) {
-    e.Cmp32(Cell(kMemory, m), kArray);
+void CRunEmitter::Element(Mem arrayCell, int32_t k, int32_t indicesEnd) {
+    e.Cmp32(arrayCell, kArray);
     If(::Cond::ne);
-    e.Mov(Reg::rax, Payload(kMemory, m));
+    e.Mov(Reg::rax, PayloadOf(arrayCell));
     e.Cmp32(ArrayField(Reg::rax, &CVMArray::DimCountOffset), k);
     If(::Cond::ne);
     e.Mov(Reg::r11, ArrayField(Reg::rax, &CVMArray::DimsOffset));

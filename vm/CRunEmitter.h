@@ -101,8 +101,13 @@ private:
     CCondition PopCondition();
     // rdx = the element that the k indices below the count select in the array of memory cell
     // m; `indicesEnd` is the position after the last index.
-    void Element(int32_t m, int32_t k, int32_t indicesEnd);
-    CValueAt::Kind ElementKind(int32_t i, int32_t m, int32_t p);
+    void Element(Mem arrayCell, int32_t k, int32_t indicesEnd);
+    CValueAt::Kind HeldAs(int32_t i, int32_t p, CCellKinds::Guess guess, CValueAt::Kind unknown);
+    // Where an indexing's array lies, what its elements are guessed to be, and the stack's
+    // reference to one dropped after the indexing.
+    Mem ArrayCell(const CValueAt& array) const;
+    CCellKinds::Guess ElementsGuess(const CValueAt& array) const;
+    void DropArray(Mem cell);
 
     // The values and their registers.
     int32_t Depth() const { return base + static_cast<int32_t>(stack.size()); }

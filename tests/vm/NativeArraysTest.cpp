@@ -94,12 +94,46 @@ Code RowProduct(int32_t n) {
     return p.End();
 }
 
+// Routines of arrays: put(v, i, x) stores x into v[i] and gives v[i]; called with a
+// variable's array, with a fresh array whose last reference goes with the return, with an
+// array of arrays as x, and with a number where the array should be.
+Code ArrayParameters() {
+    const Code get = Code{C(Opcode::Load, Par(1))} + Int(1) + Code{C(Opcode::Load, Par(0))} +
+                     Code{C(Opcode::LoadArr)};
+    const Code routine =
+        Code{C(Opcode::Assert, I(3)), C(Opcode::Load, Par(1))} + Int(1) +
+        Code{C(Opcode::Load, Par(2)), C(Opcode::Load, Par(0)), C(Opcode::StoreArr)} + get +
+        Code{C(Opcode::Ret, I(3))};
+    CProgram p;
+    p << Code{C(Opcode::Jump, Lab(static_cast<int32_t>(routine.size()) + 1))} << routine;
+    const auto put = [](const Code& array, const Code& index, const Code& value) {
+        return array + index + value + Int(3) + Code{C(Opcode::Call, Fn(1))};
+    };
+    p << Assign(a, NewArray(4)) << Assign(s, Int(0));
+    p.Loop(i, 4, [&](CProgram& body) {
+        body << Assign(s, Binary(Var(s), Opcode::Add, put(Var(a), Var(i), Var(i))))
+             << Assign(s, Binary(Var(s), Opcode::Add, Element(a, Int(0))))
+             << Assign(t, put(NewArray(3), Int(2), Int(5)))
+             << Assign(r, put(NewArray(2), Int(1), Var(a)));
+    });
+    p << Assign(x, put(Int(7), Int(0), Int(1)));
+    return p.End();
+}
+
 TEST(NativeArrays, ArraysOfArraysEndAlikeOnTheEngines) {
-    for (const Code& code : {RowsAndCycles(), RowProduct(5)})
+    const struct {
+        Code code;
+        const char* error;
+    } programs[] = {
+        {RowsAndCycles(), ""},
+        {RowProduct(5), ""},
+        {ArrayParameters(), msg::kArrayExpected},
+    };
+    for (const auto& [code, error] : programs)
         for (const bool targets : {false, true}) {
             SCOPED_TRACE(targets ? "by templates" : "in runs");
             const auto o = RunOnEngines(targets ? EveryCommandATarget(code) : code);
-            EXPECT_EQ(o[0].error, "");
+            EXPECT_EQ(o[0].error, error);
             EXPECT_EQ(o[1], o[0]);
             EXPECT_EQ(o[2], o[0]);
         }
