@@ -19,22 +19,24 @@ CConsoleTerminal::~CConsoleTerminal() {
         close(wakeFd);
 }
 
+// One thread writes at a time, the machine's worker while the program runs and the caller after
+// it: the stream's own lock would only cost, once per number a loop prints.
 void CConsoleTerminal::AppendOutput(std::string_view text) {
     if (text.empty())
         return;
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (streams.cp1251 || ascii) { // the same bytes either way: no copy
-        std::fwrite(text.data(), 1, text.size(), out);
+        fwrite_unlocked(text.data(), 1, text.size(), out);
     } else {
         const std::string bytes = streams.ToStream(text);
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        fwrite_unlocked(bytes.data(), 1, bytes.size(), out);
     }
     lineEmpty = false;
 }
 
 void CConsoleTerminal::NewOutputLine() {
-    std::fputc('\n', out);
+    fputc_unlocked('\n', out);
     lineEmpty = true;
 }
 

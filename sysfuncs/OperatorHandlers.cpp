@@ -5,6 +5,7 @@
 #include "vm/CVMArray.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/ESituation.h"
+#include "vm/NativeFunctions.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ void RealToInteger(CVMStack& stack, Rounding rounding) {
     const double x = stack.Pop().AsNumber();
     stack.Push(CValue::Integer(ToInteger(rounding(x))));
 }
+
+const CNativeFunction kNativeFunctions[] = {
+    {&CVirtualMachine::SysRemainder, nullptr, false, CNativeFunction::Inline::Remainder},
+};
+[[maybe_unused]] const bool kEntered = (EnterNativeFunctions(kNativeFunctions), true);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "CCommandTemplates.h"
 
+#include <cmath>
+
 #include "Interpreter.h"
 #include "NativeCells.h"
 #include "NativeFrames.h"
@@ -81,6 +83,10 @@ bool CCommandTemplates::Call(const CValue& operand) {
         const CNativeFunction* f = FindNativeFunction(operand.Handler());
         if (f != nullptr && f->inlined == CNativeFunction::Inline::ToReal) {
             ToReal();
+            return true;
+        }
+        if (f != nullptr && f->inlined == CNativeFunction::Inline::Remainder) {
+            Remainder();
             return true;
         }
         if (f != nullptr && f->ofNumber != nullptr)
@@ -379,6 +385,39 @@ void CCommandTemplates::ToReal() {
     If(Cond::ne);
     e.Patch(real64, e.Size());
     e.Patch(done, e.Size());
+}
+
+// [a, b] -> a остат b for two integers (the sign of the dividend; -1 gives 0) or two Real64s
+// (fmod); a zero b raises the situation as the handler does, after popping b; the rest is the
+// interpreter's.
+void CCommandTemplates::Remainder() {
+    EnsureDepth(2);
+    e.Cmp32(Cell(kTop, -1), kInteger);
+    const size_t real = e.Jcc(Cond::ne);
+    IsInteger(Cell(kTop, -2));
+    e.Mov32(Reg::rcx, Payload(kTop, -1));
+    e.Mov32(Reg::rax, Payload(kTop, -2));
+    native::Remainder(e, Reg::rcx, zero);
+    e.Mov(Payload(kTop, -2), Reg::rdx);
+    const size_t done = e.Jmp();
+    e.Patch(real, e.Size());
+    e.Cmp32(Cell(kTop, -1), kReal64);
+    If(Cond::ne);
+    e.Cmp32(Cell(kTop, -2), kReal64);
+    If(Cond::ne);
+    e.Xorpd(Xmm::xmm1, Xmm::xmm1);
+    e.Ucomis(SseWidth::Double, Xmm::xmm1, Payload(kTop, -1));
+    const size_t notZero = e.Jcc(Cond::p); // a NaN divides
+    zero.If(Cond::e);
+    e.Patch(notZero, e.Size());
+    e.Movs(SseWidth::Double, Xmm::xmm0, Payload(kTop, -2));
+    e.Movs(SseWidth::Double, Xmm::xmm1, Payload(kTop, -1));
+    double (*const ofDoubles)(double, double) = &std::fmod;
+    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(ofDoubles));
+    e.Call(Reg::rax);
+    e.Movs(SseWidth::Double, Payload(kTop, -2), Xmm::xmm0);
+    e.Patch(done, e.Size());
+    e.Sub(kTop, kCell);
 }
 
 // Results go back as whole words: an integer's upper half stays zero.

@@ -67,6 +67,7 @@ private:
     void CallFunction(int32_t target);
     void CallOfNumber(const CNativeFunction& f);
     void ToReal();
+    void Remainder();
     bool IntegerBinary(Opcode op);
     bool NumericBinary(Opcode op);
     bool IntegerUnary(Opcode op);

@@ -108,6 +108,7 @@ void CRunEmitter::Command(int32_t i) {
     case Opcode::StoreArr: StoreArr(effect.pops - StackEffect(Opcode::StoreArr).pops); return;
     case Opcode::Not:
     case Opcode::Neg: Unary(c.opcode); return;
+    case Opcode::Call: Remainder(); return; // the one call a run holds
     default: Binary(c.opcode); return;
     }
 }
@@ -463,12 +464,16 @@ void CRunEmitter::Binary(Opcode op) {
     const COperand operand =
         constant ? COperand::Immediate(right.constant, Reg::r11) : COperand::In(Reg::r11);
     native::Binary(e, op, Reg::rax, operand, Reg::rdx, *this, zero);
+    PushInteger(Reg::rax);
+}
+
+void CRunEmitter::PushInteger(Reg from) {
     Forget(Pop());
     Forget(Pop());
     CValueAt result;
     result.kind = CValueAt::Register;
     result.reg = Allocate();
-    e.Mov32(result.reg, Reg::rax);
+    e.Mov32(result.reg, from);
     PushValue(result);
 }
 
@@ -476,24 +481,28 @@ void CRunEmitter::RealBinary(Opcode op) {
     // Every check first: a bail finds nothing changed.
     FetchReal(Slot(Depth() - 2), kLeft);
     const CRealOperand right = RealOperandOf(Slot(Depth() - 1)); // known now if it is the same
-    CValueAt result;
     if (IsComparison(op)) {
         RealCompare(e, SseWidth::Double, op, kLeft, right, Reg::rax, kScratch, Reg::rdx);
-        result.kind = CValueAt::Register;
-    } else {
-        RealArithmetic(e, SseWidth::Double, op, kLeft, right, kScratch, *this, zero);
-        result.kind = CValueAt::RealRegister;
+        PushInteger(Reg::rax);
+        return;
     }
+    RealArithmetic(e, SseWidth::Double, op, kLeft, right, kScratch, *this, zero);
     Forget(Pop());
     Forget(Pop());
-    if (result.kind == CValueAt::Register) {
-        result.reg = Allocate();
-        e.Mov32(result.reg, Reg::rax);
-    } else {
-        result.xmm = AllocateReal();
-        e.Movapd(result.xmm, kLeft);
-    }
+    CValueAt result;
+    result.kind = CValueAt::RealRegister;
+    result.xmm = AllocateReal();
+    e.Movapd(result.xmm, kLeft);
     PushValue(result);
+}
+
+// Two integers: the sign of the dividend, 0 for -1; a zero raises the situation. Anything else
+// the interpreter's.
+void CRunEmitter::Remainder() {
+    Fetch(Slot(Depth() - 2), Reg::rax);
+    Fetch(Slot(Depth() - 1), Reg::r11);
+    native::Remainder(e, Reg::r11, zero);
+    PushInteger(Reg::rdx);
 }
 
 // As the command's own template does it, on the two cells (a stack cell or a variable's), the

@@ -87,6 +87,9 @@ private:
     void RealBinary(Opcode op);
     void DynamicBinary(Opcode op);
     void RealNeg();
+    void Remainder();
+    // The two operands popped, the integer in `from` pushed in a register.
+    void PushInteger(Reg from);
 
     // The command's own pieces.
     void LoadCell(int32_t m);

@@ -7,6 +7,7 @@
 #include "Interpreter.h"
 #include "NativeCells.h"
 #include "NativeFrames.h"
+#include "NativeFunctions.h"
 #include "NativeIntegers.h"
 
 namespace native {
@@ -60,6 +61,8 @@ int32_t KnownCount(const CVMCommand& c, std::optional<int32_t> pushed) {
 // The command's effect in a run whose depth before it is `d`, or none when it cannot be there.
 std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CConstants& constants,
                                    int32_t d) {
+    if (IsRemainder(c))
+        return CEffect{2, 2, 1};
     CStackEffect s = StackEffect(c.opcode);
     if (s.countAt >= 0) {
         const int32_t n = KnownCount(c, constants.At(d - 1 - s.countAt));
@@ -75,6 +78,13 @@ std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CCo
 
 } // namespace
 
+bool IsRemainder(const CVMCommand& c) {
+    if (c.opcode != Opcode::Call || c.operand.GetType() != ValueType::SystemFunction)
+        return false;
+    const CNativeFunction* f = FindNativeFunction(c.operand.Handler());
+    return f != nullptr && f->inlined == CNativeFunction::Inline::Remainder;
+}
+
 bool EndsRun(Opcode op) {
     return op == Opcode::Jump || op == Opcode::Cond || op == Opcode::Ret;
 }
@@ -86,7 +96,7 @@ std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count) {
         const bool label = v.GetType() == ValueType::Label || v.GetType() == ValueType::Function;
         if (label && InBounds(v.Number(), count))
             target[static_cast<size_t>(v.Number())] = true;
-        if (code[i].opcode == Opcode::Call) // a return comes back after it
+        if (code[i].opcode == Opcode::Call && !IsRemainder(code[i])) // control comes back there
             target[static_cast<size_t>(i) + 1] = true;
     }
     return target;

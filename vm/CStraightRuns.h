@@ -1,5 +1,5 @@
 // The straight runs of a program: sequences of two or more commands that the native code runs
-// with their integers in registers. A run is entered only at its first command: no jump lands
+// with their values in registers. A run is entered only at its first command: no jump lands
 // inside it, and a jump, a conditional jump or a return ends it. An indexing belongs to a run when
 // the run itself pushed its count as a constant.
 #pragma once
@@ -25,6 +25,8 @@ struct CRunShape {
 
 // Whether a command ends the run it is in: a jump, a conditional jump, a return.
 bool EndsRun(Opcode op);
+// Whether the command is a call of the remainder, which a run holds as an operation on integers.
+bool IsRemainder(const CVMCommand& c);
 // The commands that control may reach other than from the one before: a label's or a routine's,
 // and the one after a call; one more for the end.
 std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count);

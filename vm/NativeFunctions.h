@@ -15,8 +15,8 @@ using NumberFunction = bool (*)(double x, double* result) noexcept;
 struct CNativeFunction {
     // What the native code does inline: nothing, the processor's square root (which ofNumber
     // computes too), the conversion of an integer on top to a real (SysToReal: no count, a real
-    // stays).
-    enum class Inline { None, SquareRoot, ToReal };
+    // stays), the remainder of two integers or two Real64s (SysRemainder: no count).
+    enum class Inline { None, SquareRoot, ToReal, Remainder };
 
     SystemFunctionHandler handler;
     NumberFunction ofNumber; // for a function of one number, else null

@@ -111,6 +111,17 @@ void Binary(CX64Emitter& e, Opcode op, Reg left, const COperand& right, Reg scra
     }
 }
 
+void Remainder(CX64Emitter& e, Reg divisor, CCheckFailure& zero) {
+    e.Test32(divisor, divisor);
+    zero.If(Cond::e);
+    e.MovImm32(Reg::rdx, 0);
+    e.Cmp32(divisor, -1);
+    const size_t minusOne = e.Jcc(Cond::e);
+    e.Cdq();
+    e.Idiv32(divisor);
+    e.Patch(minusOne, e.Size());
+}
+
 void Unary(CX64Emitter& e, Opcode op, Reg to, Reg value) {
     if (op == Opcode::Not) {
         e.Test32(value, value);

@@ -34,6 +34,9 @@ Cond Holds(Opcode comparison);
 // that overflows); And and Or use `scratch` (it may be right.reg).
 void Binary(CX64Emitter& e, Opcode op, Reg left, const COperand& right, Reg scratch,
             CCheckFailure& fail, CCheckFailure& zero);
+// edx = eax остат divisor, the remainder's rule (the sign of the dividend, 0 for -1); a zero
+// divisor goes to `zero`. eax is changed.
+void Remainder(CX64Emitter& e, Reg divisor, CCheckFailure& zero);
 // to = op value, for Not and Neg; value is changed.
 void Unary(CX64Emitter& e, Opcode op, Reg to, Reg value);
 

@@ -54,15 +54,48 @@ TEST(NativeSystemFunctions, EveryFunctionWithEveryArgumentList) {
         handlers.push_back(h);
     const std::vector<Code> lists = ArgumentLists();
     for (size_t f = 0; f < handlers.size(); ++f)
-        for (size_t l = 0; l < lists.size(); ++l) {
-            SCOPED_TRACE("function " + std::to_string(f) + ", arguments " + std::to_string(l));
-            auto o = RunOnEngines(CallOf(handlers[f], lists[l]), {" -12x"});
-            if (handlers[f] == &CVirtualMachine::SysRandom) // each call has the next number
-                for (CEngineOutcome& outcome : o)
-                    outcome.memory.clear();
-            EXPECT_EQ(o[1], o[0]);
-            EXPECT_EQ(o[2], o[0]);
-        }
+        for (size_t l = 0; l < lists.size(); ++l)
+            for (const bool targets : {false, true}) {
+                SCOPED_TRACE("function " + std::to_string(f) + ", arguments " + std::to_string(l) +
+                             (targets ? " by templates" : " in runs"));
+                const Code code = CallOf(handlers[f], lists[l]);
+                auto o = RunOnEngines(targets ? EveryCommandATarget(code) : code, {" -12x"});
+                if (handlers[f] == &CVirtualMachine::SysRandom) // each call has the next number
+                    for (CEngineOutcome& outcome : o)
+                        outcome.memory.clear();
+                EXPECT_EQ(o[1], o[0]);
+                EXPECT_EQ(o[2], o[0]);
+            }
+}
+
+// The remainder of every pair of arguments, the right one zero and -1 among them, under a handler
+// of the division by zero.
+TEST(NativeSystemFunctions, TheRemainderOfEveryPair) {
+    std::vector<CValue> operands(std::begin(kArguments), std::end(kArguments));
+    operands.push_back(I(-7));
+    operands.push_back(I(-2147483647 - 1));
+    operands.push_back(R(7.5));
+    for (const CValue& a : operands)
+        for (const CValue& b : operands)
+            for (const bool targets : {false, true}) {
+                SCOPED_TRACE(a.ToString() + " " + b.ToString() +
+                             (targets ? " by templates" : " in runs"));
+                const Code code = {
+                    C(Opcode::Push, Sit(0)),
+                    C(Opcode::Handle, Lab(8)),
+                    C(Opcode::Push, a),
+                    C(Opcode::Push, b),
+                    C(Opcode::Call, Sys(&CVirtualMachine::SysRemainder)),
+                    C(Opcode::Store, Ref(0)),
+                    C(Opcode::StopHandle),
+                    C(Opcode::Push, I(1)),
+                    C(Opcode::Store, Ref(1)),
+                    C(Opcode::End),
+                };
+                const auto o = RunOnEngines(targets ? EveryCommandATarget(code) : code);
+                EXPECT_EQ(o[1], o[0]);
+                EXPECT_EQ(o[2], o[0]);
+            }
 }
 
 // A situation that a function of one number raises is caught by the program's handler.
