@@ -1,4 +1,4 @@
-local n, count = 30000, 0
+local n, count = 15000, 0
 for i = 2, n do
     local prime = 1
     for d = 2, i - 1 do
