@@ -1,7 +1,5 @@
 #include "CCommandTemplates.h"
 
-#include <cmath>
-
 #include "Interpreter.h"
 #include "NativeCells.h"
 #include "NativeFrames.h"
@@ -86,7 +84,7 @@ bool CCommandTemplates::Call(const CValue& operand) {
             return true;
         }
         if (f != nullptr && f->inlined == CNativeFunction::Inline::Remainder) {
-            Remainder();
+            Remainder(f->ofReals);
             return true;
         }
         if (f != nullptr && f->ofNumber != nullptr)
@@ -390,7 +388,7 @@ void CCommandTemplates::ToReal() {
 // [a, b] -> a остат b for two integers (the sign of the dividend; -1 gives 0) or two Real64s
 // (fmod); a zero b raises the situation as the handler does, after popping b; the rest is the
 // interpreter's.
-void CCommandTemplates::Remainder() {
+void CCommandTemplates::Remainder(RealsFunction ofReals) {
     EnsureDepth(2);
     e.Cmp32(Cell(kTop, -1), kInteger);
     const size_t real = e.Jcc(Cond::ne);
@@ -412,8 +410,7 @@ void CCommandTemplates::Remainder() {
     e.Patch(notZero, e.Size());
     e.Movs(SseWidth::Double, Xmm::xmm0, Payload(kTop, -2));
     e.Movs(SseWidth::Double, Xmm::xmm1, Payload(kTop, -1));
-    double (*const ofDoubles)(double, double) = &std::fmod;
-    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(ofDoubles));
+    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(ofReals));
     e.Call(Reg::rax);
     e.Movs(SseWidth::Double, Payload(kTop, -2), Xmm::xmm0);
     e.Patch(done, e.Size());

@@ -10,8 +10,7 @@
 #include "CNativeStubs.h"
 #include "CVMCommand.h"
 #include "CX64Emitter.h"
-
-struct CNativeFunction;
+#include "NativeFunctions.h"
 
 namespace native {
 
@@ -67,7 +66,7 @@ private:
     void CallFunction(int32_t target);
     void CallOfNumber(const CNativeFunction& f);
     void ToReal();
-    void Remainder();
+    void Remainder(RealsFunction ofReals);
     bool IntegerBinary(Opcode op);
     bool NumericBinary(Opcode op);
     bool IntegerUnary(Opcode op);

@@ -11,6 +11,8 @@
 
 // x's image into *result, or false (and *result untouched) outside the function's domain.
 using NumberFunction = bool (*)(double x, double* result) noexcept;
+// The operation on two Real64s (both checked, a zero divisor refused before).
+using RealsFunction = double (*)(double a, double b) noexcept;
 
 struct CNativeFunction {
     // What the native code does inline: nothing, the processor's square root (which ofNumber
@@ -22,6 +24,7 @@ struct CNativeFunction {
     NumberFunction ofNumber; // for a function of one number, else null
     bool realResult;         // pushes a Real64 whenever it returns
     Inline inlined = Inline::None;
+    RealsFunction ofReals = nullptr; // the remainder's of two Real64s
 };
 
 // Called once per table, before any program runs (from a static initializer of the layer).
