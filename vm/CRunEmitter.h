@@ -1,8 +1,10 @@
-// The code of the straight runs, with their integers in general registers and their kinds (Real64)
-// in SSE ones. Positions count from the run's
-// entry top (p = 0 is the first free cell); the top register stays there until the run ends. A
-// value is a constant, an integer in a register, or in its stack cell; cells are written only
-// where the stack must be real: at a bail, before a jump, at the run's end.
+// The code of the straight runs, with their integers in general registers and their reals (Real64)
+// in SSE ones. Positions count from the run's entry top (p = 0 is the first free cell); the top
+// register stays there until the run ends. A value is a constant, a number in a register, a
+// variable's value not yet copied, or in its stack cell; cells are written only where the stack
+// must be real: at a bail, before a jump, at the run's end. What the run does
+// not know of a value's tag it either guesses (checked, a bail when wrong: CCellKinds) or looks
+// at as the code runs.
 #pragma once
 
 #include <cstddef>
@@ -82,7 +84,7 @@ private:
     void StoreArr(int32_t k);
     void Unary(Opcode op);
     void Binary(Opcode op);
-    // Binary on two kinds, wherever they are; on two values in their cells of tags seen only
+    // Binary on two reals, wherever they are; on two values in their cells of tags seen only
     // when the code runs (two integers or two Real64s), the result in the left one's cell.
     void RealBinary(Opcode op);
     void DynamicBinary(Opcode op);
@@ -154,7 +156,7 @@ private:
     const CStraightRuns& runs;
     const CCellKinds& kinds;
     const int32_t first, end;
-    const bool realRun; // works with kinds: its parameters are taken as kinds
+    const bool realRun; // works with reals: its parameters are taken as reals
     std::vector<CBail>& bails;
     std::vector<CValueAt> stack; // positions base, base + 1, ...
     int32_t base = 0;
