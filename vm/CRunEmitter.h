@@ -2,9 +2,9 @@
 // in SSE ones. Positions count from the run's entry top (p = 0 is the first free cell); the top
 // register stays there until the run ends. A value is a constant, a number in a register, a
 // variable's value not yet copied, or in its stack cell; cells are written only where the stack
-// must be real: at a bail, before a jump, at the run's end. What the run does
-// not know of a value's tag it either guesses (checked, a bail when wrong: CCellKinds) or looks
-// at as the code runs.
+// must be real: at a bail, before a jump, at the run's end. What the run does not know of a
+// value's tag it either guesses (checked, a bail when wrong: CCellKinds) or looks at as the code
+// runs.
 #pragma once
 
 #include <cstddef>
