@@ -26,6 +26,7 @@ run: build
 # repaint and output flood; not part of the tests.
 bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
+	@bench/native/run-native $(BUILD)/bin/kavro-run
 	@$(BUILD)/bin/machine_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
 	@$(BUILD)/bin/editor_search_bench

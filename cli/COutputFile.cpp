@@ -16,7 +16,9 @@ bool COutputFile::Write(std::string_view bytes) {
     if (error != 0)
         return false;
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+    // One thread writes at a time, the machine's worker while the program runs and the caller
+    // after it: the stream's own lock would only cost, once per number a loop prints.
+    if (fwrite_unlocked(bytes.data(), 1, bytes.size(), file) != bytes.size())
         return Failed();
     return true;
 }

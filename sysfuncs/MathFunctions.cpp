@@ -6,80 +6,141 @@
 #include "Arguments.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/ESituation.h"
+#include "vm/NativeFunctions.h"
 
 namespace {
 
-// Pops the count (exactly one) and the argument as a real.
-double OneArgument(CVMStack& stack) {
-    ExpectArgumentCount(stack, 1, msg::kOneParameterExpected);
-    return stack.Pop().AsNumber();
+// The computations of the functions of one number, which the native code calls too (see
+// vm/NativeFunctions.h): false, and nothing computed, outside the function's domain.
+bool Sqrt(double x, double* y) noexcept {
+    *y = std::sqrt(x);
+    return true;
+}
+bool Sin(double x, double* y) noexcept {
+    *y = std::sin(x);
+    return true;
+}
+bool Cos(double x, double* y) noexcept {
+    *y = std::cos(x);
+    return true;
+}
+bool Tan(double x, double* y) noexcept {
+    *y = std::tan(x);
+    return true;
+}
+bool Cot(double x, double* y) noexcept {
+    const double t = std::tan(x);
+    if (t == 0.0 || std::isnan(t))
+        return false;
+    *y = 1.0 / t;
+    return true;
+}
+bool Log(double x, double* y) noexcept {
+    if (!(x > 0.0))
+        return false;
+    *y = std::log(x);
+    return true;
+}
+bool Exp(double x, double* y) noexcept {
+    *y = std::exp2(x * std::numbers::log2e);
+    return true;
+}
+bool InUnitRange(double x) {
+    return x >= -1.0 && x <= 1.0;
+} // false for a NaN too
+bool ArcSin(double x, double* y) noexcept {
+    if (!InUnitRange(x))
+        return false;
+    *y = std::asin(x);
+    return true;
+}
+bool ArcCos(double x, double* y) noexcept {
+    if (!InUnitRange(x))
+        return false;
+    *y = std::acos(x);
+    return true;
+}
+bool ArcTan(double x, double* y) noexcept {
+    *y = std::atan2(x, 1.0);
+    return true;
+}
+bool ArcCot(double x, double* y) noexcept {
+    *y = std::atan2(1.0, x);
+    return true;
 }
 
 void PushReal(CVMStack& stack, double x) {
     stack.Push(CValue::Real64(x));
 }
 
-bool InUnitRange(double x) {
-    return x >= -1.0 && x <= 1.0;
-} // false for a NaN too
+// Pops the count (exactly one) and the argument as a real, and pushes its image; `refuse` raises
+// what a value outside the domain raises.
+void OfOneNumber(CVMStack& stack, NumberFunction f, void (*refuse)() = nullptr) {
+    ExpectArgumentCount(stack, 1, msg::kOneParameterExpected);
+    double y = 0.0;
+    if (!f(stack.Pop().AsNumber(), &y))
+        refuse();
+    PushReal(stack, y);
+}
 
 // The generator's state x, 0 < x < 2^35, for the whole process; 0 until the first call.
 std::atomic<uint64_t> randomState{0};
 constexpr uint64_t kRandomStart = 28395423107;
 constexpr uint64_t kRandomModulus = uint64_t{1} << 35;
 
+const CNativeFunction kNativeFunctions[] = {
+    {&CVirtualMachine::SysSqrt, &Sqrt, true, CNativeFunction::Inline::SquareRoot},
+    {&CVirtualMachine::SysSin, &Sin, true},
+    {&CVirtualMachine::SysCos, &Cos, true},
+    {&CVirtualMachine::SysTan, &Tan, true},
+    {&CVirtualMachine::SysCot, &Cot, true},
+    {&CVirtualMachine::SysLog, &Log, true},
+    {&CVirtualMachine::SysExp, &Exp, true},
+    {&CVirtualMachine::SysArcSin, &ArcSin, true},
+    {&CVirtualMachine::SysArcCos, &ArcCos, true},
+    {&CVirtualMachine::SysArcTan, &ArcTan, true},
+    {&CVirtualMachine::SysArcCot, &ArcCot, true},
+    {&CVirtualMachine::SysArcTan2, nullptr, true},
+    {&CVirtualMachine::SysRandom, nullptr, true},
+    {&CVirtualMachine::SysToReal, nullptr, true, CNativeFunction::Inline::ToReal},
+};
+[[maybe_unused]] const bool kEntered = (EnterNativeFunctions(kNativeFunctions), true);
+
 } // namespace
 
 void CVirtualMachine::SysSqrt() {
-    PushReal(stack, std::sqrt(OneArgument(stack)));
+    OfOneNumber(stack, &Sqrt);
 }
 void CVirtualMachine::SysSin() {
-    PushReal(stack, std::sin(OneArgument(stack)));
+    OfOneNumber(stack, &Sin);
 }
 void CVirtualMachine::SysCos() {
-    PushReal(stack, std::cos(OneArgument(stack)));
+    OfOneNumber(stack, &Cos);
 }
 void CVirtualMachine::SysTan() {
-    PushReal(stack, std::tan(OneArgument(stack)));
+    OfOneNumber(stack, &Tan);
 }
-
 void CVirtualMachine::SysCot() {
-    const double t = std::tan(OneArgument(stack));
-    if (t == 0.0 || std::isnan(t))
-        ThrowRunTime(msg::kCotangentArgument);
-    PushReal(stack, 1.0 / t);
+    OfOneNumber(stack, &Cot, [] { ThrowRunTime(msg::kCotangentArgument); });
 }
-
 void CVirtualMachine::SysLog() {
-    const double x = OneArgument(stack);
-    if (!(x > 0.0))
-        ThrowDivisionByZero(); // a situation the program may handle, not an error
-    PushReal(stack, std::log(x));
+    // a situation the program may handle, not an error
+    OfOneNumber(stack, &Log, [] { ThrowDivisionByZero(); });
 }
-
 void CVirtualMachine::SysExp() {
-    PushReal(stack, std::exp2(OneArgument(stack) * std::numbers::log2e));
+    OfOneNumber(stack, &Exp);
 }
-
 void CVirtualMachine::SysArcSin() {
-    const double x = OneArgument(stack);
-    if (!InUnitRange(x))
-        ThrowRunTime(msg::kArcSineArgument);
-    PushReal(stack, std::asin(x));
+    OfOneNumber(stack, &ArcSin, [] { ThrowRunTime(msg::kArcSineArgument); });
 }
-
 void CVirtualMachine::SysArcCos() {
-    const double x = OneArgument(stack);
-    if (!InUnitRange(x))
-        ThrowRunTime(msg::kArcCosineArgument);
-    PushReal(stack, std::acos(x));
+    OfOneNumber(stack, &ArcCos, [] { ThrowRunTime(msg::kArcCosineArgument); });
 }
-
 void CVirtualMachine::SysArcTan() {
-    PushReal(stack, std::atan2(OneArgument(stack), 1.0));
+    OfOneNumber(stack, &ArcTan);
 }
 void CVirtualMachine::SysArcCot() {
-    PushReal(stack, std::atan2(1.0, OneArgument(stack)));
+    OfOneNumber(stack, &ArcCot);
 }
 
 void CVirtualMachine::SysArcTan2() {

@@ -5,6 +5,7 @@
 #include "vm/CVMArray.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/ESituation.h"
+#include "vm/NativeFunctions.h"
 
 namespace {
 
@@ -30,6 +31,17 @@ void RealToInteger(CVMStack& stack, Rounding rounding) {
     const double x = stack.Pop().AsNumber();
     stack.Push(CValue::Integer(ToInteger(rounding(x))));
 }
+
+// The remainder of two Real64s, which the native code calls too.
+double RealRemainder(double a, double b) noexcept {
+    return std::fmod(a, b);
+}
+
+const CNativeFunction kNativeFunctions[] = {
+    {&CVirtualMachine::SysRemainder, nullptr, false, CNativeFunction::Inline::Remainder,
+     &RealRemainder},
+};
+[[maybe_unused]] const bool kEntered = (EnterNativeFunctions(kNativeFunctions), true);
 
 } // namespace
 
@@ -87,7 +99,7 @@ void CVirtualMachine::SysRemainder() {
     case ValueType::Real64:
         if (right.Real64Value() == 0.0)
             ThrowDivisionByZero();
-        left = CValue::Real64(std::fmod(left.Real64Value(), right.Real64Value()));
+        left = CValue::Real64(RealRemainder(left.Real64Value(), right.Real64Value()));
         return;
     case ValueType::Real32:
         if (right.Real32Value() == 0.0f)

@@ -2,6 +2,9 @@
 // the interpreter, a run bails out (its values into their cells first, then the same).
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "CX64Emitter.h"
 
 namespace native {
@@ -13,6 +16,16 @@ public:
 
 protected:
     ~CCheckFailure() = default;
+};
+
+// A failure that goes where a function says: a second target beside a tier's own.
+class CFailureTo final : public CCheckFailure {
+public:
+    explicit CFailureTo(std::function<void(Cond)> go) : go(std::move(go)) {}
+    void If(Cond c) override { go(c); }
+
+private:
+    std::function<void(Cond)> go;
 };
 
 } // namespace native

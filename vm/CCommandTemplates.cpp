@@ -3,7 +3,9 @@
 #include "Interpreter.h"
 #include "NativeCells.h"
 #include "NativeFrames.h"
+#include "NativeFunctions.h"
 #include "NativeIntegers.h"
+#include "NativeReals.h"
 
 namespace native {
 
@@ -75,6 +77,22 @@ bool CCommandTemplates::Store(const CValue& operand) {
 }
 
 bool CCommandTemplates::Call(const CValue& operand) {
+    if (operand.GetType() == ValueType::SystemFunction) {
+        const CNativeFunction* f = FindNativeFunction(operand.Handler());
+        if (f != nullptr && f->inlined == CNativeFunction::Inline::ToReal) {
+            ToReal();
+            return true;
+        }
+        if (f != nullptr && f->inlined == CNativeFunction::Inline::Remainder) {
+            Remainder(f->ofReals);
+            return true;
+        }
+        if (f != nullptr && f->ofNumber != nullptr)
+            CallOfNumber(*f);
+        else
+            stubs.Interpret(command, &CVirtualMachine::NativeCallSystem);
+        return true;
+    }
     if (!InCode(operand, ValueType::Function))
         return false; // a system function, or an operand the compiler never makes
     CallFunction(operand.Number());
@@ -109,6 +127,7 @@ bool CCommandTemplates::Ret(const CValue&) {
         return false;
     EnsureDepth(StackEffect(Opcode::Ret).reads + n);
     ReturnChecks(e, 0, n, *this);
+    ReleaseArguments(e, stubs, 0, n);
     Move(e, Cell(kTop, -4 - n), Cell(kTop, -1), Reg::rsi, Reg::rdi);
     ReturnJump(e, 0, n, command, stubs.ReturnTo());
     return true;
@@ -179,37 +198,52 @@ bool CCommandTemplates::Assert(const CValue& operand) {
 }
 
 bool CCommandTemplates::Add(const CValue&) {
-    return IntegerBinary(Opcode::Add);
+    return NumericBinary(Opcode::Add);
 }
 bool CCommandTemplates::Sub(const CValue&) {
-    return IntegerBinary(Opcode::Sub);
+    return NumericBinary(Opcode::Sub);
 }
 bool CCommandTemplates::Mul(const CValue&) {
-    return IntegerBinary(Opcode::Mul);
+    return NumericBinary(Opcode::Mul);
 }
 bool CCommandTemplates::Div(const CValue&) {
-    return IntegerBinary(Opcode::Div);
+    return NumericBinary(Opcode::Div);
 }
 bool CCommandTemplates::Neg(const CValue&) {
-    return IntegerUnary(Opcode::Neg);
+    EnsureDepth(StackEffect(Opcode::Neg).reads);
+    e.Cmp32(Cell(kTop, -1), kInteger);
+    const size_t real = e.Jcc(Cond::ne);
+    IntegerOperation(Opcode::Neg);
+    const size_t done = e.Jmp();
+    e.Patch(real, e.Size());
+    for (const SseWidth w : {SseWidth::Double, SseWidth::Single}) {
+        e.Cmp32(Cell(kTop, -1), RealTag(w));
+        const size_t other = e.Jcc(Cond::ne);
+        NegateInPlace(e, w, Payload(kTop, -1));
+        stubs.ToCommand(e.Jmp(), command + 1);
+        e.Patch(other, e.Size());
+    }
+    stubs.ToSlowPath(e.Jmp(), command);
+    e.Patch(done, e.Size());
+    return true;
 }
 bool CCommandTemplates::Le(const CValue&) {
-    return IntegerBinary(Opcode::Le);
+    return NumericBinary(Opcode::Le);
 }
 bool CCommandTemplates::Ge(const CValue&) {
-    return IntegerBinary(Opcode::Ge);
+    return NumericBinary(Opcode::Ge);
 }
 bool CCommandTemplates::Less(const CValue&) {
-    return IntegerBinary(Opcode::Less);
+    return NumericBinary(Opcode::Less);
 }
 bool CCommandTemplates::Greater(const CValue&) {
-    return IntegerBinary(Opcode::Greater);
+    return NumericBinary(Opcode::Greater);
 }
 bool CCommandTemplates::Equal(const CValue&) {
-    return IntegerBinary(Opcode::Equal);
+    return NumericBinary(Opcode::Equal);
 }
 bool CCommandTemplates::Ne(const CValue&) {
-    return IntegerBinary(Opcode::Ne);
+    return NumericBinary(Opcode::Ne);
 }
 bool CCommandTemplates::And(const CValue&) {
     return IntegerBinary(Opcode::And);
@@ -300,26 +334,153 @@ void CCommandTemplates::CallFunction(int32_t target) {
     stubs.ToCommand(e.Jmp(), target);
 }
 
+// [x, 1] -> f(x): an integer or a Real64 argument converted as AsNumber does; the rest, and a
+// value outside the domain, the interpreter's.
+void CCommandTemplates::CallOfNumber(const CNativeFunction& f) {
+    EnsureDepth(2);
+    IsInteger(Cell(kTop, -1));
+    e.Cmp32(Payload(kTop, -1), 1);
+    If(Cond::ne);
+    e.Cmp32(Cell(kTop, -2), kReal64);
+    const size_t integer = e.Jcc(Cond::ne);
+    e.Movs(SseWidth::Double, Xmm::xmm0, Payload(kTop, -2));
+    const size_t converted = e.Jmp();
+    e.Patch(integer, e.Size());
+    IsInteger(Cell(kTop, -2));
+    e.Mov32(Reg::rax, Payload(kTop, -2));
+    e.Cvtsi2sd(Xmm::xmm0, Reg::rax);
+    e.Patch(converted, e.Size());
+    if (f.inlined == CNativeFunction::Inline::SquareRoot) {
+        e.Arith(SseWidth::Double, SseOp::Sqrt, Xmm::xmm0, Xmm::xmm0);
+        e.Movs(SseWidth::Double, Payload(kTop, -2), Xmm::xmm0);
+    } else {
+        e.Lea(Reg::rdi, Payload(kTop, -2)); // the result over the argument
+        e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(f.ofNumber));
+        e.Call(Reg::rax);
+        e.Movzx8(Reg::rax, Reg::rax);
+        e.Test32(Reg::rax, Reg::rax);
+        If(Cond::e);
+    }
+    SetTag(e, Cell(kTop, -2), kReal64);
+    e.Sub(kTop, kCell);
+}
+
+// An integer on top becomes a Real64 (then its payload's upper half is zero, as a new value's
+// is); a real stays; anything else is the interpreter's.
+void CCommandTemplates::ToReal() {
+    EnsureDepth(1);
+    e.Cmp32(Cell(kTop, -1), kInteger);
+    const size_t real = e.Jcc(Cond::ne);
+    e.Mov32(Reg::rax, Payload(kTop, -1));
+    e.Cvtsi2sd(Xmm::xmm0, Reg::rax);
+    SetTag(e, Cell(kTop, -1), kReal64);
+    e.Movs(SseWidth::Double, Payload(kTop, -1), Xmm::xmm0);
+    const size_t done = e.Jmp();
+    e.Patch(real, e.Size());
+    e.Cmp32(Cell(kTop, -1), kReal64);
+    const size_t real64 = e.Jcc(Cond::e);
+    e.Cmp32(Cell(kTop, -1), kReal32);
+    If(Cond::ne);
+    e.Patch(real64, e.Size());
+    e.Patch(done, e.Size());
+}
+
+// [a, b] -> a остат b for two integers (the sign of the dividend; -1 gives 0) or two Real64s
+// (fmod); a zero b raises the situation as the handler does, after popping b; the rest is the
+// interpreter's.
+void CCommandTemplates::Remainder(RealsFunction ofReals) {
+    EnsureDepth(2);
+    e.Cmp32(Cell(kTop, -1), kInteger);
+    const size_t real = e.Jcc(Cond::ne);
+    IsInteger(Cell(kTop, -2));
+    e.Mov32(Reg::rcx, Payload(kTop, -1));
+    e.Mov32(Reg::rax, Payload(kTop, -2));
+    native::Remainder(e, Reg::rcx, zero);
+    e.Mov(Payload(kTop, -2), Reg::rdx);
+    const size_t done = e.Jmp();
+    e.Patch(real, e.Size());
+    e.Cmp32(Cell(kTop, -1), kReal64);
+    If(Cond::ne);
+    e.Cmp32(Cell(kTop, -2), kReal64);
+    If(Cond::ne);
+    e.Xorpd(Xmm::xmm1, Xmm::xmm1);
+    e.Ucomis(SseWidth::Double, Xmm::xmm1, Payload(kTop, -1));
+    const size_t notZero = e.Jcc(Cond::p); // a NaN divides
+    zero.If(Cond::e);
+    e.Patch(notZero, e.Size());
+    e.Movs(SseWidth::Double, Xmm::xmm0, Payload(kTop, -2));
+    e.Movs(SseWidth::Double, Xmm::xmm1, Payload(kTop, -1));
+    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(ofReals));
+    e.Call(Reg::rax);
+    e.Movs(SseWidth::Double, Payload(kTop, -2), Xmm::xmm0);
+    e.Patch(done, e.Size());
+    e.Sub(kTop, kCell);
+}
+
 // Results go back as whole words: an integer's upper half stays zero.
 bool CCommandTemplates::IntegerBinary(Opcode op) {
     EnsureDepth(StackEffect(op).reads);
     IsInteger(Cell(kTop, -1));
     IsInteger(Cell(kTop, -2));
-    e.Mov32(Reg::rax, Payload(kTop, -2));
-    const COperand right = COperand::InMemory(Payload(kTop, -1), Reg::rcx);
-    native::Binary(e, op, Reg::rax, right, Reg::rcx, *this);
-    e.Mov(Payload(kTop, -2), Reg::rax);
-    e.Sub(kTop, kCell);
+    IntegerOperation(op, Payload(kTop, -1));
     return true;
 }
 
 bool CCommandTemplates::IntegerUnary(Opcode op) {
     EnsureDepth(StackEffect(op).reads);
     IsInteger(Cell(kTop, -1));
+    IntegerOperation(op);
+    return true;
+}
+
+void CCommandTemplates::IntegerOperation(Opcode op) {
     e.Mov32(Reg::rax, Payload(kTop, -1));
     native::Unary(e, op, Reg::rax, Reg::rax);
     e.Mov(Payload(kTop, -1), Reg::rax);
+}
+
+// Two integers, or two reals of one width; any other pair the interpreter's.
+bool CCommandTemplates::NumericBinary(Opcode op) {
+    EnsureDepth(StackEffect(op).reads);
+    e.Cmp32(Cell(kTop, -1), kInteger);
+    const size_t real = e.Jcc(Cond::ne);
+    IsInteger(Cell(kTop, -2));
+    IntegerOperation(op, Payload(kTop, -1));
+    const size_t done = e.Jmp();
+    e.Patch(real, e.Size());
+    for (const SseWidth w : {SseWidth::Double, SseWidth::Single}) {
+        e.Cmp32(Cell(kTop, -1), RealTag(w));
+        const size_t other = e.Jcc(Cond::ne);
+        e.Cmp32(Cell(kTop, -2), RealTag(w));
+        If(Cond::ne);
+        RealOperation(w, op);
+        stubs.ToCommand(e.Jmp(), command + 1);
+        e.Patch(other, e.Size());
+    }
+    stubs.ToSlowPath(e.Jmp(), command);
+    e.Patch(done, e.Size());
     return true;
+}
+
+void CCommandTemplates::IntegerOperation(Opcode op, Mem right) {
+    e.Mov32(Reg::rax, Payload(kTop, -2));
+    native::Binary(e, op, Reg::rax, COperand::InMemory(right, Reg::rcx), Reg::rcx, *this, zero);
+    e.Mov(Payload(kTop, -2), Reg::rax);
+    e.Sub(kTop, kCell);
+}
+
+void CCommandTemplates::RealOperation(SseWidth w, Opcode op) {
+    const CRealOperand right = CRealOperand::InMemory(Payload(kTop, -1));
+    e.Movs(w, Xmm::xmm0, Payload(kTop, -2));
+    if (IsComparison(op)) {
+        RealCompare(e, w, op, Xmm::xmm0, right, Reg::rax, Xmm::xmm1, Reg::rcx);
+        SetTag(e, Cell(kTop, -2), kInteger);
+        e.Mov(Payload(kTop, -2), Reg::rax);
+    } else {
+        RealArithmetic(e, w, op, Xmm::xmm0, right, Xmm::xmm1, *this, zero);
+        e.Movs(w, Payload(kTop, -2), Xmm::xmm0);
+    }
+    e.Sub(kTop, kCell);
 }
 
 // One index into one dimension is found here, the rest by NativeElement; anything amiss goes the

@@ -10,6 +10,7 @@
 #include "CNativeStubs.h"
 #include "CVMCommand.h"
 #include "CX64Emitter.h"
+#include "NativeFunctions.h"
 
 namespace native {
 
@@ -63,8 +64,17 @@ private:
     void StoreParameter(int32_t index);
     void Drop();
     void CallFunction(int32_t target);
+    void CallOfNumber(const CNativeFunction& f);
+    void ToReal();
+    void Remainder(RealsFunction ofReals);
     bool IntegerBinary(Opcode op);
+    bool NumericBinary(Opcode op);
     bool IntegerUnary(Opcode op);
+    // The operation on the integers (the right one at `right`) or the reals of the width at the
+    // top, the result in the left one's cell.
+    void IntegerOperation(Opcode op, Mem right);
+    void IntegerOperation(Opcode op); // unary
+    void RealOperation(SseWidth w, Opcode op);
     // rax = the element the indices below the count select in the array at the top.
     void FindElement(Opcode indexing);
     // rdx = the cell of an indexing's first index, below its count.
@@ -86,6 +96,8 @@ private:
     const CVMCommand* code;
     const int32_t count;
     int32_t command = 0; // the one being emitted
+    // Where a zero divisor goes: the command's division by zero.
+    CFailureTo zero{[this](::Cond c) { stubs.ToDivisionByZero(e.Jcc(c), command); }};
 };
 
 } // namespace native

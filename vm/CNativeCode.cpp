@@ -5,6 +5,17 @@
 #include "CRunEmitter.h"
 #include "CStraightRuns.h"
 #include "CX64Emitter.h"
+#include "NativeFunctions.h"
+
+namespace {
+
+// Whether the system function pushes a real: the guess of the real cells goes by it.
+bool PushesReal(const CValue& function) {
+    const CNativeFunction* f = FindNativeFunction(function.Handler());
+    return f != nullptr && f->realResult;
+}
+
+} // namespace
 
 bool CNativeCode::Available() {
 #if defined(__x86_64__) && defined(__linux__)
@@ -30,6 +41,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, ptrdiff_t state
     native::CNativeStubs stubs(e, count, static_cast<int32_t>(stateOffset),
                                static_cast<int32_t>(readersOffset), addresses.data());
     const native::CStraightRuns runs(code, count);
+    const native::CCellKinds kinds(code, count, &PushesReal);
     // Every command's own code, in order; one that starts a run jumps to the run first.
     native::CCommandTemplates templates(e, stubs, code, count);
     // Where a jump to a command goes; the one after the last is the way out past the end.
@@ -43,7 +55,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, ptrdiff_t state
     }
     entries[static_cast<size_t>(count)] = e.Size();
     stubs.EmitFellOff();
-    native::EmitRuns(e, stubs, code, runs, runEntries, entries);
+    native::EmitRuns(e, stubs, code, runs, kinds, runEntries, entries);
     stubs.EmitOutOfLine();
     stubs.Resolve(entries);
 

@@ -1,12 +1,15 @@
 // Native code for the Run mode on x86-64: every command of the installed program becomes a short
-// sequence of machine instructions for its common case (integers, cells in range, no array to
-// release), and everything else (an error to raise, an array, a system function, the rarer
-// commands) calls back into the interpreter's own semantics for that one command. So there is one
-// definition of what a command does, and the native code only skips the dispatching. Its parts:
-// the stubs and the entry (CNativeStubs, with the map of the code), the commands' templates
-// (CCommandTemplates), the straight runs with their integers in registers (CStraightRuns,
-// CRunEmitter), the integer operations, cells and frames both share (NativeIntegers, NativeCells,
-// NativeFrames), the encoder (CX64Emitter) and the pages the code runs in (CExecutableMemory).
+// sequence of machine instructions for its common case (integers and reals, cells in range, arrays
+// with their references kept, the system functions of one number), and everything else (an error
+// to raise, the rarer commands) calls back into the interpreter's own semantics for that one
+// command. So there is one definition of what a command does, and the native code only skips the
+// dispatching. Its parts: the stubs and the entry (CNativeStubs, with the map of the code), the
+// commands' templates (CCommandTemplates), the straight runs with their values in registers
+// (CStraightRuns, CRunEmitter, and the guess of the kinds of value the cells hold, CCellKinds),
+// the integer and real operations, cells and frames both tiers share (NativeIntegers,
+// NativeReals, NativeCells, NativeFrames), the system functions called directly
+// (NativeFunctions), the encoder (CX64Emitter) and the pages the code runs in
+// (CExecutableMemory).
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,11 @@ namespace {
 
 constexpr Reg kKept[] = {Reg::rbx, Reg::rbp, Reg::r12, Reg::r13, Reg::r14, Reg::r15};
 constexpr int32_t kRunning = static_cast<int32_t>(VMState::Running);
+// What a release must keep: the caller-saved registers, and the SSE registers of a run's values.
+constexpr Reg kCallerSaved[] = {Reg::rax, Reg::rcx, Reg::rdx, Reg::rsi, Reg::rdi,
+                                Reg::r8,  Reg::r9,  Reg::r10, Reg::r11};
+constexpr Xmm kRealValues[] = {Xmm::xmm0, Xmm::xmm1, Xmm::xmm2, Xmm::xmm3,
+                               Xmm::xmm4, Xmm::xmm5, Xmm::xmm6, Xmm::xmm7};
 
 } // namespace
 
@@ -19,6 +24,7 @@ CNativeStubs::CNativeStubs(CX64Emitter& e, int32_t count, int32_t stateAt, int32
     : e(e), count(count), stateAt(stateAt), readersAt(readersAt) {
     EmitEntry();
     EmitExits();
+    EmitRelease();
     EmitTransfers(addresses);
 }
 
@@ -52,6 +58,39 @@ void CNativeStubs::EmitExits() {
     e.JmpTo(exit);
 }
 
+// Called with the stack 8 below a multiple of 16: nine pushes and the SSE area align it again.
+void CNativeStubs::EmitRelease() {
+    release = e.Size();
+    for (Reg r : kCallerSaved)
+        e.Push(r);
+    constexpr int32_t kArea = 8 * static_cast<int32_t>(std::size(kRealValues));
+    e.Sub(Reg::rsp, kArea);
+    for (size_t i = 0; i < std::size(kRealValues); ++i)
+        e.Movs(SseWidth::Double, At(Reg::rsp, static_cast<int32_t>(8 * i)), kRealValues[i]);
+    e.Mov(Reg::rdi, Reg::r11);
+    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(&CVirtualMachine::NativeReleaseArray));
+    e.Call(Reg::rax);
+    for (size_t i = 0; i < std::size(kRealValues); ++i)
+        e.Movs(SseWidth::Double, kRealValues[i], At(Reg::rsp, static_cast<int32_t>(8 * i)));
+    e.Add(Reg::rsp, kArea);
+    for (auto r = std::rbegin(kCallerSaved); r != std::rend(kCallerSaved); ++r)
+        e.Pop(*r);
+    e.Ret();
+}
+
+void CNativeStubs::ReleaseKeeping(Reg array) {
+    const Mem references = ArrayField(array, &CVMArray::ReferenceCountOffset);
+    e.Cmp64(references, 1);
+    const size_t shared = e.Jcc(Cond::ne);
+    if (array != Reg::r11)
+        e.Mov(Reg::r11, array);
+    e.CallTo(release);
+    const size_t done = e.Jmp();
+    e.Patch(shared, e.Size());
+    e.Dec64(references);
+    e.Patch(done, e.Size());
+}
+
 void CNativeStubs::EmitTransfers(const void* const* addresses) {
     transfer = e.Size();
     e.Mov32(Reg::rax, At(kContext, kPcAt));
@@ -78,12 +117,14 @@ void CNativeStubs::ToCommandInEax(const void* const* addresses) {
     e.Jmp(At(Reg::rcx, Reg::rax, 8));
 }
 
-void CNativeStubs::Interpret(int32_t command) {
+void CNativeStubs::Interpret(int32_t command, Executor how) {
+    if (how == nullptr)
+        how = &CVirtualMachine::NativeExecute;
     e.Mov(At(kContext, kTopAt), kTop);
     e.Mov32(At(kContext, kFrameAt), kFrame);
     e.Mov(Reg::rdi, kContext);
     e.MovImm32(Reg::rsi, static_cast<uint32_t>(command));
-    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(&CVirtualMachine::NativeExecute));
+    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(how));
     e.Call(Reg::rax);
     e.Mov(kTop, At(kContext, kTopAt));
     e.Mov32(kFrame, At(kContext, kFrameAt));
@@ -109,18 +150,19 @@ void CNativeStubs::EmitFellOff() {
 }
 
 void CNativeStubs::EmitOutOfLine() {
-    EmitSlowPaths();
+    EmitInterpreted(toSlowPath, &CVirtualMachine::NativeExecute);
+    EmitInterpreted(toDivision, &CVirtualMachine::NativeDivisionByZero);
     EmitLeaves();
     EmitReleases();
 }
 
-void CNativeStubs::EmitSlowPaths() {
-    std::vector<size_t> slowPath(static_cast<size_t>(count), 0);
-    for (const CJump& j : toSlowPath) {
-        size_t& at = slowPath[static_cast<size_t>(j.command)];
+void CNativeStubs::EmitInterpreted(const std::vector<CJump>& jumps, Executor how) {
+    std::vector<size_t> stub(static_cast<size_t>(count), 0);
+    for (const CJump& j : jumps) {
+        size_t& at = stub[static_cast<size_t>(j.command)];
         if (at == 0) {
             at = e.Size();
-            Interpret(j.command);
+            Interpret(j.command, how);
         }
         e.Patch(j.at, at);
     }

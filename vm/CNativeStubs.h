@@ -6,6 +6,8 @@
 //               registers popped, return.
 //   leave       eax = kLeave, to exit; context.pc and context.executing are set.
 //   outside     eax = kOutside, to exit.
+//   release     a subroutine: the array in r11 loses its last reference and goes, every register
+//               but r11 kept (a run's values live in caller-saved ones).
 //   transfer    to command context.pc: outside unless it is one, leave if the state is not
 //               Running or a reader waits, else through the table of command addresses.
 //   returnTo    to command eax (a return's label) the same way, but without the look at the state.
@@ -17,6 +19,8 @@
 //   runs        the code of every run, then the bails of all of them: each writes what the run
 //               held in registers into its cells and goes to the command's slow path.
 //   slow paths  one per command that needs one: the interpreter executes it, then on by its answer.
+//   divisions   one per command whose check found a zero divisor: the situation raised, then on
+//               by the answer, as for a slow path.
 //   leaves      two per jump, one for each of its looks (the state, a waiting reader): pc =
 //               target, executing = the jump, to leave.
 //   releases    the last reference to an array went: release it, then on to the next command.
@@ -27,8 +31,9 @@
 //   r15  the frame base, 32 bits with the upper half zero
 //   rbp  the top at which the stack holds its most values
 //   rsp  16-byte aligned for calls
-// The commands use rax, rcx, rdx, rsi, rdi and r8-r11 as they please; a run keeps its values in
-// rcx, rsi, rdi and r8-r10 and leaves rax, rdx and r11 to the commands. A command that calls out
+// The commands use rax, rcx, rdx, rsi, rdi, r8-r11 and xmm0-xmm15 as they please; a run keeps its
+// values in rcx, rsi, rdi, r8-r10 and xmm0-xmm7 and leaves rax, rdx, r11, xmm14 and xmm15 to the
+// commands. A command that calls out
 // writes the top and the frame back into the context first and reloads them after.
 #pragma once
 
@@ -68,16 +73,22 @@ public:
     size_t Exit() const { return exit; }
     size_t ReturnTo() const { return returnTo; }
 
-    // Command `command` executed by the interpreter, then on by its answer.
-    void Interpret(int32_t command);
+    // Command `command` executed by the interpreter (or by `how`), then on by its answer.
+    using Executor = int32_t (*)(CNativeContext*, int32_t) noexcept;
+    void Interpret(int32_t command, Executor how = nullptr);
     // From command `command` to `target` in the code, after a look at the state.
     void JumpTo(int32_t command, int32_t target);
     // The rel32 at `at` goes to command `target`'s code.
     void ToCommand(size_t at, int32_t target) { toCommand.push_back({at, target}); }
     // The rel32 at `at` goes to command `command`'s slow path.
     void ToSlowPath(size_t at, int32_t command) { toSlowPath.push_back({at, command}); }
+    // The rel32 at `at` goes to command `command`'s division by zero.
+    void ToDivisionByZero(size_t at, int32_t command) { toDivision.push_back({at, command}); }
     // The rel32 at `at` goes to a release of the array in rcx, then to command `command` + 1.
     void ToRelease(size_t at, int32_t command) { toRelease.push_back({at, command}); }
+    // The array in `array` loses a reference, the last one through the release subroutine; every
+    // register but r11 kept.
+    void ReleaseKeeping(Reg array);
 
     void EmitFellOff();
     // The slow paths, the leaves and the releases the commands' code jumps to.
@@ -97,17 +108,19 @@ private:
 
     void EmitEntry();
     void EmitExits();
+    void EmitRelease();
     void EmitTransfers(const void* const* addresses);
     void OutsideUnlessCommand(); // eax: a command's number
     void ToCommandInEax(const void* const* addresses);
-    void EmitSlowPaths();
+    // One stub per command among `jumps`, which `how` executes.
+    void EmitInterpreted(const std::vector<CJump>& jumps, Executor how);
     void EmitLeaves();
     void EmitReleases();
 
     CX64Emitter& e;
     const int32_t count, stateAt, readersAt;
-    size_t exit = 0, leave = 0, outside = 0, transfer = 0, returnTo = 0;
-    std::vector<CJump> toCommand, toSlowPath, toRelease;
+    size_t exit = 0, leave = 0, outside = 0, release = 0, transfer = 0, returnTo = 0;
+    std::vector<CJump> toCommand, toSlowPath, toDivision, toRelease;
     std::vector<CLeave> leaves;
 };
 

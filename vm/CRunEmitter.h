@@ -1,7 +1,10 @@
-// The code of the straight runs, with their integers in registers. Positions count from the run's
-// entry top (p = 0 is the first free cell); the top register stays there until the run ends. A
-// value is a constant, an integer in a register, or in its stack cell; cells are written only
-// where the stack must be real: at a bail, before a jump, at the run's end.
+// The code of the straight runs, with their integers in general registers and their reals (Real64)
+// in SSE ones. Positions count from the run's entry top (p = 0 is the first free cell); the top
+// register stays there until the run ends. A value is a constant, a number in a register, a
+// variable's value not yet copied, or in its stack cell; cells are written only where the stack
+// must be real: at a bail, before a jump, at the run's end. What the run does not know of a
+// value's tag it either guesses (checked, a bail when wrong: CCellKinds) or looks at as the code
+// runs.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +13,13 @@
 #include <set>
 #include <vector>
 
+#include "CCellKinds.h"
 #include "CCheckFailure.h"
 #include "CNativeStubs.h"
 #include "CStraightRuns.h"
 #include "CVMCommand.h"
 #include "CX64Emitter.h"
+#include "NativeReals.h"
 
 namespace native {
 
@@ -27,18 +32,21 @@ struct CRunEntry {
 // Emits every run, then the bails of all of them; the entries of the runs' first commands become
 // the runs.
 void EmitRuns(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-              const CStraightRuns& runs, const std::vector<CRunEntry>& runEntries,
-              std::vector<size_t>& entries);
+              const CStraightRuns& runs, const CCellKinds& kinds,
+              const std::vector<CRunEntry>& runEntries, std::vector<size_t>& entries);
 
 class CRunEmitter final : private CCheckFailure {
 public:
     struct CValueAt {
-        // In its stack cell; an integer constant; an integer in a register; or the value of a
-        // memory cell, not yet copied (while the run does not store into that cell).
-        enum Kind { Cell, Constant, Register, CellCopy } kind = Cell;
+        // In its stack cell; an integer constant; an integer in a register; the value of a
+        // memory cell, not yet copied (while the run does not store into that cell); or a Real64
+        // in an SSE register.
+        enum Kind { Cell, Constant, Register, CellCopy, RealRegister } kind = Cell;
         bool integer = false; // known to be an integer
+        bool real = false;    // known to be a Real64
         int32_t constant = 0;
         Reg reg = Reg::rax;
+        Xmm xmm = Xmm::xmm0;
         int32_t cell = 0; // of a CellCopy
         int32_t position = 0;
     };
@@ -48,10 +56,12 @@ public:
         size_t at;
         int32_t command, depth;
         std::vector<CValueAt> values; // before the command, to be written to their cells
+        bool divisionByZero = false;  // to the command's division by zero, not its slow path
     };
 
     CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-                const CStraightRuns& runs, int32_t first, std::vector<CBail>& bails);
+                const CStraightRuns& runs, const CCellKinds& kinds, int32_t first,
+                std::vector<CBail>& bails);
 
     // The run's code, after the checks of room on the stack that every command of it would make
     // (to `ownCode`, the first command's own code, when they fail).
@@ -74,11 +84,21 @@ private:
     void StoreArr(int32_t k);
     void Unary(Opcode op);
     void Binary(Opcode op);
+    // Binary on two reals, wherever they are; on two values in their cells of tags seen only
+    // when the code runs (two integers or two Real64s), the result in the left one's cell.
+    void RealBinary(Opcode op);
+    void DynamicBinary(Opcode op);
+    void RealNeg();
+    void Remainder();
+    // The two operands popped, the integer in `from` pushed in a register.
+    void PushInteger(Reg from);
 
     // The command's own pieces.
     void LoadCell(int32_t m);
     void LoadParameter(int32_t index);
     void StoreCell(int32_t m);
+    // A value of any tag, an array too, from its stack cell into memory cell m.
+    void StoreAnyValue(int32_t m);
     void StoreParameter(int32_t index);
     void Drop();
     // The value a conditional jump pops, tested: whether it jumps is known, or in the flags.
@@ -86,7 +106,13 @@ private:
     CCondition PopCondition();
     // rdx = the element that the k indices below the count select in the array of memory cell
     // m; `indicesEnd` is the position after the last index.
-    void Element(int32_t m, int32_t k, int32_t indicesEnd);
+    void Element(Mem arrayCell, int32_t k, int32_t indicesEnd);
+    CValueAt::Kind HeldAs(int32_t i, int32_t p, CCellKinds::Guess guess, CValueAt::Kind unknown);
+    // Where an indexing's array lies, what its elements are guessed to be, and the stack's
+    // reference to one dropped after the indexing.
+    Mem ArrayCell(const CValueAt& array) const;
+    CCellKinds::Guess ElementsGuess(const CValueAt& array) const;
+    void DropArray(Mem cell);
 
     // The values and their registers.
     int32_t Depth() const { return base + static_cast<int32_t>(stack.size()); }
@@ -95,7 +121,9 @@ private:
     void BailAlways();
     std::vector<CValueAt> Virtual() const;
     int FreeRegisters() const;
+    int FreeRealRegisters() const;
     Reg Allocate();
+    Xmm AllocateReal();
     Reg Temporary();
     void Forget(const CValueAt& v);
     void Share(const CValueAt& v);
@@ -103,7 +131,17 @@ private:
     CValueAt Pop();
     void PushValue(CValueAt v);
     void Fetch(const CValueAt& v, Reg to);
+    // Its Real64 as an operand (a value in a cell must be one, or the command bails), or in `to`.
+    CRealOperand RealOperandOf(const CValueAt& v);
+    void FetchReal(const CValueAt& v, Xmm to);
+    bool TakesReals(const CValueAt& left, const CValueAt& right) const;
+    bool SeenAtRunTime(const CValueAt& left, const CValueAt& right) const;
+    // The cell of a value in one, its tag checked to be `tag` (kInteger or kReal64) unless known.
+    Mem CheckedCell(const CValueAt& v, int32_t tag);
     void KnowInteger(int32_t m);
+    void KnowReal(int32_t m);
+    // What memory cell m holds after a store: an integer, a Real64, or anything.
+    void Know(int32_t m, bool integer, bool real);
     void CopyOut(int32_t m);
     void MakeReal();
     void Leave();
@@ -116,17 +154,25 @@ private:
     CNativeStubs& stubs;
     const CVMCommand* code;
     const CStraightRuns& runs;
+    const CCellKinds& kinds;
     const int32_t first, end;
+    const bool realRun; // works with reals: its parameters are taken as reals
     std::vector<CBail>& bails;
     std::vector<CValueAt> stack; // positions base, base + 1, ...
     int32_t base = 0;
     int uses[16] = {};
+    int realUses[16] = {};
     std::map<int32_t, CValueAt> cellValues; // memory cells whose integer a register or constant
                                             // holds
     std::set<int32_t> cellIntegers;         // memory cells known to hold an integer
+    std::set<int32_t> cellReals;            // and those known to hold a Real64
     int32_t command = 0;
     std::vector<CValueAt> snapshot;
     int32_t snapshotDepth = 0;
+    // Where a zero divisor goes: a bail to the command's division by zero.
+    CFailureTo zero{[this](::Cond c) {
+        bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot, true});
+    }};
 };
 
 } // namespace native

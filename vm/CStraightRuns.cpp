@@ -7,6 +7,7 @@
 #include "Interpreter.h"
 #include "NativeCells.h"
 #include "NativeFrames.h"
+#include "NativeFunctions.h"
 #include "NativeIntegers.h"
 
 namespace native {
@@ -60,6 +61,8 @@ int32_t KnownCount(const CVMCommand& c, std::optional<int32_t> pushed) {
 // The command's effect in a run whose depth before it is `d`, or none when it cannot be there.
 std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CConstants& constants,
                                    int32_t d) {
+    if (IsRemainder(c))
+        return CEffect{2, 2, 1};
     CStackEffect s = StackEffect(c.opcode);
     if (s.countAt >= 0) {
         const int32_t n = KnownCount(c, constants.At(d - 1 - s.countAt));
@@ -75,21 +78,33 @@ std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CCo
 
 } // namespace
 
+bool IsRemainder(const CVMCommand& c) {
+    if (c.opcode != Opcode::Call || c.operand.GetType() != ValueType::SystemFunction)
+        return false;
+    const CNativeFunction* f = FindNativeFunction(c.operand.Handler());
+    return f != nullptr && f->inlined == CNativeFunction::Inline::Remainder;
+}
+
 bool EndsRun(Opcode op) {
     return op == Opcode::Jump || op == Opcode::Cond || op == Opcode::Ret;
 }
 
-CStraightRuns::CStraightRuns(const CVMCommand* code, int32_t count)
-    : end(static_cast<size_t>(count)), effect(static_cast<size_t>(count)) {
+std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count) {
     std::vector<bool> target(static_cast<size_t>(count) + 1, false);
     for (int32_t i = 0; i < count; ++i) {
         const CValue& v = code[i].operand;
         const bool label = v.GetType() == ValueType::Label || v.GetType() == ValueType::Function;
         if (label && InBounds(v.Number(), count))
             target[static_cast<size_t>(v.Number())] = true;
-        if (code[i].opcode == Opcode::Call) // a return comes back after it
+        if (code[i].opcode == Opcode::Call && !IsRemainder(code[i])) // control comes back there
             target[static_cast<size_t>(i) + 1] = true;
     }
+    return target;
+}
+
+CStraightRuns::CStraightRuns(const CVMCommand* code, int32_t count)
+    : end(static_cast<size_t>(count)), effect(static_cast<size_t>(count)) {
+    const std::vector<bool> target = JumpTargets(code, count);
     for (int32_t i = 0; i < count; ++i)
         end[static_cast<size_t>(i)] = i;
     for (int32_t i = 0; i < count;) {
@@ -143,15 +158,18 @@ CRunShape CStraightRuns::Shape(int32_t first) const {
     return shape;
 }
 
-bool CStraightRuns::ReadInRun(int32_t i, int32_t end) const {
+int32_t CStraightRuns::Reader(int32_t i, int32_t end, int32_t* above) const {
     int32_t d = 1; // the value's position is 0
     for (int32_t j = i + 1; j < end; ++j) {
         const CEffect& e = Effect(j);
-        if (d - e.reads <= 0)
-            return !e.anyValue;
+        if (d - e.reads <= 0) {
+            if (above != nullptr)
+                *above = d - 1;
+            return e.anyValue ? -1 : j;
+        }
         d += e.pushes - e.pops;
     }
-    return false;
+    return -1;
 }
 
 } // namespace native

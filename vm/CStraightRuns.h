@@ -1,5 +1,5 @@
 // The straight runs of a program: sequences of two or more commands that the native code runs
-// with their integers in registers. A run is entered only at its first command: no jump lands
+// with their values in registers. A run is entered only at its first command: no jump lands
 // inside it, and a jump, a conditional jump or a return ends it. An indexing belongs to a run when
 // the run itself pushed its count as a constant.
 #pragma once
@@ -25,6 +25,11 @@ struct CRunShape {
 
 // Whether a command ends the run it is in: a jump, a conditional jump, a return.
 bool EndsRun(Opcode op);
+// Whether the command is a call of the remainder, which a run holds as an operation on integers.
+bool IsRemainder(const CVMCommand& c);
+// The commands that control may reach other than from the one before: a label's or a routine's,
+// and the one after a call; one more for the end.
+std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count);
 
 class CStraightRuns {
 public:
@@ -37,7 +42,10 @@ public:
     CRunShape Shape(int32_t first) const;
     // Whether the value command `i` pushes is read by a later command of its run, which ends
     // before `end` (otherwise the value is still on the stack when the run ends).
-    bool ReadInRun(int32_t i, int32_t end) const;
+    bool ReadInRun(int32_t i, int32_t end) const { return Reader(i, end) >= 0; }
+    // The command of the run that reads it so, or -1; `above` is how many of the values that
+    // command reads lie above it (0 for the top).
+    int32_t Reader(int32_t i, int32_t end, int32_t* above = nullptr) const;
 
 private:
     // The run from `first` as far as it goes; returns the index after it.

@@ -41,6 +41,8 @@ struct CCallFrame {
     int32_t pc = 0;       // the next command in the innermost frame, the call in the others
 };
 
+class CRegisters;
+
 class CVirtualMachine {
 public:
     static constexpr int32_t kCells = 256;
@@ -135,6 +137,12 @@ public:
 
     // Executes command `index` with the interpreter's semantics; returns a CNativeCode::Exit.
     static int32_t NativeExecute(CNativeContext* context, int32_t index) noexcept;
+    // Command `index`, an operation whose right operand is zero, raises the division-by-zero
+    // situation as the interpreter does, without an exception to carry it; the same answer.
+    static int32_t NativeDivisionByZero(CNativeContext* context, int32_t index) noexcept;
+    // Command `index`, a call of a system function, straight to its handler with the registers
+    // handed to the machine (the handler may wait for input meanwhile); the same answer.
+    static int32_t NativeCallSystem(CNativeContext* context, int32_t index) noexcept;
     // The element that the indices below `countCell` select, or null when anything is amiss.
     static CValue* NativeElement(CVMArray* array, const CValue* countCell,
                                  const CValue* stack) noexcept;
@@ -206,6 +214,13 @@ private:
     void RunFast();
     // The same with native code; false when there is none for this program.
     bool RunNative();
+    // The situation a command raised, with the registers at the raise: searched for with the
+    // command as the report's if no handler catches it.
+    void RaiseFromNative(CRegisters& r, const CVMCommand& command, const CValue& situation);
+    // Runs `body` for command `index` with the registers of the native code, and hands them
+    // back; an error that escapes goes into the context.
+    template <typename Body>
+    static int32_t NativeCommand(CNativeContext* context, int32_t index, Body&& body) noexcept;
     // Lets the readers waiting for the lock have it, then takes it back.
     void YieldToReaders();
     bool OnWorker() const noexcept;

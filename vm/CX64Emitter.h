@@ -25,6 +25,12 @@ enum class Reg : uint8_t {
     r14,
     r15
 };
+// The SSE registers, for reals.
+enum class Xmm : uint8_t { xmm0, xmm1, xmm2, xmm3, xmm4, xmm5, xmm6, xmm7, xmm14 = 14, xmm15 };
+// The scalar SSE operations by their opcode byte; a width's prefix makes them double (F2) or
+// single (F3).
+enum class SseOp : uint8_t { Sqrt = 0x51, Add = 0x58, Mul = 0x59, Sub = 0x5C, Div = 0x5E };
+enum class SseWidth : uint8_t { Double = 0xF2, Single = 0xF3 };
 enum class Cond : uint8_t { o, no, b, ae, e, ne, be, a, s, ns, p, np, l, ge, le, g };
 
 struct Mem {
@@ -122,6 +128,26 @@ public:
         Rex(false, dst, src, true), Byte(0x0F), Byte(0xB6), ModRegReg(dst, src);
     }
 
+    // --- reals: scalar SSE, a double or a single in the low lane ---
+    void Movs(SseWidth w, Xmm dst, Mem src) { Sse(uint8_t(w), 0x10, dst, src); }
+    void Movs(SseWidth w, Mem dst, Xmm src) { Sse(uint8_t(w), 0x11, src, dst); }
+    void Arith(SseWidth w, SseOp op, Xmm dst, Mem src) { Sse(uint8_t(w), uint8_t(op), dst, src); }
+    void Arith(SseWidth w, SseOp op, Xmm dst, Xmm src) { Sse(uint8_t(w), uint8_t(op), dst, src); }
+    // Unordered compares: a NaN sets ZF, PF and CF.
+    void Ucomis(SseWidth w, Xmm a, Mem b) { Sse(w == SseWidth::Double ? 0x66 : 0, 0x2E, a, b); }
+    void Ucomis(SseWidth w, Xmm a, Xmm b) { Sse(w == SseWidth::Double ? 0x66 : 0, 0x2E, a, b); }
+    void Movapd(Xmm dst, Xmm src) { Sse(0x66, 0x28, dst, src); }
+    void Xorpd(Xmm dst, Xmm src) { Sse(0x66, 0x57, dst, src); }
+    // The 64 bits of a general register into an SSE register and back.
+    void Movq(Xmm dst, Reg src) { Byte(0x66), Rex(true, Reg(dst), src), Op0F(0x6E, Reg(dst), src); }
+    void Movq(Reg dst, Xmm src) { Byte(0x66), Rex(true, Reg(src), dst), Op0F(0x7E, Reg(src), dst); }
+    // A 32-bit integer converted to a double.
+    void Cvtsi2sd(Xmm dst, Reg src) {
+        Byte(0xF2), Rex(false, Reg(dst), src), Op0F(0x2A, Reg(dst), src);
+    }
+    void Btc64(Mem dst, uint8_t bit) { Op(true, 0x0FBA, 7, dst, true), Byte(bit); }
+    void Xor32(Mem dst, int32_t imm) { Op(false, 0x81, 6, dst), Imm32(static_cast<uint32_t>(imm)); }
+
     // --- control ---
     // A jump whose rel32 is patched later; returns the position of the rel32.
     size_t Jcc(Cond c) {
@@ -136,6 +162,12 @@ public:
     void JccTo(Cond c, size_t target) { Patch(Jcc(c), target); }
     void Jmp(Mem target) { Op(false, 0xFF, 4, target); }
     void Jmp(Reg target) { Rex(false, Reg::rax, target), Byte(0xFF), ModRegReg(4, target); }
+    // A call of code in this buffer whose rel32 is patched later; returns its position.
+    size_t Call() {
+        Byte(0xE8);
+        return Rel32();
+    }
+    void CallTo(size_t target) { Patch(Call(), target); }
     void Call(Reg target) { Rex(false, Reg::rax, target), Byte(0xFF), ModRegReg(2, target); }
     void Push(Reg r) { Rex(false, Reg::rax, r), Byte(0x50 + Low(r)); }
     void Pop(Reg r) { Rex(false, Reg::rax, r), Byte(0x58 + Low(r)); }
@@ -165,6 +197,19 @@ private:
     }
     void OpRaw(bool wide, uint32_t opcode, uint8_t reg, bool regHigh, const Mem& m, bool twoByte);
     void Group1(bool wide, uint8_t ext, Reg dst, int32_t imm);
+    // 0F op with a register-register ModRM.
+    void Op0F(uint8_t op, Reg reg, Reg rm) { Byte(0x0F), Byte(op), ModRegReg(reg, rm); }
+    // An SSE instruction: its mandatory prefix (0 for none) before any REX, then 0F op.
+    void Sse(uint8_t prefix, uint8_t op, Xmm reg, const Mem& m) {
+        if (prefix != 0)
+            Byte(prefix);
+        Op(false, 0x0F00 | op, Reg(reg), m, true);
+    }
+    void Sse(uint8_t prefix, uint8_t op, Xmm reg, Xmm rm) {
+        if (prefix != 0)
+            Byte(prefix);
+        Rex(false, Reg(reg), Reg(rm)), Op0F(op, Reg(reg), Reg(rm));
+    }
 
     std::vector<uint8_t> code;
 };

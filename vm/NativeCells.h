@@ -13,6 +13,8 @@ namespace native {
 constexpr int32_t kCell = 16; // bytes of a CValue: its tag at 0, its payload at 8
 constexpr int32_t kPayload = 8;
 constexpr int32_t kInteger = static_cast<int32_t>(ValueType::Integer);
+constexpr int32_t kReal64 = static_cast<int32_t>(ValueType::Real64);
+constexpr int32_t kReal32 = static_cast<int32_t>(ValueType::Real32);
 constexpr int32_t kArray = static_cast<int32_t>(ValueType::Array);
 constexpr int32_t kLabel = static_cast<int32_t>(ValueType::Label);
 constexpr int32_t kEmpty32 = static_cast<int32_t>(ValueType::Empty32);
@@ -30,6 +32,11 @@ inline Mem PayloadOf(Mem cell) {
 // A field of an array, by its offset.
 inline Mem ArrayField(Reg array, size_t (*offset)() noexcept) {
     return At(array, static_cast<int32_t>(offset()));
+}
+
+// The tag of a real of the width.
+inline int32_t RealTag(SseWidth w) {
+    return w == SseWidth::Double ? kReal64 : kReal32;
 }
 
 // Whether a constant goes into a cell as it is: an array would gain a reference.

@@ -49,9 +49,17 @@ void ReturnChecks(CX64Emitter& e, int32_t top, int32_t n, CCheckFailure& fail) {
     fail.If(Cond::ne);
     e.Cmp32(Payload(kTop, top - 4), n);
     fail.If(Cond::ne);
+}
+
+void ReleaseArguments(CX64Emitter& e, CNativeStubs& stubs, int32_t top, int32_t n) {
     for (int32_t a = 0; a < n; ++a) {
-        e.Cmp32(Cell(kTop, top - 5 - a), kArray);
-        fail.If(Cond::e);
+        const Mem argument = Cell(kTop, top - 5 - a);
+        e.Cmp32(argument, kArray);
+        const size_t none = e.Jcc(Cond::ne);
+        e.Mov(Reg::r11, PayloadOf(argument));
+        SetTag(e, argument, kEmpty32);
+        stubs.ReleaseKeeping(Reg::r11);
+        e.Patch(none, e.Size());
     }
 }
 

@@ -36,10 +36,10 @@ void Mul(CX64Emitter& e, Reg left, const COperand& right) {
 }
 
 // eax / divisor: only eax divides, with edx beside it.
-void Div(CX64Emitter& e, const COperand& right, CCheckFailure& fail) {
+void Div(CX64Emitter& e, const COperand& right, CCheckFailure& fail, CCheckFailure& zero) {
     const Reg divisor = Loaded(e, right);
     e.Test32(divisor, divisor);
-    fail.If(Cond::e);
+    zero.If(Cond::e);
     e.Cmp32(divisor, -1);
     fail.If(Cond::e);
     e.Cdq();
@@ -99,16 +99,27 @@ Cond Holds(Opcode comparison) {
 }
 
 void Binary(CX64Emitter& e, Opcode op, Reg left, const COperand& right, Reg scratch,
-            CCheckFailure& fail) {
+            CCheckFailure& fail, CCheckFailure& zero) {
     switch (op) {
     case Opcode::Add: Add(e, left, right); return;
     case Opcode::Sub: Sub(e, left, right); return;
     case Opcode::Mul: Mul(e, left, right); return;
-    case Opcode::Div: Div(e, right, fail); return;
+    case Opcode::Div: Div(e, right, fail, zero); return;
     case Opcode::And:
     case Opcode::Or: Logic(e, op, left, right, scratch); return;
     default: Compare(e, op, left, right); return;
     }
+}
+
+void Remainder(CX64Emitter& e, Reg divisor, CCheckFailure& zero) {
+    e.Test32(divisor, divisor);
+    zero.If(Cond::e);
+    e.MovImm32(Reg::rdx, 0);
+    e.Cmp32(divisor, -1);
+    const size_t minusOne = e.Jcc(Cond::e);
+    e.Cdq();
+    e.Idiv32(divisor);
+    e.Patch(minusOne, e.Size());
 }
 
 void Unary(CX64Emitter& e, Opcode op, Reg to, Reg value) {

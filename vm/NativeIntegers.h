@@ -29,11 +29,14 @@ bool IsIntegerBinary(Opcode op);
 // The condition under which a comparison holds.
 Cond Holds(Opcode comparison);
 
-// left = left op right, for the arithmetic, the comparisons, And and Or. Div leaves edx changed
-// and fails on a zero divisor (the interpreter raises the situation) and on -1 (the one quotient
+// left = left op right, for the arithmetic, the comparisons, And and Or. Div leaves edx changed,
+// goes to `zero` on a zero divisor (which raises the situation) and fails on -1 (the one quotient
 // that overflows); And and Or use `scratch` (it may be right.reg).
 void Binary(CX64Emitter& e, Opcode op, Reg left, const COperand& right, Reg scratch,
-            CCheckFailure& fail);
+            CCheckFailure& fail, CCheckFailure& zero);
+// edx = eax остат divisor, the remainder's rule (the sign of the dividend, 0 for -1); a zero
+// divisor goes to `zero`. eax is changed.
+void Remainder(CX64Emitter& e, Reg divisor, CCheckFailure& zero);
 // to = op value, for Not and Neg; value is changed.
 void Unary(CX64Emitter& e, Opcode op, Reg to, Reg value);
 

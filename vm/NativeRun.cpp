@@ -45,14 +45,22 @@ bool CVirtualMachine::RunNative() {
     return true;
 }
 
-int32_t CVirtualMachine::NativeExecute(CNativeContext* context, int32_t index) noexcept {
+void CVirtualMachine::RaiseFromNative(CRegisters& r, const CVMCommand& command,
+                                      const CValue& situation) {
+    r.SaveAfterError();
+    current = command; // the report's command when no handler catches it
+    r.CallOut([&] { SearchSituation(situation); });
+}
+
+template <typename Body>
+int32_t CVirtualMachine::NativeCommand(CNativeContext* context, int32_t index,
+                                       Body&& body) noexcept {
     CVirtualMachine& m = *context->machine;
     context->executing = index;
     CRegisters r(m);
     r.top = context->top;
     r.frame = context->frame;
     r.pc = index + 1;
-    const CVMCommand& command = m.code[index];
     const auto handBack = [&] {
         r.Load(); // the machine holds the truth now
         context->top = r.top;
@@ -60,23 +68,9 @@ int32_t CVirtualMachine::NativeExecute(CNativeContext* context, int32_t index) n
         context->pc = r.pc;
     };
     try {
-        bool more = true, transfer = false;
-        try {
-            more = semantics::Execute(r, command);
-            r.Save();
-        } catch (const ESituation& raised) {
-            r.SaveAfterError();
-            m.current = command; // the report's command when no handler catches it
-            r.CallOut([&] { m.SearchSituation(raised.situation); });
-            transfer = true;
-        }
+        const int32_t exit = body(r, m.code[index]);
         handBack();
-        if (!more)
-            return CNativeCode::kEnd;
-        // After a call (an input wait may have ended with a stop) the state is looked at.
-        transfer = transfer || r.pc != index + 1 || command.opcode == Opcode::Call ||
-                   command.opcode == Opcode::Throw;
-        return transfer ? CNativeCode::kTransfer : CNativeCode::kContinue;
+        return exit;
     } catch (const ECancelledStep&) {
         context->cancelled = true;
         context->error = std::current_exception();
@@ -87,6 +81,48 @@ int32_t CVirtualMachine::NativeExecute(CNativeContext* context, int32_t index) n
         context->error = std::current_exception();
         return CNativeCode::kError;
     }
+}
+
+int32_t CVirtualMachine::NativeExecute(CNativeContext* context, int32_t index) noexcept {
+    CVirtualMachine& m = *context->machine;
+    return NativeCommand(context, index, [&](CRegisters& r, const CVMCommand& command) {
+        bool more = true, transfer = false;
+        try {
+            more = semantics::Execute(r, command);
+            r.Save();
+        } catch (const ESituation& raised) {
+            m.RaiseFromNative(r, command, raised.situation);
+            transfer = true;
+        }
+        if (!more)
+            return CNativeCode::kEnd;
+        // After a call (an input wait may have ended with a stop) the state is looked at.
+        transfer = transfer || r.pc != index + 1 || command.opcode == Opcode::Call ||
+                   command.opcode == Opcode::Throw;
+        return transfer ? CNativeCode::kTransfer : CNativeCode::kContinue;
+    });
+}
+
+int32_t CVirtualMachine::NativeDivisionByZero(CNativeContext* context, int32_t index) noexcept {
+    CVirtualMachine& m = *context->machine;
+    return NativeCommand(context, index, [&](CRegisters& r, const CVMCommand& command) {
+        r.PopOperand(); // the right operand, as the operation pops it before it divides
+        m.RaiseFromNative(r, command, CValue(ValueType::Situation, kDivisionByZero));
+        return CNativeCode::kTransfer;
+    });
+}
+
+int32_t CVirtualMachine::NativeCallSystem(CNativeContext* context, int32_t index) noexcept {
+    CVirtualMachine& m = *context->machine;
+    return NativeCommand(context, index, [&](CRegisters& r, const CVMCommand& command) {
+        try {
+            semantics::CallSystem(r, command.operand.Handler());
+            r.Save();
+        } catch (const ESituation& raised) {
+            m.RaiseFromNative(r, command, raised.situation);
+        }
+        return CNativeCode::kTransfer; // an input wait may have ended with a stop
+    });
 }
 
 CValue* CVirtualMachine::NativeElement(CVMArray* array, const CValue* countCell,
