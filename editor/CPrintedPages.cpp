@@ -27,23 +27,29 @@ std::string Fitted(const std::string& title, int room) {
     return title.substr(0, size_t(room) - kEllipsis.size()) + std::string(kEllipsis);
 }
 
-QRect PageArea(QPrinter& printer) {
-    return printer.pageLayout().paintRectPixels(printer.resolution());
+double Scale(const QPrinter& printer) {
+    return printer.resolution() / kScreenDpi;
+}
+
+// The printable area in screen pixels, from its top-left corner.
+QRect LogicalPage(const QPrinter& printer) {
+    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+    return QRect(0, 0, static_cast<int>(area.width() / Scale(printer)),
+                 static_cast<int>(area.height() / Scale(printer)));
 }
 } // namespace
 
 CPrintedPages::CPrintedPages(QPrinter& printer, QPainter& painter, const CLineBuffer& buffer,
                              const QFont& font, const TextMetrics& metrics,
                              const CEditorColours& colours)
-    : printer(printer), painter(painter), dc(painter, PageArea(printer), false, true),
+    : printer(printer), painter(painter), dc(painter, LogicalPage(printer), false, true),
       colours(colours), lh(std::max(1, metrics.tmHeight)), cw(std::max(1, metrics.tmAveCharWidth)) {
-    const double scale = printer.resolution() / kScreenDpi;
-    painter.scale(scale, scale);
-    const QRect area = PageArea(printer);
+    painter.scale(Scale(printer), Scale(printer));
+    const QRect area = LogicalPage(printer);
     // A continued row has its mark and at least one character.
-    columns = std::max(2, static_cast<int>(area.width() / scale) / cw);
+    columns = std::max(2, area.width() / cw);
     headerHeight = lh * 3 / 2;
-    rowsPerPage = std::max(1, (static_cast<int>(area.height() / scale) - headerHeight) / lh);
+    rowsPerPage = std::max(1, (area.height() - headerHeight) / lh);
     int rows = 0;
     firstRows.reserve(size_t(buffer.GetLineCount()));
     for (int line = 0; line < buffer.GetLineCount(); ++line) {

@@ -19,7 +19,8 @@ class QPrinter;
 
 class CPrintedPages : public CEditorRenderer::CRunSink {
 public:
-    // Pages of `printer`, painted through `painter`, for the lines of `buffer` in `font`.
+    // Pages of `printer` for the lines of `buffer` in `font`, painted through `painter`, which
+    // is scaled to screen pixels.
     CPrintedPages(QPrinter& printer, QPainter& painter, const CLineBuffer& buffer,
                   const QFont& font, const TextMetrics& metrics, const CEditorColours& colours);
 
