@@ -6,6 +6,7 @@
 #include "CKavroDoc.h"
 #include "editor/CKavroView.h"
 #include "platform/CDC.h"
+#include "platform/ReadableColour.h"
 #include "platform/SysColor.h"
 #include "text/Cp1251.h"
 
@@ -40,11 +41,12 @@ void CCallsView::OnDraw(CDC& dc) {
     dc.SetBkMode(CDC::BkMode::Opaque);
     for (int i = first; i <= last; ++i) {
         const bool marked = i == current;
-        dc.SetTextColor(GetSysColor(marked ? SysColor::HighlightText : SysColor::WindowText));
-        dc.SetBkColor(GetSysColor(marked ? SysColor::Highlight : SysColor::Window));
+        const QColor paper = GetReadableSysColor(marked ? SysColor::Highlight : SysColor::Window);
+        dc.SetTextColor(
+            GetReadableSysColor(marked ? SysColor::HighlightText : SysColor::WindowText));
+        dc.SetBkColor(paper);
         const int y = kRowHeight * i;
-        dc.FillRect(QRect(0, y, std::max(RowWidth(), area.right() + 1), kRowHeight),
-                    CBrush(GetSysColor(marked ? SysColor::Highlight : SysColor::Window)));
+        dc.FillRect(QRect(0, y, std::max(RowWidth(), area.right() + 1), kRowHeight), CBrush(paper));
         dc.TextOut(0, y, rows[size_t(i)].name);
         dc.TextOut(kLineColumn, y, "строка "_cp + std::to_string(rows[size_t(i)].line));
     }

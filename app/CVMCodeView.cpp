@@ -6,6 +6,7 @@
 
 #include "CKavroDoc.h"
 #include "platform/CDC.h"
+#include "platform/ReadableColour.h"
 #include "platform/SysColor.h"
 
 namespace {
@@ -71,9 +72,11 @@ void CVMCodeView::OnDraw(CDC& dc) {
         paused = machine.GetState() == VMState::Paused;
     }
     const QColor window = GetSysColor(SysColor::Window);
+    // The green keeps the device context's text readable, light on a dark palette.
+    const QColor marker = Separated(kMarker, DefaultTextColour());
     dc.SetBkMode(CDC::BkMode::Opaque);
     for (const CRow& row : rows) {
-        dc.SetBkColor(paused && row.index == pc ? kMarker : window);
+        dc.SetBkColor(paused && row.index == pc ? marker : window);
         const int y = kRowHeight * row.index;
         dc.TextOut(0, y, std::to_string(row.index));
         dc.TextOut(kLineColumn, y, std::to_string(row.line));

@@ -2,6 +2,7 @@
 
 #include "CKavroDoc.h"
 #include "platform/CDC.h"
+#include "platform/ReadableColour.h"
 #include "platform/SysColor.h"
 
 namespace {
@@ -42,7 +43,8 @@ void CVariablesView::ToggleRow(size_t row) {
 void CVariablesView::OnDraw(CDC& dc) {
     const auto& rows = model.Rows();
     const auto [first, last] = RowsIn(dc.GetClipBox(), rows.size());
-    const QColor text = GetSysColor(SysColor::WindowText);
+    const QColor text = GetReadableSysColor(SysColor::WindowText);
+    const QColor changed = OnSurface(kChanged, GetSysColor(SysColor::Window));
     dc.SetBkMode(CDC::BkMode::Transparent);
     for (int i = first; i <= last; ++i) {
         const CVariableRow& row = rows[size_t(i)];
@@ -52,7 +54,7 @@ void CVariablesView::OnDraw(CDC& dc) {
         dc.TextOut(x, y, row.expandable ? (row.expanded ? "-" : "+") : " ");
         dc.TextOut(x + kIndent, y, row.name);
         dc.TextOut(kTypeColumn, y, row.type);
-        dc.SetTextColor(row.changed ? kChanged : text);
+        dc.SetTextColor(row.changed ? changed : text);
         dc.TextOut(kValueColumn, y, row.value);
     }
 }

@@ -77,6 +77,7 @@ constexpr CMenuItemDef kMenu129[] = {
         Item(cmd::kFileNew), Item(cmd::kFileOpen), ListPopup("Пр&имеры"_cp, cmd::kExample1),
         Item(cmd::kFileClose), Item(cmd::kFileSave),
         Item(cmd::kFileSaveAs), kSeparator,
+        Item(cmd::kFilePrint), Item(cmd::kFilePrintPreview), kSeparator,
         Item(cmd::kFileMru1), kSeparator,
         Item(cmd::kAppExit),
     kEnd,
@@ -125,7 +126,6 @@ constexpr int kToolbar128[] = {
 
 // The keys beside those the menus show: second keys, and keys of commands without a menu item.
 constexpr CAccelDef kMoreKeys[] = {
-    {"Ctrl+P", cmd::kFilePrint},
     {"Ctrl+Ins", cmd::kEditCopy},
     {"Shift+Del", cmd::kEditCut},
     {"Shift+Ins", cmd::kEditPaste},

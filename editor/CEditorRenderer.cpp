@@ -4,37 +4,41 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "CPrintedPages.h"
 #include "platform/FixedFont.h"
-#include "platform/SysColor.h"
 #include "text/CEditModel.h"
 
 namespace {
 constexpr int kFontHeight = 20;
 
-const QColor kErrorColour(255, 0, 0);
-const QColor kCommentColour(0, 175, 0);
-const QColor kNumberColour(0, 0, 255);
-const QColor kRepresentationColour(128, 128, 128);
-const QColor kKeywordColour(207, 0, 207);
-const QColor kOtherColour(0, 0, 0);
-const QColor kExecLineColour(0, 160, 0);
+// The screen: every run in place, with an opaque background, and each line's row filled to the
+// right edge of what is painted.
+class CScreenSink : public CEditorRenderer::CRunSink {
+public:
+    CScreenSink(CDC& dc, const TextMetrics& metrics)
+        : dc(dc), lh(metrics.tmHeight), cw(metrics.tmAveCharWidth),
+          fillWidth(std::max(dc.GetScreenSize().width(), dc.GetClipBox().right() + 1)) {}
 
-// The colour of a token kind's text.
-QColor TokenColour(TokenKind kind) {
-    switch (kind) {
-    case TokenKind::Comment: return kCommentColour;
-    case TokenKind::IntegerConstant:
-    case TokenKind::RealConstant: return kNumberColour;
-    case TokenKind::ElementwiseConstant: return kRepresentationColour;
-    default: return kind >= kFirstKeyword ? kKeywordColour : kOtherColour;
+    void Run(int line, int column, std::string_view text, QColor ink, QColor paper) override {
+        dc.SetTextColor(ink);
+        dc.SetBkColor(paper);
+        dc.TextOut(column * cw, line * lh, text);
     }
-}
+    void LineEnd(int line, int length, QColor paper) override {
+        dc.FillRect(QRect(length * cw, line * lh, fillWidth, lh), CBrush(paper));
+    }
+
+private:
+    CDC& dc;
+    int lh;
+    int cw;
+    int fillWidth;
+};
 } // namespace
 
 void CEditorRenderer::SetUp() {
     font = CreateFixedPitchFont(QStringLiteral("Courier New Cyr"), kFontHeight);
     metrics = GetFontMetrics(font);
-    backgroundBrush = CBrush::FromSysColor(SysColor::Window);
 }
 
 void CEditorRenderer::DrawArea(CDC& dc, const QRect& area, const CEditModel& model, int execLine) {
@@ -49,27 +53,26 @@ void CEditorRenderer::DrawArea(CDC& dc, const QRect& area, const CEditModel& mod
         const int top = lineCount * lh;
         dc.FillRect(QRect(area.left(), top, std::max(screen.width(), area.width()),
                           std::max(screen.height(), area.bottom() + 1 - top)),
-                    backgroundBrush);
+                    CBrush(CEditorColours::ForScreen().window));
     }
 }
 
 void CEditorRenderer::DrawLines(CDC& dc, const CEditModel& model, int execLine, int first,
                                 int last) {
-    const CLineBuffer& buffer = model.GetBuffer();
-    const TextPos anchor = model.GetAnchor();
-    const TextPos caret = model.GetCaret();
-    last = std::min(last, buffer.GetLineCount() - 1);
-    const int lh = metrics.tmHeight;
-    const int cw = metrics.tmAveCharWidth;
     // The caret is drawn over the text by the platform afterwards; it needs no hiding here.
+    const CEditorColours colours = CEditorColours::ForScreen();
     dc.SelectFont(font);
-    dc.SelectBrush(backgroundBrush);
-    const QColor window = backgroundBrush.GetColor();
-    const QColor highlight = GetSysColor(SysColor::Highlight);
-    const QColor highlightText = GetSysColor(SysColor::HighlightText);
-    const QRect clip = dc.GetClipBox();
-    const int fillWidth = std::max(dc.GetScreenSize().width(), clip.right() + 1);
+    dc.SelectBrush(CBrush(colours.window));
+    CScreenSink screen(dc, metrics);
+    WalkRuns(model, colours, {execLine, model.GetAnchor(), model.GetCaret()}, first, last, screen);
+}
 
+void CEditorRenderer::WalkRuns(const CEditModel& model, const CEditorColours& colours,
+                               const CTextMarks& marks, int first, int last, CRunSink& sink) {
+    const CLineBuffer& buffer = model.GetBuffer();
+    const TextPos anchor = marks.anchor;
+    const TextPos caret = marks.caret;
+    last = std::min(last, buffer.GetLineCount() - 1);
     // The whole text, scanned from its start; lines before `first` are scanned, not painted.
     const int startLine = colouring.Start(buffer, first);
     size_t pos = colouring.StartOffset();
@@ -78,9 +81,11 @@ void CEditorRenderer::DrawLines(CDC& dc, const CEditModel& model, int execLine, 
         const std::string& lineText = buffer.GetLine(line);
         const int length = static_cast<int>(lineText.size());
         const bool painted = line >= first;
-        if (line == execLine) {
-            if (painted)
-                DrawExecLine(dc, lineText, line, window, kExecLineColour);
+        if (line == marks.execLine) {
+            if (painted) {
+                sink.Run(line, 0, lineText, colours.execLineText, colours.execLine);
+                sink.LineEnd(line, length, colours.execLine);
+            }
             pos += size_t(length); // the scanner is not advanced for it
         } else {
             int col = 0;
@@ -96,22 +101,21 @@ void CEditorRenderer::DrawLines(CDC& dc, const CEditModel& model, int execLine, 
                     segment = std::min(segment, static_cast<int>(colouring.TokenEnd() - pos));
                 if (painted) {
                     const TextPos here{line, col};
-                    if ((anchor <= here) != (caret <= here)) {
-                        dc.SetTextColor(highlightText);
-                        dc.SetBkColor(highlight);
-                    } else {
-                        dc.SetTextColor(colouring.Error() ? kErrorColour
-                                                          : TokenColour(colouring.Kind()));
-                        dc.SetBkColor(window);
-                    }
-                    dc.TextOut(col * cw, line * lh,
-                               std::string_view(lineText).substr(size_t(col), size_t(segment)));
+                    const std::string_view text =
+                        std::string_view(lineText).substr(size_t(col), size_t(segment));
+                    if ((anchor <= here) != (caret <= here))
+                        sink.Run(line, col, text, colours.highlightText, colours.highlight);
+                    else
+                        sink.Run(line, col, text,
+                                 colours.Ink(colouring.Error() ? TextLook::Error
+                                                               : LookOf(colouring.Kind())),
+                                 colours.window);
                 }
                 pos += size_t(segment);
                 col += segment;
             }
             if (painted)
-                dc.FillRect(QRect(length * cw, line * lh, fillWidth, lh), backgroundBrush);
+                sink.LineEnd(line, length, colours.window);
         }
         pos += CLineBuffer::kLineEnd.size(); // the line end GetText put after the line
     }
@@ -134,26 +138,13 @@ void CEditorRenderer::DrawExecLine(CDC& dc, const std::string& lineText, int lin
     dc.RestoreDC(saved);
 }
 
-void CEditorRenderer::Print(QPrinter& printer, const CEditModel& model, int execLine) {
+void CEditorRenderer::Print(QPrinter& printer, const CEditModel& model, const std::string& title) {
     QPainter painter(&printer);
     if (!painter.isActive())
         return;
-    const int lh = std::max(1, metrics.tmHeight);
-    // One pixel of the screen is a 96th of an inch on paper.
-    const double scale = printer.resolution() / 96.0;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int pageWidth = static_cast<int>(page.width() / scale);
-    const int linesPerPage = std::max(1, static_cast<int>(page.height() / scale) / lh);
-    for (int first = 0; first < model.GetBuffer().GetLineCount(); first += linesPerPage) {
-        if (first > 0)
-            printer.newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        painter.translate(0, -first * lh);
-        const QRect area(0, first * lh, pageWidth, linesPerPage * lh);
-        painter.setClipRect(area);
-        CDC dc(painter, area, false, true);
-        DrawLines(dc, model, execLine, first, first + linesPerPage - 1);
-        painter.restore();
-    }
+    const CEditorColours colours = CEditorColours::ForPaper();
+    CPrintedPages pages(printer, painter, model.GetBuffer(), font, metrics, colours);
+    pages.SetTitle(title);
+    WalkRuns(model, colours, {}, 0, model.GetBuffer().GetLineCount() - 1, pages);
+    pages.Finish();
 }

@@ -1,23 +1,44 @@
 // How the editor's text looks: its font, the syntax colouring by the compiler's scanner, the
-// selection and the marker of the line a paused program executes next. The same drawing serves
-// the screen and the printer.
+// selection and the marker of the line a paused program executes next. One walk through the text
+// gives the runs of characters in their colours; the screen paints them in place, the printer
+// lays them out on pages (CPrintedPages).
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QRect>
 #include <string>
+#include <string_view>
 
 #include "CColouringScan.h"
-#include "platform/CBrush.h"
+#include "CEditorColours.h"
 #include "platform/CDC.h"
+#include "text/TextPos.h"
 
 class CEditModel;
 class QPrinter;
 
 class CEditorRenderer {
 public:
-    // The editor's font and the window's background; until then the metrics are zero.
+    // What is marked on the text: the line of a paused program (-1 for none) and the selection
+    // between the anchor and the caret.
+    struct CTextMarks {
+        int execLine = -1;
+        TextPos anchor;
+        TextPos caret;
+    };
+
+    // Where the walk's runs go, in the order of the text.
+    class CRunSink {
+    public:
+        virtual ~CRunSink() = default;
+        // `text` of `line` from `column` on, in `ink` on `paper`.
+        virtual void Run(int line, int column, std::string_view text, QColor ink, QColor paper) = 0;
+        // A painted line's row after its `length` characters, in `paper`.
+        virtual void LineEnd(int line, int length, QColor paper) = 0;
+    };
+
+    // The editor's font; until then the metrics are zero.
     void SetUp();
     const TextMetrics& GetMetrics() const { return metrics; }
     const QFont& GetFont() const { return font; }
@@ -30,11 +51,16 @@ public:
     // Paints one line in the marker's colours, across the whole width.
     void DrawExecLine(CDC& dc, const std::string& lineText, int line, QColor textColour,
                       QColor backgroundColour) const;
-    // The text in its font and colours, a page of lines at a time.
-    void Print(QPrinter& printer, const CEditModel& model, int execLine);
+    // The text in its font and token colours on pages headed by `title` (Windows-1251) and the
+    // page's number; long lines wrap. Neither the selection nor the marker is printed.
+    void Print(QPrinter& printer, const CEditModel& model, const std::string& title);
+
+    // Gives `sink` the runs of lines first..last (cut to the text); lines before `first` are
+    // scanned, not given.
+    void WalkRuns(const CEditModel& model, const CEditorColours& colours, const CTextMarks& marks,
+                  int first, int last, CRunSink& sink);
 
 private:
-    CBrush backgroundBrush;
     // The colouring's walk through the text, resumed where edits have not reached.
     CColouringScan colouring;
     TextMetrics metrics;

@@ -5,12 +5,13 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "CEditorColours.h"
 #include "CShlView.h"
+#include "platform/ReadableColour.h"
 #include "platform/SysColor.h"
 
 namespace {
 const QColor kBreakpointColour(255, 0, 0);
-const QColor kExecLineColour(0, 160, 0);
 constexpr int kLeastDigits = 3;
 
 int Digits(int number) {
@@ -46,8 +47,7 @@ int CLineNumberMargin::LineAt(int y) const {
 
 void CLineNumberMargin::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QColor face = GetSysColor(SysColor::ButtonFace);
-    painter.fillRect(event->rect(), face);
+    painter.fillRect(event->rect(), GetSysColor(SysColor::ButtonFace));
     const int lh = std::max(1, view.GetLineHeight());
     const int scroll = view.GetScrollPosition().y();
     const int first = (event->rect().top() + scroll) / lh;
@@ -63,10 +63,13 @@ void CLineNumberMargin::PaintLine(QPainter& painter, int line, int top) const {
     const int lh = std::max(1, view.GetLineHeight());
     const int cw = std::max(1, view.GetCharWidth());
     const QRect number(lh, top, width() - lh - cw / 2, lh);
-    QColor ink = Between(GetSysColor(SysColor::WindowText), GetSysColor(SysColor::ButtonFace));
+    const QColor face = GetSysColor(SysColor::ButtonFace);
+    QColor ink = OnSurface(Between(GetSysColor(SysColor::WindowText), face), face);
     if (line == view.GetExecLine()) {
-        painter.fillRect(QRect(lh, top, width() - lh, lh), kExecLineColour);
-        ink = GetSysColor(SysColor::Window);
+        // Marked as the text marks the line.
+        const CEditorColours colours = CEditorColours::ForScreen();
+        painter.fillRect(QRect(lh, top, width() - lh, lh), colours.execLine);
+        ink = colours.execLineText;
     }
     painter.setPen(ink);
     painter.drawText(number, Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
@@ -75,9 +78,9 @@ void CLineNumberMargin::PaintLine(QPainter& painter, int line, int top) const {
         return;
     const int diameter = lh * 3 / 5;
     const QRectF disc((lh - diameter) / 2.0, top + (lh - diameter) / 2.0, diameter, diameter);
-    painter.setPen(QPen(kBreakpointColour, 2));
-    painter.setBrush(mark == CShlView::LineMark::Breakpoint ? QBrush(kBreakpointColour)
-                                                            : QBrush(Qt::NoBrush));
+    const QColor red = OnSurface(kBreakpointColour, face);
+    painter.setPen(QPen(red, 2));
+    painter.setBrush(mark == CShlView::LineMark::Breakpoint ? QBrush(red) : QBrush(Qt::NoBrush));
     painter.drawEllipse(disc);
     painter.setBrush(Qt::NoBrush);
 }

@@ -476,5 +476,6 @@ void CShlView::DrawExecLine(CDC& dc, int line, QColor textColour, QColor backgro
 }
 
 void CShlView::OnPrint(QPrinter& printer) {
-    renderer.Print(printer, *model, GetExecLine());
+    const CDocument* doc = GetDocument();
+    renderer.Print(printer, *model, doc != nullptr ? doc->GetTitle() : std::string());
 }

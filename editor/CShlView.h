@@ -111,7 +111,8 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
 
-    // The editor's text printed in its font and colours, a page of lines at a time.
+    // The editor's text printed in its font and colours, long lines wrapped, each page headed
+    // by the document's title and its number.
     void OnPrint(QPrinter& printer) override;
 
     void OnViewLineNumbers();

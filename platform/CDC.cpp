@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "QtText.h"
+#include "ReadableColour.h"
 
 TextMetrics GetFontMetrics(const QFont& font) {
     const QFontMetrics metrics(font);
@@ -36,6 +37,11 @@ QString DisplayText(std::string_view text) {
 CDC::CDC(QPainter& painter, QRect clipBox, bool paintRequest, bool printing)
     : painter(painter), clipBox(clipBox), paintRequest(paintRequest), printing(printing) {
     state.font = painter.font();
+    // Paper is white whatever the palette.
+    if (!printing) {
+        state.textColor = DefaultTextColour();
+        state.bkColor = DefaultBkColour();
+    }
 }
 
 QSize CDC::GetScreenSize() const {

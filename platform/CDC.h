@@ -38,7 +38,8 @@ public:
     enum class BkMode { Transparent, Opaque };
 
     // `clipBox` is the logical area to paint; `paintRequest` tells a paint request from other
-    // drawing (a printer, or an image in a test).
+    // drawing (a printer, or an image in a test). Text starts black on white, or on a dark
+    // palette's screen in its readable text colour on its window.
     CDC(QPainter& painter, QRect clipBox, bool paintRequest, bool printing = false);
 
     bool IsPaintRequest() const { return paintRequest; }

@@ -27,15 +27,6 @@ int32_t LineOf(CKavroDoc* doc) {
                                                  : -1;
 }
 
-template <typename View>
-View* OpenWindow(CRunningApp& run, CKavroDoc* doc, int command) {
-    run.Main().ExecuteCommand(command);
-    for (CView* view : doc->GetViews())
-        if (auto* found = dynamic_cast<View*>(view))
-            return found;
-    return nullptr;
-}
-
 QStringList VariableRows(const CVariablesView* view) {
     QStringList rows;
     for (const CVariableRow& row : view->GetModel().Rows())

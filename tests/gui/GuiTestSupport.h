@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@
 #include "app/CTerminalView.h"
 #include "editor/CKavroView.h"
 #include "help/WinHelp.h"
+#include "platform/CDC.h"
 #include "platform/CDocTemplate.h"
 #include "platform/CMDIChildWnd.h"
 #include "platform/MessageBox.h"
@@ -180,6 +182,30 @@ inline QStringList ButtonTexts(const QMessageBox& box) {
 // Lets the event loop run until the document's machine is in `state`.
 inline bool WaitState(CKavroDoc* doc, VMState state, int ms = 5000) {
     return WaitFor([&] { return doc->GetMachine().GetState() == state; }, ms);
+}
+
+// Opens a window of the document by its command; its view of kind View.
+template <typename View>
+View* OpenWindow(CRunningApp& run, CKavroDoc* doc, int command) {
+    run.Main().ExecuteCommand(command);
+    for (CView* view : doc->GetViews())
+        if (auto* found = dynamic_cast<View*>(view))
+            return found;
+    return nullptr;
+}
+
+// What the view draws for its whole client area, as its paint routine would.
+inline std::vector<CTextOutRecord> Drawn(CScrollView* view) {
+    QImage image(view->viewport()->size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(view->font());
+    const QPoint scroll = view->GetScrollPosition();
+    painter.translate(-scroll);
+    CDC dc(painter, view->GetClientRect().translated(scroll), true);
+    std::vector<CTextOutRecord> records;
+    dc.SetTextRecorder(&records);
+    view->OnDraw(dc);
+    return records;
 }
 
 // The view of the terminal window.

@@ -127,6 +127,7 @@ void ShellTest::programMenus_data() {
     QTest::newRow("file") << QString::fromUtf8("Файл")
                           << Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >",
                                         "&Закрыть", "&Сохранить\tCtrl+S", "&Сохранить как...", "-",
+                                        "&Печать...\tCtrl+P", "Предварительный просмотр", "-",
                                         "Recent File", "-", "&Выход"});
     QTest::newRow("edit") << QString::fromUtf8("Правка")
                           << Utf8Lines({"&Отмена\tCtrl+Z", "&Повторить\tCtrl+Y", "-",
@@ -491,6 +492,7 @@ void ShellTest::enablingWithAProgramWindow_data() {
         {cmd::kWindowNew, true, "new window"},
         {cmd::kWindowCascade, true, "cascade"},
         {cmd::kFilePrint, true, "print"},
+        {cmd::kFilePrintPreview, true, "print preview"},
         {cmd::kClearTerminal, true, "clear terminal"},
     };
     for (const auto& row : rows)
@@ -565,6 +567,12 @@ void ShellTest::promptsAndTooltips_data() {
     QTest::newRow("save as") << 57604
                              << QString::fromUtf8("Сохранить текущий документ под другим именем")
                              << QString::fromUtf8("Сохранить  как");
+    QTest::newRow("print") << 57607 << QString::fromUtf8("Напечатать текущий документ")
+                           << QString::fromUtf8("Печать");
+    QTest::newRow("print preview")
+        << 57609
+        << QString::fromUtf8("Показать страницы документа такими, какими они будут напечатаны")
+        << QString::fromUtf8("Предварительный просмотр");
     QTest::newRow("arrange") << 57649 << QString::fromUtf8("Упорядочтить значки")
                              << QString::fromUtf8("Упорядочить значки");
     QTest::newRow("run") << 32793 << QString::fromUtf8("Выполнение программы")

@@ -24,19 +24,6 @@ const char* const kSum = "программа\n"
                          "    печать(а)\n"
                          "конец";
 
-// What the view draws for its whole client area.
-std::vector<CTextOutRecord> Drawn(CScrollView* view) {
-    QImage image(view->viewport()->size(), QImage::Format_RGB32);
-    QPainter painter(&image);
-    const QPoint scroll = view->GetScrollPosition();
-    painter.translate(-scroll);
-    CDC dc(painter, view->GetClientRect().translated(scroll), true);
-    std::vector<CTextOutRecord> records;
-    dc.SetTextRecorder(&records);
-    view->OnDraw(dc);
-    return records;
-}
-
 template <typename View>
 View* ActiveViewOf(CRunningApp& run) {
     return dynamic_cast<View*>(run.Main().GetActiveView());
