@@ -138,10 +138,16 @@ void FaultsTest::aFloodWithoutLineEndsStaysBounded() {
     // Shown beside the editor, the terminal reads the text meanwhile.
     QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
     doc->GetEditorView()->GetParentFrame()->ActivateFrame();
-    // The line's beginning goes as the program prints, more than a megabyte of it.
+    // The program's output starts a line of its own (another writer than the one that filled the
+    // terminal); the full line goes, then the new line's beginning as the program prints, more
+    // than a megabyte of it.
     const uint64_t before = terminal.GetExtent().droppedBytes;
-    QVERIFY(
-        WaitFor([&] { return terminal.GetExtent().droppedBytes > before + (1u << 20); }, 60000));
+    QVERIFY(WaitFor(
+        [&] {
+            return terminal.GetExtent().droppedBytes >
+                   before + CTerminalHistory::kMaxBytes + (1u << 20);
+        },
+        60000));
     const CTerminalHistory::CExtent full = terminal.GetExtent();
     QCOMPARE(full.lines, size_t(1));
     QCOMPARE(full.lastLength, CTerminalHistory::kMaxBytes);
