@@ -1,5 +1,7 @@
 #include "CKavroDoc.h"
 
+#include <sstream>
+
 #include "CKavroApp.h"
 #include "CMainFrame.h"
 #include "CommandIds.h"
@@ -117,10 +119,40 @@ bool CKavroDoc::Compile(bool force) {
 void CKavroDoc::Serialize(CArchive& archive) {
     if (text == nullptr)
         return;
-    if (archive.IsLoading())
-        text->ReadFrom(archive.Input());
-    else
-        text->WriteTo(archive.Output());
+    if (archive.IsStoring()) {
+        archive.WriteString(GetFileBytes());
+        return;
+    }
+    CDecodedSource source = DecodeSource(archive.ReadAll());
+    if (source.refusal) {
+        archive.Refuse(SourceRefusalText(*source.refusal));
+        return;
+    }
+    format = source.format;
+    std::istringstream in(std::move(source.text));
+    text->ReadFrom(in);
+}
+
+std::string CKavroDoc::GetFileBytes() const {
+    if (text == nullptr)
+        return {};
+    std::ostringstream lines;
+    text->WriteTo(lines);
+    return EncodeSource(lines.str(), format);
+}
+
+bool CKavroDoc::RestoreText(std::string_view bytes, CSourceFormat kept) {
+    CDecodedSource source = DecodeSource(bytes, kept);
+    if (text == nullptr || source.refusal)
+        return false;
+    format = kept;
+    CLineBuffer lines;
+    std::istringstream in(std::move(source.text));
+    lines.ReadFrom(in);
+    text->LoadUnsaved(std::move(lines));
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr);
+    return true;
 }
 
 bool CKavroDoc::OnSaveDocument(const std::string& path) {
