@@ -4,6 +4,7 @@
 
 #include "CKavroApp.h"
 #include "CMainFrame.h"
+#include "CRecoveryKeeper.h"
 #include "CommandIds.h"
 #include "Resources.h"
 #include "compiler/CompileText.h"
@@ -44,8 +45,12 @@ CKavroDoc::CKavroDoc(CTerminalDoc& terminal) : terminalPort(terminal), machine(t
 // The machine goes with the document: a waiting input is released and the worker joined. A
 // closing editor may keep the text a moment longer.
 CKavroDoc::~CKavroDoc() {
-    if (CKavroApp* app = CKavroApp::Get(); app != nullptr && app->GetMainFrame() != nullptr)
-        app->GetMainFrame()->ForgetProgram(this);
+    if (CKavroApp* app = CKavroApp::Get()) {
+        if (app->GetMainFrame() != nullptr)
+            app->GetMainFrame()->ForgetProgram(this);
+        if (app->GetRecoveryKeeper() != nullptr)
+            app->GetRecoveryKeeper()->Forget(this);
+    }
     ReleaseText();
 }
 
