@@ -9,6 +9,7 @@
 #include "CChildFrame.h"
 #include "CKavroDoc.h"
 #include "CMainFrame.h"
+#include "CRecoveryKeeper.h"
 #include "CTerminalFrame.h"
 #include "CTerminalView.h"
 #include "CVMCodeView.h"
@@ -28,8 +29,10 @@ CKavroApp::CKavroApp(QStringList files)
       terminal(pendingTerminal.get()) {}
 
 CKavroApp::~CKavroApp() {
-    // Every program's machine goes before the terminal it prints into.
+    // Every program's machine goes before the terminal it prints into. An end as it should be:
+    // no text is left for recovery.
     CloseAllDocuments();
+    recovery.reset();
     delete GetMainWnd();
 }
 
@@ -100,7 +103,18 @@ bool CKavroApp::InitInstance() {
     UpdateFrameTitles(terminalDoc);
     if (CMainFrame::WasTerminalShown())
         ShowTerminalBehind();
+    OfferRecoveredTexts();
     return true;
+}
+
+void CKavroApp::OfferRecoveredTexts() {
+    CDocTemplate* programs = GetTemplate(kSourceTemplate);
+    recovery = std::make_unique<CRecoveryKeeper>(*programs);
+    const std::vector<CDocument*> before = programs->GetDocuments();
+    CDocument* fresh = files.isEmpty() && before.size() == 1 ? before.front() : nullptr;
+    if (recovery->OfferLeftTexts(GetMainWnd()) > 0 && fresh != nullptr && IsDocumentAlive(fresh) &&
+        !fresh->IsModified() && fresh->GetPathName().empty())
+        CloseDocument(fresh);
 }
 
 void CKavroApp::ShowTerminalBehind() {

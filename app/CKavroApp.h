@@ -10,6 +10,7 @@
 
 class CDocTemplate;
 class CMainFrame;
+class CRecoveryKeeper;
 class CTerminalDoc;
 
 class CKavroApp : public CWinApp {
@@ -44,6 +45,8 @@ public:
     CTerminalDoc& GetTerminal() const { return *terminal; }
     CMainFrame* GetMainFrame() const;
     CDocTemplate* GetTemplate(size_t index) const;
+    // Keeps the modified programs' texts against a crash; null before start-up and after the end.
+    CRecoveryKeeper* GetRecoveryKeeper() const { return recovery.get(); }
 
 private:
     static const CCommandRow<CKavroApp> kCommands[];
@@ -53,9 +56,13 @@ private:
     void OpenExample(size_t index);
     // The terminal's window shown, the program's window staying the active one.
     void ShowTerminalBehind();
+    // The texts that IDEs no longer running left, offered back; a new empty program that the
+    // command line did not ask for gives way to those restored.
+    void OfferRecoveredTexts();
 
     QStringList files;
     // Owned here until the terminal template takes it at start-up.
     std::unique_ptr<CTerminalDoc> pendingTerminal;
     CTerminalDoc* terminal;
+    std::unique_ptr<CRecoveryKeeper> recovery;
 };

@@ -1,7 +1,10 @@
 #include "CKavroDoc.h"
 
+#include <sstream>
+
 #include "CKavroApp.h"
 #include "CMainFrame.h"
+#include "CRecoveryKeeper.h"
 #include "CommandIds.h"
 #include "Resources.h"
 #include "compiler/CompileText.h"
@@ -42,8 +45,12 @@ CKavroDoc::CKavroDoc(CTerminalDoc& terminal) : terminalPort(terminal), machine(t
 // The machine goes with the document: a waiting input is released and the worker joined. A
 // closing editor may keep the text a moment longer.
 CKavroDoc::~CKavroDoc() {
-    if (CKavroApp* app = CKavroApp::Get(); app != nullptr && app->GetMainFrame() != nullptr)
-        app->GetMainFrame()->ForgetProgram(this);
+    if (CKavroApp* app = CKavroApp::Get()) {
+        if (app->GetMainFrame() != nullptr)
+            app->GetMainFrame()->ForgetProgram(this);
+        if (app->GetRecoveryKeeper() != nullptr)
+            app->GetRecoveryKeeper()->Forget(this);
+    }
     ReleaseText();
 }
 
@@ -117,10 +124,40 @@ bool CKavroDoc::Compile(bool force) {
 void CKavroDoc::Serialize(CArchive& archive) {
     if (text == nullptr)
         return;
-    if (archive.IsLoading())
-        text->ReadFrom(archive.Input());
-    else
-        text->WriteTo(archive.Output());
+    if (archive.IsStoring()) {
+        archive.WriteString(GetFileBytes());
+        return;
+    }
+    CDecodedSource source = DecodeSource(archive.ReadAll());
+    if (source.refusal) {
+        archive.Refuse(SourceRefusalText(*source.refusal));
+        return;
+    }
+    format = source.format;
+    std::istringstream in(std::move(source.text));
+    text->ReadFrom(in);
+}
+
+std::string CKavroDoc::GetFileBytes() const {
+    if (text == nullptr)
+        return {};
+    std::ostringstream lines;
+    text->WriteTo(lines);
+    return EncodeSource(lines.str(), format);
+}
+
+bool CKavroDoc::RestoreText(std::string_view bytes, CSourceFormat kept) {
+    CDecodedSource source = DecodeSource(bytes, kept);
+    if (text == nullptr || source.refusal)
+        return false;
+    format = kept;
+    CLineBuffer lines;
+    std::istringstream in(std::move(source.text));
+    lines.ReadFrom(in);
+    text->LoadUnsaved(std::move(lines));
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr);
+    return true;
 }
 
 bool CKavroDoc::OnSaveDocument(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "document/CTextOwner.h"
 #include "editor/CMachineOwner.h"
 #include "text/CTextDocument.h"
+#include "text/SourceEncoding.h"
 #include "vm/CVirtualMachine.h"
 
 class CKavroView;
@@ -37,7 +38,16 @@ public:
     // shown; the machine then stays as it was.
     bool Compile(bool force);
 
+    // Reading takes the file's encoding by the rule kavro-run reads by, and refuses a file with a
+    // character that Windows-1251 lacks; writing gives the text the file's encoding back.
     void Serialize(CArchive& archive) override;
+    // How the file holds the text: as it was read, kept by Save As; a new text's is Windows-1251.
+    CSourceFormat GetSourceFormat() const { return format; }
+    // The text as its file holds it, in its format; empty without the text.
+    std::string GetFileBytes() const;
+    // A text kept in `format` that no file holds: it takes the place of the text, changed since it
+    // was saved. False when the bytes are no text in that format.
+    bool RestoreText(std::string_view bytes, CSourceFormat format);
     bool OnSaveDocument(const std::string& path) override;
     // The poll: views follow the machine's changes; a run-time error is reported.
     void OnIdle() override;
@@ -110,6 +120,7 @@ private:
     CBreakpoints breakpoints;
     uint64_t framePause = 0; // the pause the chosen frame was chosen at
     std::shared_ptr<CTextDocument> text = std::make_shared<CTextDocument>();
+    CSourceFormat format;
     uint64_t runSerial = 0;
     int chosenFrame = -1;
 };

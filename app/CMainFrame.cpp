@@ -112,6 +112,7 @@ void CMainFrame::BringTerminalForInput() {
 void CMainFrame::CreateStatusPanes() {
     programPane = AddStatusPane(res::kProgramStatusWidest);
     caretPane = AddStatusPane(res::kCaretPositionWidest);
+    encodingPane = AddStatusPane(SourceEncodingName(SourceEncoding::Windows1251)); // the longer
 }
 
 void CMainFrame::UpdateStatusPanes() {
@@ -130,6 +131,10 @@ void CMainFrame::UpdateStatusPanes() {
                 std::to_string(at.column + 1);
     }
     SetPaneText(caretPane, caret);
+    const auto* program = dynamic_cast<const CKavroDoc*>(GetActiveDocument());
+    SetPaneText(encodingPane, program != nullptr && program->HasText()
+                                  ? SourceEncodingName(program->GetSourceFormat().encoding)
+                                  : "");
 }
 
 CMDIChildWnd* CMainFrame::GetTerminalFrame() const {

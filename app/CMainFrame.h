@@ -38,9 +38,10 @@ public:
     void ShowTerminalForOutput();
     // A program began to wait for a line: the terminal shows and takes the keys.
     void BringTerminalForInput();
-    // What the two panes show.
+    // What the panes show.
     QString GetProgramPaneText() const { return GetPaneText(programPane); }
     QString GetCaretPaneText() const { return GetPaneText(caretPane); }
+    QString GetEncodingPaneText() const { return GetPaneText(encodingPane); }
 
 protected:
     void OnChildActivated(CMDIChildWnd* frame) override;
@@ -48,7 +49,8 @@ protected:
 private:
     static const CCommandRow<CMainFrame> kCommands[];
 
-    // The active program's state and the editor's caret, as panes of the status bar.
+    // The active program's state, the editor's caret and the encoding of the active program's
+    // file, as panes of the status bar.
     void CreateStatusPanes();
     void UpdateStatusPanes();
 
@@ -58,5 +60,6 @@ private:
 
     int programPane = -1;
     int caretPane = -1;
+    int encodingPane = -1;
     CKavroDoc* lastProgram = nullptr;
 };

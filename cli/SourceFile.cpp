@@ -5,7 +5,7 @@
 
 #include "document/FileErrorText.h"
 #include "text/CLineBuffer.h"
-#include "text/Cp1251.h"
+#include "text/SourceEncoding.h"
 
 bool ReadSourceFile(const std::string& path, CLineBuffer& buffer, std::string& error,
                     std::size_t limit) {
@@ -15,13 +15,16 @@ bool ReadSourceFile(const std::string& path, CLineBuffer& buffer, std::string& e
         error = FileErrorText(file.error);
         return false;
     }
-    ReadSourceText(std::move(file.bytes), buffer);
-    return true;
+    return ReadSourceText(file.bytes, buffer, error);
 }
 
-void ReadSourceText(std::string bytes, CLineBuffer& buffer) {
-    if (cp1251::LooksLikeCyrillicUtf8(bytes))
-        bytes = cp1251::FromUtf8(bytes);
-    std::istringstream in(std::move(bytes));
+bool ReadSourceText(std::string_view bytes, CLineBuffer& buffer, std::string& error) {
+    CDecodedSource source = DecodeSource(bytes);
+    if (source.refusal) {
+        error = SourceRefusalText(*source.refusal);
+        return false;
+    }
+    std::istringstream in(std::move(source.text));
     buffer.ReadFrom(in);
+    return true;
 }

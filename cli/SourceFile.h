@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "document/FileBytes.h"
 
@@ -11,10 +12,11 @@ class CLineBuffer;
 
 // The path "-" reads standard input to its end; any other must name a regular file. Either holds
 // at most `limit` bytes. False, with the reason in `error` (Windows-1251), when the file cannot
-// be read; the buffer is then left as it was.
+// be read or holds a character that Windows-1251 lacks; the buffer is then left as it was.
 bool ReadSourceFile(const std::string& path, CLineBuffer& buffer, std::string& error,
                     std::size_t limit = kSourceFileLimit);
 
-// A source file's bytes as the buffer's lines: bytes that are valid UTF-8 with Cyrillic letters
-// are converted to Windows-1251 first; any others are taken as Windows-1251 bytes.
-void ReadSourceText(std::string bytes, CLineBuffer& buffer);
+// A source file's bytes as the buffer's lines, read as UTF-8 or as Windows-1251 by the rule the
+// IDE reads them by (text/SourceEncoding.h). False, with the reason in `error`, when they hold a
+// character that Windows-1251 lacks.
+bool ReadSourceText(std::string_view bytes, CLineBuffer& buffer, std::string& error);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,8 +20,16 @@ public:
     void WriteString(std::string_view text) {
         out->write(text.data(), std::streamsize(text.size()));
     }
+    // Loading: the rest of the bytes.
+    std::string ReadAll() { return {std::istreambuf_iterator<char>(*in), {}}; }
+    // Loading: the bytes are nothing the document can hold. It keeps what it had, and the open
+    // fails with `reason` (Windows-1251).
+    void Refuse(std::string reason) { refusal = std::move(reason); }
+    bool IsRefused() const { return !refusal.empty(); }
+    const std::string& GetRefusal() const { return refusal; }
 
 private:
     std::istream* in = nullptr;
     std::ostream* out = nullptr;
+    std::string refusal;
 };

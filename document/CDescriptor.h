@@ -12,6 +12,14 @@ public:
             close(fd);
     }
     CDescriptor(CDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    CDescriptor& operator=(CDescriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd >= 0)
+                close(fd);
+            fd = std::exchange(other.fd, -1);
+        }
+        return *this;
+    }
     CDescriptor(const CDescriptor&) = delete;
     CDescriptor& operator=(const CDescriptor&) = delete;
     int Get() const { return fd; }

@@ -41,6 +41,10 @@ bool CDocument::OnOpenDocument(const std::string& path) {
     DeleteContents();
     CArchive archive(in);
     Serialize(archive);
+    if (archive.IsRefused()) {
+        lastFileError = archive.GetRefusal();
+        return false;
+    }
     SetModifiedFlag(false);
     return true;
 }

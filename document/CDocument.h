@@ -21,7 +21,8 @@ public:
     // Overridables, called by the platform.
     virtual bool OnNewDocument();
     // Reads the file through Serialize; false (with GetLastFileError) when it cannot be read, is
-    // no regular file or holds more than kSourceFileLimit bytes (FileBytes.h).
+    // no regular file, holds more than kSourceFileLimit bytes (FileBytes.h) or is refused by
+    // Serialize (CArchive::Refuse).
     virtual bool OnOpenDocument(const std::string& path);
     // Writes beside the file and renames over it, so a failed save leaves the old file whole; the
     // file keeps its mode, and a symbolic link stays one (FileSave.h).

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QMdiArea>
+#include <algorithm>
 
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"
@@ -33,7 +34,13 @@ void CDocTemplate::SetDefaultTitle(CDocument* doc) {
     std::string name = GetDocString(docName);
     if (name.empty())
         name = "Untitled";
-    doc->SetTitle(name + std::to_string(++untitledCount));
+    // A title that a document has already (one restored after a crash keeps its own) is passed.
+    std::string title;
+    do
+        title = name + std::to_string(++untitledCount);
+    while (std::any_of(documents.begin(), documents.end(),
+                       [&](const auto& other) { return other->GetTitle() == title; }));
+    doc->SetTitle(title);
 }
 
 CDocument* CDocTemplate::OpenCopyOf(const std::string& path) {

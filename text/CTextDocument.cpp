@@ -54,6 +54,13 @@ void CTextDocument::ReadFrom(std::istream& in) {
     modifiedSinceCompile = true;
 }
 
+void CTextDocument::LoadUnsaved(CLineBuffer lines) {
+    Load(std::move(lines));
+    history.ForgetSaved();
+    modified = true;
+    modifiedSinceCompile = true;
+}
+
 void CTextDocument::MarkSaved() {
     history.MarkSaved();
     modified = false;

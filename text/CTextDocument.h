@@ -40,6 +40,9 @@ public:
     // leaves the text as it was.
     void ReadFrom(std::istream& in);
     void WriteTo(std::ostream& out) const { buffer.WriteTo(out); }
+    // A text that no file holds (one recovered after a crash): as Load, and it stays changed since
+    // it was saved whatever is undone, until it is saved.
+    void LoadUnsaved(CLineBuffer lines);
 
     // Changed since it was last saved (or read): set by every edit, even one that changed no
     // byte; undoing and redoing follow the history back to the saved state.

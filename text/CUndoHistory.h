@@ -59,6 +59,8 @@ public:
     // No steps; the text as it stands counts as saved.
     void Clear();
     void MarkSaved();
+    // No state of the text is the saved one, until the next MarkSaved: a text that no file holds.
+    void ForgetSaved() { saved = kNoState; }
     // Whether undoing and redoing have brought the text back to its saved state.
     bool AtSaved() const { return saved == Current(); }
 
@@ -67,6 +69,8 @@ public:
     std::size_t GetRedoCount() const { return redo.size(); }
 
 private:
+    static constexpr uint64_t kNoState = UINT64_MAX; // never a step's id: they count up from 1
+
     // The state the text is in: the last step to undo, or the state before all of them.
     uint64_t Current() const { return undo.empty() ? base : undo.back().id; }
     bool MayJoin(Kind kind, const void* owner, TextSelection before, Clock::time_point now) const;

@@ -80,16 +80,4 @@ std::string FromUtf16(std::u16string_view utf16) {
     return out;
 }
 
-bool LooksLikeCyrillicUtf8(std::string_view bytes) {
-    bool cyrillic = false;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const long c = DecodeUtf8(bytes, i);
-        if (c < 0)
-            return false;
-        if (c >= 0x0400 && c <= 0x04FF)
-            cyrillic = true;
-    }
-    return cyrillic;
-}
-
 } // namespace cp1251

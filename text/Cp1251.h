@@ -138,10 +138,6 @@ std::string FromUtf8Marked(std::string_view utf8, char mark = '?');
 std::u16string ToUtf16(std::string_view text);
 std::string FromUtf16(std::u16string_view utf16);
 
-// Whether the bytes are well-formed UTF-8 holding at least one Cyrillic letter: the test by which
-// the runner takes a source file for UTF-8 rather than for Windows-1251.
-bool LooksLikeCyrillicUtf8(std::string_view bytes);
-
 // --- compile-time conversion of our own texts ---------------------------------------------
 
 template <std::size_t N>

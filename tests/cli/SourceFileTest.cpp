@@ -1,5 +1,5 @@
-// Reading source files for kavro-run: Windows-1251 as it is, UTF-8 with Cyrillic converted; only
-// a regular file, and only up to the limit.
+// Reading source files for kavro-run: Windows-1251 as it is, UTF-8 converted; only a regular
+// file, and only up to the limit.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,13 +19,26 @@ using namespace faults;
 const std::string kCases = KAVRO_CLI_CASES;
 
 TEST(SourceFile, Windows1251AndUtf8FilesGiveTheSameText) {
-    CLineBuffer cp, utf8;
+    CLineBuffer cp, utf8, marked;
     std::string error;
     ASSERT_TRUE(ReadSourceFile(kCases + "/sum.kvr", cp, error)) << error;
     ASSERT_TRUE(ReadSourceFile(kCases + "/utf8.kvr", utf8, error)) << error;
+    ASSERT_TRUE(ReadSourceFile(kCases + "/utf8-bom.kvr", marked, error)) << error;
     EXPECT_EQ(cp.GetText(), utf8.GetText());
+    EXPECT_EQ(cp.GetText(), marked.GetText());
     EXPECT_EQ(cp.GetLineCount(), 5);
     EXPECT_EQ(cp.GetLine(0), "программа"_cp);
+}
+
+// The IDE refuses such a file at opening; the runner compiles nothing of it either.
+TEST(SourceFile, ACharacterWindows1251LacksIsRefusedAndLeavesTheBuffer) {
+    CLineBuffer buffer;
+    buffer.AddLine("kept");
+    std::string error;
+    EXPECT_FALSE(ReadSourceFile(kCases + "/utf8-unmapped.kvr", buffer, error));
+    EXPECT_EQ(cp1251::ToUtf8(error), "Строка 1, столбец 9: символа U+2192 нет в кодировке "
+                                     "Windows-1251, в которой хранится текст программы.");
+    EXPECT_EQ(buffer.GetLineCount(), 2);
 }
 
 // A file of `size` bytes that takes no room on the disk.

@@ -1,7 +1,9 @@
-// The source-file reader over arbitrary bytes. Read from a file they never fail but by the size
-// limit, and give the lines their text gives. A Windows-1251 text written as UTF-8 reads back as
-// itself when it holds a Cyrillic letter (but for 0x98, which stands for no character), and
-// otherwise stays the UTF-8 bytes it was written as.
+// The source-file reader over arbitrary bytes. Whatever a file holds, a text read from it saves
+// back as the same bytes in the format it was read in; read from a file it fails only by the
+// size limit or by a character that Windows-1251 lacks, and then at the place the editor would
+// show that character. A Windows-1251 text written as UTF-8 reads back as itself (but for 0x98,
+// which stands for no character and is refused where it stands).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "document/FileErrorText.h"
 #include "text/CLineBuffer.h"
 #include "text/Cp1251.h"
+#include "text/SourceEncoding.h"
 
 namespace {
 
@@ -21,30 +24,16 @@ void Check(bool condition) {
         std::abort();
 }
 
-std::string TextOf(const std::string& bytes) {
-    CLineBuffer buffer;
-    ReadSourceText(bytes, buffer);
-    return buffer.GetText();
-}
-
 // The lines of the bytes as they are, never converted.
-std::string UnconvertedTextOf(const std::string& bytes) {
+CLineBuffer LinesOf(const std::string& bytes) {
     CLineBuffer buffer;
     std::istringstream in(bytes);
     buffer.ReadFrom(in);
-    return buffer.GetText();
+    return buffer;
 }
 
-bool HasCyrillicLetter(const std::string& text) {
-    for (const char c : text) {
-        const char32_t u = cp1251::ToUnicode(static_cast<unsigned char>(c));
-        if (u >= 0x0400 && u <= 0x04FF)
-            return true;
-    }
-    return false;
-}
-
-// Reads the bytes from a file in memory with a limit around their size.
+// Reads the bytes from a file in memory with a limit around their size: as the text reader
+// reads them, or refused by the limit.
 void CheckFileReading(const std::string& bytes, uint8_t choice) {
     const int fd = memfd_create("source", MFD_CLOEXEC);
     if (fd < 0)
@@ -53,12 +42,55 @@ void CheckFileReading(const std::string& bytes, uint8_t choice) {
     const std::size_t limits[] = {bytes.size() - (bytes.empty() ? 0 : 1), bytes.size(),
                                   kSourceFileLimit};
     const std::size_t limit = limits[choice % 3];
-    CLineBuffer buffer;
-    std::string error;
-    const bool read = ReadSourceFile("/proc/self/fd/" + std::to_string(fd), buffer, error, limit);
+    CLineBuffer fromFile, fromText;
+    std::string fileError, textError;
+    const bool read =
+        ReadSourceFile("/proc/self/fd/" + std::to_string(fd), fromFile, fileError, limit);
     close(fd);
-    Check(read == (bytes.size() <= limit));
-    Check(read ? buffer.GetText() == TextOf(bytes) : error == FileErrorText(kFileTooLarge));
+    const bool readable = ReadSourceText(bytes, fromText, textError);
+    if (bytes.size() > limit) {
+        Check(!read && fileError == FileErrorText(kFileTooLarge));
+        return;
+    }
+    Check(read == readable && fileError == textError);
+    Check(!read || fromFile.GetText() == fromText.GetText());
+}
+
+// Whatever the bytes, a text read from them is written back as those bytes.
+void CheckRoundTrip(const std::string& bytes) {
+    const CDecodedSource source = DecodeSource(bytes);
+    Check(source.format == DetectSourceFormat(bytes));
+    if (!source.refusal)
+        Check(EncodeSource(source.text, source.format) == bytes);
+}
+
+// The 1-based place of the first byte 0x98 in the text's lines, or line 0.
+CSourceRefusal FirstUnmapped(const std::string& text) {
+    const CLineBuffer lines = LinesOf(text);
+    for (int32_t line = 0; line < lines.GetLineCount(); ++line)
+        if (const std::size_t at = lines.GetLine(line).find('\x98'); at != std::string::npos)
+            return {line + 1, static_cast<int32_t>(at) + 1};
+    return {0, 0};
+}
+
+// The bytes taken as a Windows-1251 text and written in UTF-8, with and without the mark.
+void CheckUtf8Writing(const std::string& text) {
+    const CSourceRefusal unmapped = FirstUnmapped(text);
+    for (const bool mark : {false, true}) {
+        const CSourceFormat utf8{SourceEncoding::Utf8, mark};
+        const CDecodedSource source = DecodeSource(EncodeSource(text, utf8));
+        const bool asUtf8 = mark || std::any_of(text.begin(), text.end(), [](char c) {
+                                return static_cast<unsigned char>(c) >= 0x80;
+                            });
+        Check(source.format == (asUtf8 ? utf8 : CSourceFormat{}));
+        if (unmapped.line == 0) {
+            Check(!source.refusal && source.text == text);
+        } else {
+            Check(source.refusal && source.refusal->line == unmapped.line &&
+                  source.refusal->column == unmapped.column &&
+                  source.refusal->character == cp1251::kReplacement);
+        }
+    }
 }
 
 } // namespace
@@ -66,14 +98,7 @@ void CheckFileReading(const std::string& bytes, uint8_t choice) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     CheckFileReading(bytes, size > 0 ? data[0] : 0);
-
-    const std::string utf8 = cp1251::ToUtf8(bytes);
-    if (HasCyrillicLetter(bytes)) {
-        std::string kept = bytes;
-        std::erase(kept, '\x98');
-        Check(TextOf(utf8) == UnconvertedTextOf(kept));
-    } else {
-        Check(TextOf(utf8) == UnconvertedTextOf(utf8));
-    }
+    CheckRoundTrip(bytes);
+    CheckUtf8Writing(bytes);
     return 0;
 }

@@ -80,10 +80,12 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
 
 // The application as the executable starts it, with every box, dialog and help call recorded.
 // Its windows start as at a first start, unless `keptPlacement` lets them come back as an
-// earlier run in the test left them.
+// earlier run in the test left them; `answers` are given to the boxes of the start-up.
 class CRunningApp {
 public:
-    explicit CRunningApp(QStringList files = {}, bool keptPlacement = false) {
+    explicit CRunningApp(QStringList files = {}, bool keptPlacement = false,
+                         std::deque<MsgResult> answers = {}) {
+        boxes.answers = std::move(answers);
         if (!keptPlacement)
             QSettings().remove(QStringLiteral("Settings"));
         previousBoxHook =
@@ -297,13 +299,15 @@ inline void Type(QWidget* target, const QString& text) {
     }
 }
 
-// Sets up the process for the offscreen platform with settings of its own, before Qt starts.
+// Sets up the process for the offscreen platform with settings and a state folder (the texts kept
+// for recovery) of its own, before Qt starts.
 inline void PrepareEnvironment() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QTemporaryDir* settings = nullptr;
     if (settings == nullptr) {
         settings = new QTemporaryDir;
         setenv("XDG_CONFIG_HOME", settings->path().toLocal8Bit().constData(), 1);
+        setenv("XDG_STATE_HOME", settings->path().toLocal8Bit().constData(), 1);
         setenv("XDG_RUNTIME_DIR", settings->path().toLocal8Bit().constData(), 0);
     }
 }

@@ -75,6 +75,23 @@ TEST(TextDocument, ALoadIsOneChangeOfTheWholeText) {
     EXPECT_EQ(recorder.done, 1);
 }
 
+// A recovered text is no file's: undoing never makes it the saved one, until it is saved.
+TEST(TextDocument, AnUnsavedLoadStaysModifiedUntilSaved) {
+    CEditor editor({"old"}, {0, 0}, {0, 0});
+    editor.text.LoadUnsaved(BufferOf({"kept"}));
+    EXPECT_TRUE(editor.text.IsModified());
+    EXPECT_TRUE(editor.text.IsModifiedSinceCompile());
+    EXPECT_FALSE(editor.text.CanUndo());
+    editor.model.Type('x');
+    editor.model.Undo();
+    EXPECT_EQ(editor.GetLines(), Lines{"kept"});
+    EXPECT_TRUE(editor.text.IsModified());
+    editor.text.MarkSaved();
+    editor.model.Type('y');
+    editor.model.Undo();
+    EXPECT_FALSE(editor.text.IsModified());
+}
+
 // Undoing and redoing move a step between the lists: ten rounds of a 10 MB paste keep one copy
 // of it in the history.
 TEST(TextDocument, UndoAndRedoKeepOneCopyOfAStep) {

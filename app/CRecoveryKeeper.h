@@ -1,0 +1,54 @@
+// Nothing typed is lost when the IDE dies: the text of every modified program is kept in the
+// recovery store (document/CRecoveryStore.h) on the schedule of document/CRecoverySchedule.h,
+// and goes once the program is saved, back to its saved text, or closed. At start-up the texts
+// that IDEs no longer running left are offered back.
+#pragma once
+
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "document/CRecoverySchedule.h"
+#include "document/CRecoveryStore.h"
+
+class CDocTemplate;
+class CKavroDoc;
+class QWidget;
+
+class CRecoveryKeeper {
+public:
+    using Clock = CRecoverySchedule::Clock;
+    // How often the programs are looked at: well below the schedule's pause.
+    static constexpr int kLookMs = 100;
+
+    // `programs` makes the program documents; the store is in the user's state folder.
+    explicit CRecoveryKeeper(CDocTemplate& programs);
+
+    // Asks, for each text left by an IDE no longer running, whether to restore it: a restored
+    // one opens as a program with its file's path and title, modified, so that the user saves
+    // it deliberately; a refused one goes. Then the keeping begins. Returns how many opened.
+    int OfferLeftTexts(QWidget* owner);
+    // Writes the texts that are due and removes those no longer needed; the timer calls it.
+    void Look(Clock::time_point now);
+    // The document goes, and its text with it.
+    void Forget(const CKavroDoc* doc);
+
+    const CRecoveryStore& GetStore() const { return store; }
+
+private:
+    struct CKept {
+        std::string entry;
+        CRecoverySchedule schedule;
+        uint64_t revision = 0;
+    };
+
+    static std::string OfferText(const CRecoveredText& text);
+    bool Restore(const CRecoveryStore::CLeftText& left);
+    void Keep(const CKavroDoc& doc, CKept& kept, Clock::time_point now);
+
+    CDocTemplate& programs;
+    CRecoveryStore store;
+    std::map<const CKavroDoc*, CKept> kept;
+    QTimer timer;
+};
