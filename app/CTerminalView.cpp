@@ -126,8 +126,8 @@ void CTerminalView::OnOutputUpdate() {
     UpdateScrollExtent();
     if (following) {
         // Down to the new end; sideways the view stays where it is.
-        const int64_t top = int64_t(shown.lines) * std::max(1, m_tm.tmHeight) -
-                            GetClientRect().height();
+        const int64_t top =
+            int64_t(shown.lines) * std::max(1, m_tm.tmHeight) - GetClientRect().height();
         const QPoint scroll = GetScrollPosition();
         if (top > scroll.y())
             ScrollToPosition(QPoint(scroll.x(), int(std::min<int64_t>(top, INT32_MAX))));
