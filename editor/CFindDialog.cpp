@@ -87,6 +87,8 @@ CFindDialog::CFindDialog(QWidget* parent) : QDialog(parent) {
     message = new QLabel(this);
     message->setObjectName(QStringLiteral("message"));
     message->setWordWrap(true);
+    // Room for the longest note ("… продолжен с начала") before it comes, so nothing is cut.
+    message->setMinimumHeight(2 * message->fontMetrics().lineSpacing());
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(findLabel, 0, 0);
