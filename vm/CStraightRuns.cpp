@@ -63,6 +63,9 @@ std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CCo
                                    int32_t d) {
     if (IsRemainder(c))
         return CEffect{2, 2, 1};
+    const auto op = static_cast<int32_t>(c.opcode);
+    if (op < 0 || op >= kOpcodeCount)
+        return std::nullopt; // a command the interpreter refuses
     CStackEffect s = StackEffect(c.opcode);
     if (s.countAt >= 0) {
         const int32_t n = KnownCount(c, constants.At(d - 1 - s.countAt));

@@ -28,6 +28,7 @@ inline constexpr CStackEffect kStackEffects[] = {
 };
 static_assert(std::size(kStackEffects) == kOpcodeCount);
 
+// `opcode` must be one of the table's.
 constexpr const CStackEffect& StackEffect(Opcode opcode) {
     return kStackEffects[static_cast<int32_t>(opcode)];
 }
