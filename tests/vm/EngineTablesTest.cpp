@@ -385,6 +385,9 @@ std::vector<CCase> DataCases() {
             {"Store of " + tag + " into a parameter", {V(I(1)), v}, C(Opcode::Store, Par(0))});
         cases.push_back(
             {"Store of " + tag + " into the parameter it was", {v}, C(Opcode::Store, Par(0))});
+        cases.push_back({"Store of " + tag + " into a parameter holding an array",
+                         {A(kMatrix), v},
+                         C(Opcode::Store, Par(0))});
         cases.push_back({"Store of " + tag + " dropped", {v}, C(Opcode::Store, I(0))});
         cases.push_back({"Load of the parameter " + tag, {v, V(I(1))}, C(Opcode::Load, Par(0))});
     }
@@ -538,6 +541,7 @@ std::vector<CCase> ArrayCases() {
         {"vector[min]", {V(I(kIntMin)), K(1)}, kVector},
         {"vector[0, 0]", {V(I(0)), V(I(0)), K(2)}, kVector},
         {"vector[] counted by a real", {V(I(0)), V(R(1.0))}, kVector},
+        {"vector[] counted by a label 1", {V(I(0)), V(Lab(1))}, kVector},
         {"vector[] counted as 0", {V(I(0)), K(0)}, kVector},
         {"vector[a real]", {V(R(0.0)), K(1)}, kVector},
         {"matrix[1, 2]", {V(I(1)), V(I(2)), K(2)}, kMatrix},

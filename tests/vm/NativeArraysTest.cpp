@@ -121,14 +121,46 @@ Code ArrayParameters() {
     return p.End();
 }
 
+// Elements of arrays whose one reference is the stack's: each goes when its indexing ends.
+Code FreshArrays() {
+    const Code fresh = Int(3) + Int(1) + Code{C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray))};
+    CProgram p;
+    p.Loop(i, 3, [&](CProgram& body) {
+        body << Assign(x, Var(i) + Int(1) + fresh + Code{C(Opcode::LoadArr)})
+             << (Var(i) + Int(1) + Var(i) + fresh + Code{C(Opcode::StoreArr)})
+             << (Int(0) + Int(1) + NewArray(2) + fresh + Code{C(Opcode::StoreArr)});
+    });
+    return p.End();
+}
+
+// A handler record pushed and dropped by the interpreter, over the stack cells that were free.
+void PushAndDropAHandler(CProgram& p) {
+    p << Code{C(Opcode::Push, Sit(0)), C(Opcode::Handle, Lab(p.Here() + 2)), C(Opcode::StopHandle)};
+}
+
+// Rows of an array of arrays on the stack: the row that only the stack holds while it is indexed,
+// and the row moved into another array's element, leave their cells free of them for what the
+// interpreter pushes there next.
+Code RowsOnTheStack() {
+    CProgram p;
+    p << Assign(a, NewArray(2)) << Assign(b, NewArray(2)) << Assign(c, NewArray(1))
+      << SetElement(b, Int(1), Int(7)) << SetElement(a, Int(0), Var(b));
+    p.Loop(i, 3, [](CProgram& body) {
+        body << Assign(x, Int(1) + Int(1) + Element(a, Int(0)) + Code{C(Opcode::LoadArr)});
+        PushAndDropAHandler(body);
+        body << SetElement(c, Int(0), Element(a, Int(0)));
+        PushAndDropAHandler(body);
+    });
+    return p.End();
+}
+
 TEST(NativeArrays, ArraysOfArraysEndAlikeOnTheEngines) {
     const struct {
         Code code;
         const char* error;
     } programs[] = {
-        {RowsAndCycles(), ""},
-        {RowProduct(5), ""},
-        {ArrayParameters(), msg::kArrayExpected},
+        {RowsAndCycles(), ""}, {RowProduct(5), ""},    {ArrayParameters(), msg::kArrayExpected},
+        {FreshArrays(), ""},   {RowsOnTheStack(), ""},
     };
     for (const auto& [code, error] : programs)
         for (const bool targets : {false, true}) {

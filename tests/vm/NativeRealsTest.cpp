@@ -26,8 +26,8 @@ const Opcode kBinary[] = {Opcode::Add,   Opcode::Sub, Opcode::Mul,  Opcode::Div,
                           Opcode::Le,    Opcode::Ge,  Opcode::Less, Opcode::Greater,
                           Opcode::Equal, Opcode::Ne,  Opcode::And,  Opcode::Or};
 
-// a op b straight from constants, and again from variables; -a and -b; the results into cells
-// 0 to 3.
+// a op b straight from constants, and again from variables; -a and -b; a op b once more from
+// -(-a) and -(-b), which a run holds in registers; the results into cells 0 to 3 and 6.
 std::vector<CVMCommand> Operation(const CValue& a, const CValue& b, Opcode op) {
     return {
         C(Opcode::Push, a),
@@ -48,6 +48,14 @@ std::vector<CVMCommand> Operation(const CValue& a, const CValue& b, Opcode op) {
         C(Opcode::Push, b),
         C(Opcode::Neg),
         C(Opcode::Store, Ref(3)),
+        C(Opcode::Load, Ref(4)),
+        C(Opcode::Neg),
+        C(Opcode::Neg),
+        C(Opcode::Load, Ref(5)),
+        C(Opcode::Neg),
+        C(Opcode::Neg),
+        C(op),
+        C(Opcode::Store, Ref(6)),
         C(Opcode::End),
     };
 }
@@ -164,6 +172,64 @@ const Shape kShapes[] = {
           << Binary(Var(4) + Code{C(Opcode::Neg)}, Opcode::Add, Var(5))
           << Code{C(Opcode::Ret, I(0))};
         return p.End();
+    },
+    // a routine returns its parameter a times b: an integer b makes the run take the parameter
+    // for an integer, which it checks
+    [](const CValue& a, const CValue& b) {
+        CProgram p;
+        p << Pushed(a) << Int(1)
+          << Code{C(Opcode::Call, Fn(5)), C(Opcode::Store, Ref(0)), C(Opcode::End),
+                  C(Opcode::Assert, I(1))}
+          << Binary(Code{C(Opcode::Load, Par(0))}, Opcode::Mul, Pushed(b))
+          << Code{C(Opcode::Ret, I(1))};
+        return p.End();
+    },
+    // variables guessed real (a real is stored there) that hold what a routine returns, an
+    // integer too: the guess is checked where a run reads them
+    [](const CValue& a, const CValue& b) {
+        const auto returned = [](const CValue& v) {
+            return Pushed(v) + Int(1) + Code{C(Opcode::Call, Fn(1))};
+        };
+        CProgram p;
+        p << Code{C(Opcode::Jump, Lab(4)), C(Opcode::Assert, I(1)), C(Opcode::Load, Par(0)),
+                  C(Opcode::Ret, I(1))}
+          << Assign(4, Pushed(R(1.0))) << Assign(5, Pushed(R(1.0))) << Assign(4, returned(a))
+          << Assign(5, returned(b));
+        p << Code{C(Opcode::Jump, Lab(p.Here() + 1))}
+          << Assign(0, Binary(Var(4), Opcode::Add, Var(5)))
+          << Assign(1, Binary(Var(5), Opcode::Less, Var(4)))
+          << Assign(2, Var(4) + Code{C(Opcode::Neg)})
+          << Assign(3, Binary(Var(4), Opcode::Mul, Pushed(R(2.0))));
+        return p.End();
+    },
+    // x := -a; ten values held at once, then stored from the top: the first ones were spilled
+    // to their cells, where their tags must be what the values are, and x's register was given
+    // up; then -x from its cell
+    [](const CValue& a, const CValue& b) {
+        CProgram p;
+        p << Assign(4, Pushed(a)) << Assign(5, Pushed(b));
+        p << Code{C(Opcode::Jump, Lab(p.Here() + 1))} << Assign(6, Var(4) + Code{C(Opcode::Neg)});
+        Code values;
+        for (int32_t m = 0; m < 10; ++m)
+            values = values + Var(4 + m % 2) + Code{C(Opcode::Neg)};
+        for (int32_t m = 0; m < 10; ++m)
+            values.push_back(C(Opcode::Store, Ref(10 + m)));
+        p << values << Assign(7, Var(6) + Code{C(Opcode::Neg)});
+        return p.End();
+    },
+    // b stored over a through the parameter that reaches a's stack cell, then negated: what the
+    // run knew of a goes
+    [](const CValue& a, const CValue& b) {
+        return Pushed(a) + Pushed(b) +
+               Code{C(Opcode::Store, Par(0)), C(Opcode::Neg), C(Opcode::Store, Ref(0)),
+                    C(Opcode::End)};
+    },
+    // a comparison of two values below a run's entry, its result left on the stack as the run
+    // leaves it
+    [](const CValue& a, const CValue& b) {
+        return Pushed(a) + Pushed(b) +
+               Code{C(Opcode::Jump, Lab(3)), C(Opcode::Greater), C(Opcode::Jump, Lab(5)),
+                    C(Opcode::End)};
     },
 };
 

@@ -21,9 +21,11 @@ const CValue kArguments[] = {
     R(kInf), R(-kInf), F(0.5f), F(-2.0f), E(),     Lab(0), Sit(0),  CValue::Set64(5),
 };
 
-// The argument lists: none, one of every kind, two, and counts that are not what they say.
+// The argument lists: none, one of every kind, two, and counts that are not what they say (a
+// label 1 among them).
 std::vector<Code> ArgumentLists() {
-    std::vector<Code> lists{Int(0), Int(1), Code{}, Code{C(Opcode::Push, R(1.0))}};
+    std::vector<Code> lists{Int(0), Int(1), Code{}, Code{C(Opcode::Push, R(1.0))},
+                            Code{C(Opcode::Push, R(0.25)), C(Opcode::Push, Lab(1))}};
     for (const CValue& v : kArguments) {
         lists.push_back(Code{C(Opcode::Push, v)} + Int(1));
         lists.push_back(Code{C(Opcode::Push, v), C(Opcode::Push, R(0.5))} + Int(2));

@@ -59,6 +59,7 @@ const Case kCases[] = {
     {I(-2147483647 - 1), Opcode::Sub, I(1), "2147483647"},
     {I(65536), Opcode::Mul, I(65536), "0"},
     {I(-2147483647 - 1), Opcode::Div, I(-1), "-2147483648"},
+    {I(7), Opcode::Div, I(-1), "-7"},
     {I(-2147483647 - 1), Opcode::Neg, E(), "-2147483648"},
     {I(5), Opcode::Neg, E(), "-5"},
     // reals
