@@ -185,8 +185,14 @@ void CKavroDoc::OnIdle() {
             app->GetMainFrame()->ShowTerminalForOutput();
     }
     try {
-        if (machine.Poll())
+        if (machine.Poll()) {
             UpdateAllViews(nullptr);
+            if (machine.GetState() == VMState::Paused && machine.GetRestCount() != shownPause) {
+                shownPause = machine.GetRestCount();
+                if (CKavroApp* app = CKavroApp::Get(); app != nullptr && app->GetMainFrame())
+                    app->GetMainFrame()->ShowProgramPaused(this);
+            }
+        }
     } catch (const ERunTime& error) {
         stoppedByError = true;
         UpdateAllViews(nullptr);

@@ -117,6 +117,7 @@ private:
     CProgramTerminal terminalPort;
     CVirtualMachine machine;
     bool stoppedByError = false;
+    uint64_t shownPause = 0; // the pause last brought into sight
     CBreakpoints breakpoints;
     uint64_t framePause = 0; // the pause the chosen frame was chosen at
     std::shared_ptr<CTextDocument> text = std::make_shared<CTextDocument>();

@@ -109,6 +109,17 @@ void CMainFrame::BringTerminalForInput() {
         terminal->ActivateFrame();
 }
 
+void CMainFrame::ShowProgramPaused(const CKavroDoc* doc) {
+    const std::vector<CMDIChildWnd*> shown = GetVisibleFramesTopFirst();
+    for (CMDIChildWnd* frame : shown)
+        if (frame->GetActiveDocument() == doc &&
+            dynamic_cast<CKavroView*>(frame->GetActiveView()) != nullptr) {
+            if (frame != shown.front())
+                frame->raise();
+            return;
+        }
+}
+
 void CMainFrame::CreateStatusPanes() {
     programPane = AddStatusPane(res::kProgramStatusWidest);
     caretPane = AddStatusPane(res::kCaretPositionWidest);

@@ -38,6 +38,9 @@ public:
     void ShowTerminalForOutput();
     // A program began to wait for a line: the terminal shows and takes the keys.
     void BringTerminalForInput();
+    // A program paused (a breakpoint, a step, Pause): its editor nearest the top comes up to show
+    // the line, unless it is on top already; the keys stay where they are.
+    void ShowProgramPaused(const CKavroDoc* doc);
     // What the panes show.
     QString GetProgramPaneText() const { return GetPaneText(programPane); }
     QString GetCaretPaneText() const { return GetPaneText(caretPane); }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMouseEvent>
 
 #include "CDocTemplate.h"
 #include "CScrollView.h"
@@ -20,6 +21,20 @@ void CMDIChildWnd::SetView(CScrollView* v) {
     view = v;
     setWidget(v);
     setFocusProxy(v);
+    v->installEventFilter(this);
+    for (QWidget* part : v->findChildren<QWidget*>())
+        part->installEventFilter(this);
+}
+
+void CMDIChildWnd::mousePressEvent(QMouseEvent* event) {
+    raise();
+    QMdiSubWindow::mousePressEvent(event);
+}
+
+bool CMDIChildWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress)
+        raise();
+    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 CDocument* CMDIChildWnd::GetActiveDocument() const {

@@ -31,6 +31,10 @@ public:
 protected:
     // Closing the document's last window, or the window of its data, offers to save first.
     void closeEvent(QCloseEvent* event) override;
+    // A click on a window that is active but covered (the terminal shown over it while the keys
+    // stayed here) brings it up; Qt raises a window only when it becomes active.
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static const CCommandRow<CMDIChildWnd> kCommands[];

@@ -163,6 +163,15 @@ CDocument* CMDIFrameWnd::GetActiveDocument() const {
     return view != nullptr ? view->GetDocument() : nullptr;
 }
 
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetVisibleFramesTopFirst() const {
+    const QList<QMdiSubWindow*> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    std::vector<CMDIChildWnd*> frames;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (auto* frame = dynamic_cast<CMDIChildWnd*>(*it); frame != nullptr && !frame->isHidden())
+            frames.push_back(frame);
+    return frames;
+}
+
 CMDIChildWnd* CMDIFrameWnd::GetNextWindowBelow(CMDIChildWnd* frame) const {
     const QList<QMdiSubWindow*> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
     const qsizetype at = stack.indexOf(frame);

@@ -45,6 +45,8 @@ public:
     CDocument* GetActiveDocument() const;
     // Every document window, in the order they were made.
     std::vector<CMDIChildWnd*> GetChildFrames() const;
+    // The visible document windows, the topmost first.
+    std::vector<CMDIChildWnd*> GetVisibleFramesTopFirst() const;
     // The visible window just below `frame` in the stacking order, if any.
     CMDIChildWnd* GetNextWindowBelow(CMDIChildWnd* frame) const;
 

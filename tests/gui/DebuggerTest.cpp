@@ -6,6 +6,9 @@
 #include "app/CVariablesView.h"
 #include "app/CommandIds.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 using namespace guitest;
 
 namespace {
@@ -43,6 +46,7 @@ private slots:
     void f9SetsABreakpointThatF5StopsAt();
     void f10StepsOverACallAndShiftF11StepsOut();
     void theWindowsShowThePause();
+    void aPauseBringsTheEditorUp();
 };
 
 void DebuggerTest::f9SetsABreakpointThatF5StopsAt() {
@@ -133,6 +137,35 @@ void DebuggerTest::theWindowsShowThePause() {
     Idle();
     QCOMPARE(VariableRows(variables), QStringList({"s=5*"}));
     QCOMPARE(calls->GetModel().Rows().size(), size_t(1));
+}
+
+// Stopped at a breakpoint with the terminal over the editor: the editor comes up to show the line,
+// the keys stay with the terminal.
+void DebuggerTest::aPauseBringsTheEditorUp() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    CMDIChildWnd* editorFrame = run.Main().MDIGetActive();
+    SetProgram(run.ActiveEditor(), QString::fromUtf8(kProgram));
+    doc->ToggleBreakpoint(4);
+    CMDIChildWnd* terminal = run.Main().GetTerminalFrame();
+    terminal->ActivateFrame();
+    auto* area = run.Main().findChild<QMdiArea*>();
+    auto onTop = [&] { return area->subWindowList(QMdiArea::StackingOrder).back(); };
+    QCOMPARE(onTop(), static_cast<QMdiSubWindow*>(terminal));
+    run.Main().ExecuteCommand(cmd::kRun);
+    QVERIFY(WaitState(doc, VMState::Paused));
+    QVERIFY(WaitFor([&] { return onTop() == editorFrame; }));
+    QCOMPARE(run.Main().MDIGetActive(), terminal);
+    // Raised over it again by the user, the terminal stays while the pause lasts...
+    terminal->raise();
+    Idle();
+    QCOMPARE(onTop(), static_cast<QMdiSubWindow*>(terminal));
+    // ... and the next pause brings the editor up again.
+    run.Main().ExecuteCommand(cmd::kRun);
+    QVERIFY(WaitFor([&] { return onTop() == editorFrame && LineOf(doc) == 5; }));
+    doc->ToggleBreakpoint(4);
+    run.Main().ExecuteCommand(cmd::kRun);
+    QVERIFY(WaitState(doc, VMState::Stopped));
 }
 
 KAVRO_GUI_TEST_MAIN(DebuggerTest)

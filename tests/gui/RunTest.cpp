@@ -426,8 +426,18 @@ void RunTest::terminalShowsItselfForOutput() {
     QVERIFY(WaitFor([&] { return !terminal->isHidden(); }));
     QVERIFY(run.Main().QueryCommand(cmd::kTerminal).checked);
     QCOMPARE(run.Main().MDIGetActive(), editorFrame);
-    const auto stack = run.Main().findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder);
-    QCOMPARE(stack.back(), static_cast<QMdiSubWindow*>(terminal));
+    QMdiArea* area = run.Main().findChild<QMdiArea*>();
+    QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).back(),
+             static_cast<QMdiSubWindow*>(terminal));
+    // A click into the covered editor, or on its title bar, brings it up again.
+    QTest::mouseClick(run.ActiveEditor()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).back(),
+             static_cast<QMdiSubWindow*>(editorFrame));
+    terminal->raise();
+    QTest::mouseClick(editorFrame, Qt::LeftButton, {}, QPoint(editorFrame->width() / 2, 5));
+    QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).back(),
+             static_cast<QMdiSubWindow*>(editorFrame));
+    QCOMPARE(run.Main().MDIGetActive(), editorFrame);
     // Hidden again, it stays hidden while nothing is written.
     QVERIFY(WaitState(run.ActiveDoc(), VMState::Stopped));
     Idle();
