@@ -48,42 +48,39 @@ std::string Outcome(const CEditModel::CFound& found, const CSearchQuery& query, 
     return {};
 }
 
-QString Ui(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 } // namespace
 
 CFindDialog::CFindDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FindDialog"));
-    auto* findLabel = new QLabel(Ui("&Найти:"), this);
+    auto* findLabel = new QLabel(ToQt("&Найти:"_cp), this);
     findText = new QLineEdit(this);
     findText->setObjectName(QStringLiteral("findText"));
     findLabel->setBuddy(findText);
-    replaceLabel = new QLabel(Ui("Заменить &на:"), this);
+    replaceLabel = new QLabel(ToQt("Заменить &на:"_cp), this);
     replaceText = new QLineEdit(this);
     replaceText->setObjectName(QStringLiteral("replaceText"));
     replaceLabel->setBuddy(replaceText);
-    wholeWord = new QCheckBox(Ui("Слово целиком"), this);
+    wholeWord = new QCheckBox(ToQt("Слово целиком"_cp), this);
     wholeWord->setObjectName(QStringLiteral("wholeWord"));
-    matchCase = new QCheckBox(Ui("С учётом регистра"), this);
+    matchCase = new QCheckBox(ToQt("С учётом регистра"_cp), this);
     matchCase->setObjectName(QStringLiteral("matchCase"));
-    direction = new QGroupBox(Ui("Направление"), this);
-    up = new QRadioButton(Ui("Вверх"), direction);
+    direction = new QGroupBox(ToQt("Направление"_cp), this);
+    up = new QRadioButton(ToQt("Вверх"_cp), direction);
     up->setObjectName(QStringLiteral("up"));
-    down = new QRadioButton(Ui("Вниз"), direction);
+    down = new QRadioButton(ToQt("Вниз"_cp), direction);
     down->setObjectName(QStringLiteral("down"));
     down->setChecked(true);
     auto* directions = new QHBoxLayout(direction);
     directions->addWidget(up);
     directions->addWidget(down);
-    findButton = new QPushButton(Ui("Найти &далее"), this);
+    findButton = new QPushButton(ToQt("Найти &далее"_cp), this);
     findButton->setObjectName(QStringLiteral("findNext"));
     findButton->setDefault(true);
-    replaceButton = new QPushButton(Ui("&Заменить"), this);
+    replaceButton = new QPushButton(ToQt("&Заменить"_cp), this);
     replaceButton->setObjectName(QStringLiteral("replace"));
-    replaceAllButton = new QPushButton(Ui("Заменить &все"), this);
+    replaceAllButton = new QPushButton(ToQt("Заменить &все"_cp), this);
     replaceAllButton->setObjectName(QStringLiteral("replaceAll"));
-    auto* cancel = new QPushButton(Ui("Отмена"), this);
+    auto* cancel = new QPushButton(ToQt("Отмена"_cp), this);
     message = new QLabel(this);
     message->setObjectName(QStringLiteral("message"));
     message->setWordWrap(true);

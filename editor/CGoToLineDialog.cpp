@@ -9,6 +9,8 @@
 
 #include "CShlView.h"
 #include "EditorWindows.h"
+#include "platform/QtText.h"
+#include "text/Cp1251.h"
 
 namespace {
 QPointer<CGoToLineDialog> instance;
@@ -16,18 +18,17 @@ QPointer<CGoToLineDialog> instance;
 
 CGoToLineDialog::CGoToLineDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("GoToLineDialog"));
-    setWindowTitle(QString::fromUtf8("Переход к строке"));
+    setWindowTitle(ToQt("Переход к строке"_cp));
     label = new QLabel(this);
     line = new QSpinBox(this);
     line->setObjectName(QStringLiteral("line"));
     line->setRange(1, INT_MAX); // a number past the text goes to its last line
     label->setBuddy(line);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* go =
-        buttons->addButton(QString::fromUtf8("Перейти"), QDialogButtonBox::AcceptRole);
+    QPushButton* go = buttons->addButton(ToQt("Перейти"_cp), QDialogButtonBox::AcceptRole);
     go->setObjectName(QStringLiteral("go"));
     go->setDefault(true);
-    buttons->addButton(QString::fromUtf8("Отмена"), QDialogButtonBox::RejectRole);
+    buttons->addButton(ToQt("Отмена"_cp), QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(line);
@@ -45,7 +46,7 @@ CGoToLineDialog* CGoToLineDialog::Open(CShlView& editor) {
         instance = new CGoToLineDialog(MainWindowOf(&editor));
     instance->editor = &editor;
     instance->label->setText(
-        QString::fromUtf8("&Номер строки (1–%1):").arg(editor.GetBuffer().GetLineCount()));
+        ToQt("&Номер строки (1–%1):"_cp).arg(editor.GetBuffer().GetLineCount()));
     instance->line->setValue(editor.GetCaretLine() + 1);
     instance->line->selectAll();
     ShowModeless(*instance, *instance->line);

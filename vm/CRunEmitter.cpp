@@ -487,8 +487,12 @@ void CRunEmitter::RealBinary(Opcode op) {
         return;
     }
     RealArithmetic(e, SseWidth::Double, op, kLeft, right, kScratch, *this, zero);
-    Forget(Pop());
-    Forget(Pop());
+    PushReal(2);
+}
+
+void CRunEmitter::PushReal(int32_t operands) {
+    for (int32_t k = 0; k < operands; ++k)
+        Forget(Pop());
     CValueAt result;
     result.kind = CValueAt::RealRegister;
     result.xmm = AllocateReal();
@@ -553,12 +557,7 @@ void CRunEmitter::RealNeg() {
     e.MovImm64(Reg::rax, uint64_t{1} << 63);
     e.Movq(kScratch, Reg::rax);
     e.Xorpd(kLeft, kScratch);
-    Forget(Pop());
-    CValueAt result;
-    result.kind = CValueAt::RealRegister;
-    result.xmm = AllocateReal();
-    e.Movapd(result.xmm, kLeft);
-    PushValue(result);
+    PushReal(1);
 }
 
 // --- the commands' pieces ---

@@ -92,6 +92,8 @@ private:
     void Remainder();
     // The two operands popped, the integer in `from` pushed in a register.
     void PushInteger(Reg from);
+    // The `operands` popped, the real in kLeft pushed in a register.
+    void PushReal(int32_t operands);
 
     // The command's own pieces.
     void LoadCell(int32_t m);
