@@ -71,6 +71,8 @@ void CUndoHistory::Record(CTextEdit edit) {
     if (!recording)
         return;
     if (!recorded && !joining) {
+        for (const CStep& gone : redo) // the undone steps no edit can bring back
+            bytes -= gone.bytes;
         redo.clear();
         pending.id = nextId++;
         undo.push_back(std::move(pending));

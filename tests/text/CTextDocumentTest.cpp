@@ -134,4 +134,20 @@ TEST(TextDocument, TheOldestStepsGoBeyondTheBudget) {
     editor.model.Undo();
     EXPECT_EQ(editor.GetLines().front().size(), (100 - kept) * piece.size());
 }
+// The steps an edit after an undo throws away leave the count with them: a big paste undone and
+// typed over leaves room for the steps that follow it.
+TEST(TextDocument, StepsThrownAwayLeaveTheBudget) {
+    constexpr std::size_t kBudget = 4096;
+    CEditor editor({""}, {0, 0}, {0, 0}, kBudget);
+    const CUndoHistory& history = editor.text.GetHistory();
+    const std::size_t empty = history.GetBytes();
+    editor.model.Paste(std::string(kBudget, 'b'));
+    editor.model.Undo();
+    editor.model.Paste("x");
+    EXPECT_EQ(history.GetRedoCount(), size_t(0));
+    EXPECT_LT(history.GetBytes() - empty, std::size_t{512});
+    editor.model.Paste("y");
+    editor.model.Paste("z");
+    EXPECT_EQ(history.GetUndoCount(), size_t(3));
+}
 } // namespace
