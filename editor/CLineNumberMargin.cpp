@@ -47,7 +47,10 @@ int CLineNumberMargin::LineAt(int y) const {
 
 void CLineNumberMargin::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), GetSysColor(SysColor::ButtonFace));
+    const QColor face = GetSysColor(SysColor::ButtonFace);
+    painter.fillRect(event->rect(), face);
+    const CInks inks{OnSurface(Between(GetSysColor(SysColor::WindowText), face), face),
+                     OnSurface(kBreakpointColour, face)};
     const int lh = std::max(1, view.GetLineHeight());
     const int scroll = view.GetScrollPosition().y();
     const int first = (event->rect().top() + scroll) / lh;
@@ -56,15 +59,14 @@ void CLineNumberMargin::paintEvent(QPaintEvent* event) {
     painter.setFont(view.GetFont());
     painter.setRenderHint(QPainter::Antialiasing);
     for (int line = first; line <= last; ++line)
-        PaintLine(painter, line, line * lh - scroll);
+        PaintLine(painter, line, line * lh - scroll, inks);
 }
 
-void CLineNumberMargin::PaintLine(QPainter& painter, int line, int top) const {
+void CLineNumberMargin::PaintLine(QPainter& painter, int line, int top, const CInks& inks) const {
     const int lh = std::max(1, view.GetLineHeight());
     const int cw = std::max(1, view.GetCharWidth());
     const QRect number(lh, top, width() - lh - cw / 2, lh);
-    const QColor face = GetSysColor(SysColor::ButtonFace);
-    QColor ink = OnSurface(Between(GetSysColor(SysColor::WindowText), face), face);
+    QColor ink = inks.number;
     if (line == view.GetExecLine()) {
         // Marked as the text marks the line.
         const CEditorColours colours = CEditorColours::ForScreen();
@@ -78,9 +80,9 @@ void CLineNumberMargin::PaintLine(QPainter& painter, int line, int top) const {
         return;
     const int diameter = lh * 3 / 5;
     const QRectF disc((lh - diameter) / 2.0, top + (lh - diameter) / 2.0, diameter, diameter);
-    const QColor red = OnSurface(kBreakpointColour, face);
-    painter.setPen(QPen(red, 2));
-    painter.setBrush(mark == CShlView::LineMark::Breakpoint ? QBrush(red) : QBrush(Qt::NoBrush));
+    painter.setPen(QPen(inks.breakpoint, 2));
+    painter.setBrush(mark == CShlView::LineMark::Breakpoint ? QBrush(inks.breakpoint)
+                                                            : QBrush(Qt::NoBrush));
     painter.drawEllipse(disc);
     painter.setBrush(Qt::NoBrush);
 }

@@ -4,6 +4,7 @@
 // toggles the breakpoint of its line. The text keeps its own area and origin beside it.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class CShlView;
@@ -22,7 +23,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void PaintLine(QPainter& painter, int line, int top) const;
+    // The colours of one paint, worked out once for all its lines.
+    struct CInks {
+        QColor number;
+        QColor breakpoint;
+    };
+    void PaintLine(QPainter& painter, int line, int top, const CInks& inks) const;
 
     CShlView& view;
 };
