@@ -32,7 +32,7 @@ void CCommandTemplates::Emit(int32_t i) {
     command = i;
     const CVMCommand& c = code[i];
     const auto op = static_cast<int32_t>(c.opcode);
-    if (op < 0 || op >= kOpcodeCount || !(this->*kTemplates[op])(c.operand))
+    if (!IsKnownOpcode(op) || !(this->*kTemplates[op])(c.operand))
         stubs.Interpret(i);
 }
 

@@ -63,8 +63,7 @@ std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CCo
                                    int32_t d) {
     if (IsRemainder(c))
         return CEffect{2, 2, 1};
-    const auto op = static_cast<int32_t>(c.opcode);
-    if (op < 0 || op >= kOpcodeCount)
+    if (!IsKnownOpcode(static_cast<int32_t>(c.opcode)))
         return std::nullopt; // a command the interpreter refuses
     CStackEffect s = StackEffect(c.opcode);
     if (s.countAt >= 0) {

@@ -9,5 +9,5 @@ const char* const kListingNames[kOpcodeCount] = {
 } // namespace
 
 const char* OpcodeName(int32_t opcode) noexcept {
-    return opcode >= 0 && opcode < kOpcodeCount ? kListingNames[opcode] : "UNKNOWN";
+    return IsKnownOpcode(opcode) ? kListingNames[opcode] : "UNKNOWN";
 }

@@ -14,6 +14,11 @@ enum class Opcode : int32_t {
 
 inline constexpr int32_t kOpcodeCount = 30;
 
+// Whether a command's opcode number is one of the table's: a loaded command may hold any.
+constexpr bool IsKnownOpcode(int32_t opcode) {
+    return opcode >= 0 && opcode < kOpcodeCount;
+}
+
 // How a command changes the stack (the columns of Opcodes.def): how deep below the top it reads,
 // how many values it pops and pushes, -1 where the operand decides. A command with a count (at
 // depth `countAt` below the top; -1 for none) reads and pops as many values more as it says.
