@@ -96,19 +96,23 @@ void CTerminalView::OnUpdate(CView* sender, long hint) {
     Invalidate();
 }
 
+int64_t CTerminalView::LineHeight() const {
+    return std::max(1, m_tm.tmHeight);
+}
+
+int64_t CTerminalView::EndTop() const {
+    return int64_t(shown.lines) * LineHeight() - GetClientRect().height();
+}
+
 bool CTerminalView::ShowsTheEnd() const {
-    const int64_t lh = std::max(1, m_tm.tmHeight);
-    const int64_t bottom = int64_t(GetScrollPosition().y()) + GetClientRect().height();
-    return bottom + lh >= int64_t(shown.lines) * lh;
+    return GetScrollPosition().y() + LineHeight() >= EndTop();
 }
 
 void CTerminalView::ScrollToInput() {
-    const int64_t lh = std::max(1, m_tm.tmHeight);
     const int64_t cw = std::max(1, m_tm.tmAveCharWidth);
     const QRect client = GetClientRect();
     QPoint scroll = GetScrollPosition();
-    const int64_t top = int64_t(shown.lines) * lh - client.height();
-    scroll.setY(int(std::clamp<int64_t>(top, 0, INT32_MAX)));
+    scroll.setY(int(std::clamp<int64_t>(EndTop(), 0, INT32_MAX)));
     const int64_t caretX = int64_t(shown.lastLength) * cw;
     if (caretX < scroll.x() || caretX + cw > int64_t(scroll.x()) + client.width())
         scroll.setX(int(std::clamp<int64_t>(caretX + cw - client.width(), 0, INT32_MAX)));
@@ -126,15 +130,13 @@ void CTerminalView::OnOutputUpdate() {
     UpdateScrollExtent();
     if (following) {
         // Down to the new end; sideways the view stays where it is.
-        const int64_t top =
-            int64_t(shown.lines) * std::max(1, m_tm.tmHeight) - GetClientRect().height();
+        const int64_t top = EndTop();
         const QPoint scroll = GetScrollPosition();
         if (top > scroll.y())
             ScrollToPosition(QPoint(scroll.x(), int(std::min<int64_t>(top, INT32_MAX))));
     } else if (shown.droppedLines != before.droppedLines) {
         // The oldest lines went: the text the user scrolled to stays where it was on the screen.
-        const int64_t moved =
-            int64_t(shown.droppedLines - before.droppedLines) * std::max(1, m_tm.tmHeight);
+        const int64_t moved = int64_t(shown.droppedLines - before.droppedLines) * LineHeight();
         const QPoint scroll = GetScrollPosition();
         ScrollToPosition(QPoint(scroll.x(), int(std::max<int64_t>(0, scroll.y() - moved))));
     }
@@ -143,8 +145,7 @@ void CTerminalView::OnOutputUpdate() {
     // glyphs may reach up into it.
     const bool moved =
         shown.droppedLines != before.droppedLines || shown.droppedBytes != before.droppedBytes;
-    const int64_t top =
-        (int64_t(before.lines) - 2) * std::max(1, m_tm.tmHeight) - GetScrollPosition().y();
+    const int64_t top = (int64_t(before.lines) - 2) * LineHeight() - GetScrollPosition().y();
     const QRect client = GetClientRect();
     if (moved || top <= client.top())
         Invalidate();
@@ -282,7 +283,7 @@ std::string CTerminalView::GetSelectedText() const {
 
 CTerminalView::CPlace CTerminalView::PlaceAt(QPoint point) const {
     const QPoint scroll = GetScrollPosition();
-    const int64_t lh = std::max(1, m_tm.tmHeight);
+    const int64_t lh = LineHeight();
     const int64_t cw = std::max(1, m_tm.tmAveCharWidth);
     const int64_t line = std::clamp<int64_t>((int64_t(point.y()) + scroll.y()) / lh, 0,
                                              std::max<int64_t>(0, int64_t(shown.lines) - 1));

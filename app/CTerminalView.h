@@ -71,6 +71,10 @@ private:
     void ScrollToInput();
     // Whether the last line shows, for following the output.
     bool ShowsTheEnd() const;
+    // The font's line height, at least 1.
+    int64_t LineHeight() const;
+    // The scroll position that puts the last line at the bottom (negative when all fit).
+    int64_t EndTop() const;
 
     TextMetrics m_tm;
     QFont m_font;
