@@ -2,6 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# ON fails every build on a warning, as CI builds (.ci/run).
+KAVRO_WERROR ?= OFF
+WERROR = -DKAVRO_WERROR=$(KAVRO_WERROR)
 
 .PHONY: all deps configure build test run bench mutate tsan asan fuzz package clean
 
@@ -11,7 +14,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(WERROR) $(CMAKE_FLAGS) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -44,7 +47,7 @@ TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= vm_tests document_tests sysfuncs_tests compiler_tests
 TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest
 tsan: deps
-	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=thread \
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=thread \
 		-DKAVRO_GUI=ON -DKAVRO_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) $(TSAN_GUI_TESTS)
 	@for t in $(TSAN_TESTS) $(TSAN_GUI_TESTS); do \
@@ -61,7 +64,7 @@ ASAN_BUILD ?= build-asan
 MONKEY_STEPS ?= 3000
 asan: deps
 	@scripts/install-deps scripts/packages-hardening.txt
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKAVRO_SANITIZE=address,undefined -DKAVRO_BENCH=OFF > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
@@ -76,7 +79,7 @@ FUZZ_TARGETS ?= scanner compiler compiler_tokens run line_buffer edit_model debu
 	source_file
 fuzz: deps
 	@scripts/install-deps scripts/packages-hardening.txt
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKAVRO_FUZZ=ON -DKAVRO_GUI=OFF -DKAVRO_BENCH=OFF -DKAVRO_SANITIZE=address,undefined > /dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
@@ -96,7 +99,7 @@ PACKAGE_BUILD ?= build-package
 package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 package: deps
 	@scripts/install-deps scripts/packages-hardening.txt
-	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRO_TESTS=OFF \
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=Release -DKAVRO_TESTS=OFF \
 		-DKAVRO_BENCH=OFF -DCMAKE_STRIP=$(CURDIR)/packaging/strip \
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" > /dev/null

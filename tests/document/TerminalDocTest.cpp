@@ -8,6 +8,7 @@
 #include "document/InputLineLimit.h"
 #include "document/StandardCommands.h"
 #include "support/Assembly.h"
+#include "support/CWatchdog.h"
 
 using namespace assembly;
 using namespace std::chrono_literals;
@@ -251,6 +252,7 @@ TEST_F(Terminal, TwoWaitingMachinesAreServedInTurnAndAStopHandsNothingToTheOther
 }
 
 TEST_F(Terminal, DestroyingAWaitingMachineDoesNotHang) {
+    const CWatchdog watchdog(10s, "destroying a machine that waits for input");
     {
         CVirtualMachine machine(doc);
         ASSERT_TRUE(StartEcho(machine));

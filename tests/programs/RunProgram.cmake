@@ -1,7 +1,8 @@
-# Runs one program test: kavro-run on CASE.kvr in its own folder, with CASE.in as standard input
-# when it exists, and compares standard output with CASE.out, the exit status with CASE.status
-# (0 when absent) and standard error with CASE.err (empty when absent).
-# Usage: cmake -DRUNNER=... -DCASE=/path/to/case.kvr -P RunProgram.cmake
+# Runs one program test: kavro-run on CASE.kvr in its own folder on ENGINE (a value of
+# KAVRO_ENGINE), with CASE.in as standard input when it exists, and compares standard output with
+# CASE.out, the exit status with CASE.status (0 when absent) and standard error with CASE.err
+# (empty when absent).
+# Usage: cmake -DRUNNER=... -DCASE=/path/to/case.kvr -DENGINE=native -P RunProgram.cmake
 get_filename_component(dir "${CASE}" DIRECTORY)
 get_filename_component(name "${CASE}" NAME_WE)
 get_filename_component(file "${CASE}" NAME)
@@ -11,7 +12,7 @@ if(EXISTS "${dir}/${name}.in")
     set(input "${dir}/${name}.in")
 endif()
 execute_process(
-    COMMAND "${RUNNER}" "${file}"
+    COMMAND ${CMAKE_COMMAND} -E env KAVRO_ENGINE=${ENGINE} "${RUNNER}" "${file}"
     WORKING_DIRECTORY "${dir}"
     INPUT_FILE "${input}"
     OUTPUT_VARIABLE out

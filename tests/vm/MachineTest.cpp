@@ -6,6 +6,7 @@
 
 #include "support/Assembly.h"
 #include "support/CScriptedTerminal.h"
+#include "support/CWatchdog.h"
 
 using namespace assembly;
 using namespace std::chrono_literals;
@@ -238,19 +239,25 @@ TEST_F(Machine, AStepsOwnErrorWinsOverAPause) {
 
 TEST(MachineLifetime, DestroyingAMachineThatWaitsForInputDoesNotHang) {
     CScriptedTerminal terminal;
+    const CWatchdog watchdog(10s, "destroying a machine that waits for input");
     for (int i = 0; i < 3; ++i) {
         CVirtualMachine machine(terminal);
         machine.InstallCode(ReadOnce());
         machine.Start(StepMode::Run, -1);
         terminal.AwaitWaits(i + 1);
     }
+    EXPECT_EQ(terminal.Waits(), 3); // each machine waited once and let go when it went
 }
 
 TEST(MachineLifetime, DestroyingARunningMachineDoesNotHang) {
     CScriptedTerminal terminal;
-    CVirtualMachine machine(terminal);
-    machine.InstallCode(EndlessLoop());
-    machine.Start(StepMode::Run, -1);
+    const CWatchdog watchdog(10s, "destroying a running machine");
+    {
+        CVirtualMachine machine(terminal);
+        machine.InstallCode(EndlessLoop());
+        machine.Start(StepMode::Run, -1);
+    }
+    EXPECT_EQ(terminal.Lines().size(), 1u); // it printed nothing
 }
 
 } // namespace
