@@ -140,8 +140,10 @@ def vim(options, text_file, scratch):
 GTK_SCRIPT = r"""
 import sys
 import gi
-gi.require_version("GtkSource", "4")
+gi.require_version("GtkSource", "%s")
 from gi.repository import GtkSource
+if hasattr(GtkSource, "init"):
+    GtkSource.init()
 syntax, schemes, text_file = sys.argv[1:4]
 manager = GtkSource.LanguageManager()
 manager.set_search_path([syntax] + manager.get_search_path())
@@ -175,7 +177,7 @@ print("\n".join(lines))
 """
 
 
-def gtksourceview(options, text_file, scratch):
+def gtksourceview(options, text_file, scratch, version="4"):
     syntax = os.path.join(scratch, "language-specs")
     schemes = os.path.join(scratch, "styles")
     os.makedirs(syntax, exist_ok=True)
@@ -183,12 +185,17 @@ def gtksourceview(options, text_file, scratch):
     shutil.copy(options.syntax, os.path.join(syntax, "kavro.lang"))
     shutil.copy(os.path.join(HERE, "kavro-classes-scheme.xml"), schemes)
     # python3-gi belongs to Debian's own Python.
-    result = subprocess.run(["/usr/bin/python3", "-c", GTK_SCRIPT % repr(COLOURS), syntax, schemes,
+    result = subprocess.run(["/usr/bin/python3", "-c", GTK_SCRIPT % (version, repr(COLOURS)), syntax, schemes,
                              text_file], capture_output=True, timeout=60,
                             env=dict(os.environ, LC_ALL="C.UTF-8"))
     if result.returncode != 0:
         raise RuntimeError(result.stderr.decode("utf-8", "replace"))
     return result.stdout.decode("utf-8").split("\n")
+
+
+def gtksourceview5(options, text_file, scratch):
+    """GNOME's current text editor reads the same language file through GtkSourceView 5."""
+    return gtksourceview(options, text_file, scratch, "5")
 
 
 # The scopes a TextMate grammar must give, and their classes.
@@ -271,7 +278,8 @@ def textmate(options, text_file, scratch):
         return TextMateRules(grammar).classes(f.read())
 
 
-EDITORS = {"kate": kate, "vim": vim, "gtksourceview": gtksourceview, "textmate": textmate}
+EDITORS = {"kate": kate, "vim": vim, "gtksourceview": gtksourceview,
+           "gtksourceview5": gtksourceview5, "textmate": textmate}
 
 
 def compare(program, expected, got):
@@ -298,7 +306,8 @@ def main():
     parser.add_argument("programs", nargs="+")
     options = parser.parse_args()
     if shutil.which({"kate": "kate-syntax-highlighter", "vim": "vim", "textmate": "python3",
-                     "gtksourceview": "/usr/bin/python3"}[options.editor]) is None:
+                     "gtksourceview": "/usr/bin/python3",
+                     "gtksourceview5": "/usr/bin/python3"}[options.editor]) is None:
         print("the editor's tool is not installed (scripts/install-deps installs it)")
         return 1
     failures = []
