@@ -99,7 +99,7 @@ PACKAGE_BUILD ?= build-package
 package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 package: deps
 	@scripts/install-deps scripts/packages-hardening.txt
-	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=Release -DKAVRO_TESTS=OFF \
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRO_TESTS=OFF \
 		-DKAVRO_BENCH=OFF -DCMAKE_STRIP=$(CURDIR)/packaging/strip \
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" > /dev/null

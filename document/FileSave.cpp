@@ -97,7 +97,7 @@ int TakeOwnerAndMode(int fd, const struct stat& old, mode_t& mode) {
     mode = old.st_mode & 07777;
     if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM) {
         mode &= ~mode_t(06000);
-        (void)fchown(fd, uid_t(-1), old.st_gid);
+        (void)!fchown(fd, uid_t(-1), old.st_gid); // the group only: its failure changes nothing
     }
     return fchmod(fd, mode) == 0 ? 0 : errno;
 }
