@@ -186,6 +186,19 @@ std::string DieWithTexts(const std::string& folder, const std::vector<CRecovered
     return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
 }
 
+// A left text as the store reads it back, checked against what its header said of it.
+CRecoveredText ReadBack(const CRecoveryStore& store, const CRecoveryStore::CLeftText& left) {
+    const std::optional<CRecoveredText> text = store.Read(left.entry);
+    if (!text) {
+        ADD_FAILURE() << "entry " << left.entry << " reads as no text";
+        return {};
+    }
+    EXPECT_EQ(text->path, left.path);
+    EXPECT_EQ(text->title, left.title);
+    EXPECT_EQ(text->format, left.format);
+    return *text;
+}
+
 void KilledBySigkill() {
     kill(getpid(), SIGKILL);
 }
@@ -203,13 +216,13 @@ TEST(RecoveryStore, ADeadSessionsTextsAreTakenOverOldestFirst) {
         CRecoveryStore store(folder);
         const std::vector<CRecoveryStore::CLeftText> left = store.TakeOverLeftTexts();
         ASSERT_EQ(left.size(), 3u);
-        EXPECT_EQ(left[0].text, kTexts[1]);
-        EXPECT_EQ(left[1].text, kTexts[2]);
-        EXPECT_EQ(left[2].text, kTexts[0]);
+        EXPECT_EQ(ReadBack(store, left[0]), kTexts[1]);
+        EXPECT_EQ(ReadBack(store, left[1]), kTexts[2]);
+        EXPECT_EQ(ReadBack(store, left[2]), kTexts[0]);
         // Moved into this session: the dead one is gone, and a crash now leaves them for later.
         EXPECT_FALSE(fs::exists(dead));
         for (const auto& taken : left)
-            EXPECT_EQ(ReadRecoveryFile(store.EntryPath(taken.entry)), taken.text);
+            EXPECT_EQ(ReadRecoveryFile(store.EntryPath(taken.entry)), ReadBack(store, taken));
         EXPECT_TRUE(CRecoveryStore(folder).TakeOverLeftTexts().empty());
         store.Remove(left[0].entry);
         EXPECT_FALSE(fs::exists(store.EntryPath(left[0].entry)));
@@ -227,7 +240,7 @@ TEST(RecoveryStore, WhatIsNoRecoveryFileStays) {
     CRecoveryStore store(folder);
     const auto left = store.TakeOverLeftTexts();
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].text, kTexts[0]);
+    EXPECT_EQ(ReadBack(store, left[0]), kTexts[0]);
     EXPECT_EQ(FileBytes(fs::path(dead) / "7.recovery"), "not one");
     EXPECT_FALSE(fs::exists(fs::path(dead) / ".8.recovery.kavro-AbCdEfGhIjKl"));
     EXPECT_FALSE(fs::exists(fs::path(dead) / "lock"));
