@@ -2,11 +2,14 @@
 
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/QtText.h"
 #include "text/Cp1251.h"
@@ -63,12 +66,15 @@ CRecoveryOfferDlg::CRecoveryOfferDlg(const std::vector<COffered>& texts, QWidget
         row->setCheckState(0, Qt::Checked);
         row->setToolTip(1, row->text(1));
     }
-    list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    const int rowHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : 20;
+    // The file takes what the name and the time leave.
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    const int rowHeight = std::max(list->sizeHintForRow(0), 1);
     list->setMinimumHeight(std::min(int(texts.size()), kShownRows) * rowHeight +
-                           list->header()->sizeHint().height() + 2 * list->frameWidth());
+                           header->sizeHint().height() + 2 * list->frameWidth());
 
     auto* buttons = new QDialogButtonBox(this);
     restoreChecked = buttons->addButton(ToQt(kRestoreChecked), QDialogButtonBox::AcceptRole);
@@ -87,7 +93,20 @@ CRecoveryOfferDlg::CRecoveryOfferDlg(const std::vector<COffered>& texts, QWidget
     layout->addWidget(text);
     layout->addWidget(list, 1);
     layout->addWidget(buttons);
-    resize(sizeHint().expandedTo(QSize(720, 0)));
+    // Wide enough for the longest name, path and note, as far as the screen allows.
+    const auto widest = [this](int column) {
+        int width = list->fontMetrics().horizontalAdvance(list->headerItem()->text(column));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            width = std::max(
+                width, list->fontMetrics().horizontalAdvance(list->topLevelItem(i)->text(column)));
+        return width;
+    };
+    const int wanted = widest(0) + widest(1) + widest(2) + 120; // check boxes, margins, scroll bar
+    const QScreen* shown = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = shown != nullptr ? shown->availableGeometry().width() * 9 / 10 : wanted;
+    const int width = std::clamp(wanted, 640, std::max(640, room));
+    resize(width,
+           layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : sizeHint().height());
 }
 
 std::vector<bool> CRecoveryOfferDlg::GetChosen() const {

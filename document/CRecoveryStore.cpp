@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -130,12 +129,13 @@ bool CRecoveryStore::MakeSession(const std::string& suffix, int& failure) {
         file = CDescriptor(openat(made.Get(), kLockName,
                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         shown = file.IsOpen() && fchmod(file.Get(), 0600) == 0 && TryLock(file.Get()) &&
-                renameat2(held, starting.c_str(), held, named.c_str(), RENAME_NOREPLACE) == 0;
+                RenameNoReplace(held, starting, held, named);
     }
     if (!shown) {
-        failure = errno;
-        if (made.IsOpen())
+        if (made.IsOpen()) {
+            failure = errno;
             unlinkat(made.Get(), kLockName, 0);
+        }
         unlinkat(held, starting.c_str(), AT_REMOVEDIR);
         return false;
     }
@@ -254,8 +254,7 @@ void CRecoveryStore::TakeOverText(int other, const std::string& name,
     if (!header)
         return;
     const std::string entry = NewEntry();
-    if (renameat2(other, name.c_str(), session.Get(), FileName(entry).c_str(), RENAME_NOREPLACE) !=
-        0)
+    if (!RenameNoReplace(other, name, session.Get(), FileName(entry)))
         return;
     entries.insert(entry);
     taken.push_back(

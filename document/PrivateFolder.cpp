@@ -1,6 +1,7 @@
 #include "PrivateFolder.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,6 +105,19 @@ std::vector<std::string> FolderNames(int folder) {
             names.emplace_back(entry->d_name);
     closedir(dir);
     return names;
+}
+
+bool RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+    if (renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    struct stat st;
+    if (fstatat(toFolder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0;
 }
 
 bool NamesHeld(int parent, const std::string& name, int held) {

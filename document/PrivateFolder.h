@@ -21,5 +21,10 @@ CDescriptor OpenPrivateFolder(int parent, const std::string& name, int& error);
 // The names in an open folder, "." and ".." left out.
 std::vector<std::string> FolderNames(int folder);
 
+// Renames `from` in `fromFolder` to `to` in `toFolder` unless something has that name; false
+// (errno) when it did not. Where the file system cannot be asked to refuse, the name is looked
+// at first: in a folder of the user's alone, nobody else comes between.
+bool RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+
 // Whether `name` in `parent` is, now, the very file or folder that `held` is open on.
 bool NamesHeld(int parent, const std::string& name, int held);
