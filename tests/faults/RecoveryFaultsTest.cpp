@@ -13,6 +13,7 @@
 
 #include "document/CRecoveryStore.h"
 #include "faults/FileFaultsSupport.h"
+#include "text/Cp1251.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ TEST(RecoveryFaults, AFolderNotTheUsersIsRefused) {
     fs::create_symlink(victim, linked / "recovery");
     CRecoveryStore throughLink((linked / "recovery").string());
     EXPECT_FALSE(throughLink.IsOpen());
-    EXPECT_FALSE(throughLink.GetError().empty());
+    EXPECT_EQ(throughLink.GetError(), "Это символическая ссылка, а не папка."_cp);
     EXPECT_EQ(TreeState(victim), before);
 
     if (geteuid() != 0)
@@ -267,7 +268,7 @@ TEST(RecoveryFaults, AFolderNotTheUsersIsRefused) {
     const CTreeState theirsBefore = TreeState(theirs);
     CRecoveryStore store(theirs.string());
     EXPECT_FALSE(store.IsOpen());
-    EXPECT_FALSE(store.GetError().empty());
+    EXPECT_EQ(store.GetError(), "Папка принадлежит другому пользователю."_cp);
     EXPECT_EQ(TreeState(theirs), theirsBefore);
     EXPECT_EQ(ModeOf(theirs), 0777u);
 }
