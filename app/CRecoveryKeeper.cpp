@@ -1,53 +1,92 @@
 #include "CRecoveryKeeper.h"
 
-#include <iostream>
+#include <QFileInfo>
 
 #include "CKavroDoc.h"
+#include "CRecoveryOfferDlg.h"
 #include "Resources.h"
 #include "platform/CDocTemplate.h"
+#include "platform/CMDIFrameWnd.h"
 #include "platform/CWinApp.h"
 #include "platform/MessageBox.h"
 #include "platform/QtText.h"
 
+namespace {
+const char* const kKeepingOff =
+    "Несохранённые тексты программ не будут храниться для восстановления после сбоя: папка "
+    "%1 не годится для этого.\n%2"_cp;
+const char* const kKeepingOffPane = "Восстановление текстов выключено"_cp;
+
+// A text with a file goes by the file's name, whatever its recovery file says.
+std::string FileTitle(const std::string& path) {
+    return FromQt(QFileInfo(PathToQt(path)).fileName());
+}
+} // namespace
+
 CRecoveryKeeper::CRecoveryKeeper(CDocTemplate& programs) : programs(programs) {
-    if (!store.IsOpen())
-        std::cerr << "kavro: " << cp1251::ToUtf8("тексты не сохраняются для восстановления: "_cp)
-                  << store.GetFolder() << ": " << cp1251::ToUtf8(store.GetError()) << '\n';
     timer.callOnTimeout([this] { Look(Clock::now()); });
 }
 
-std::string CRecoveryKeeper::OfferText(const CRecoveredText& text) {
-    std::string offer = "Восстановить несохранённый текст «"_cp + text.title + "»?"_cp;
-    if (!text.path.empty())
-        offer.append("\n").append(FromQt(PathToQt(text.path))); // in the box's letters
-    return offer;
+void CRecoveryKeeper::SayKeepingIsOff(QWidget* owner) const {
+    std::string text = kKeepingOff;
+    text.replace(text.find("%2"), 2, store.GetError());
+    text.replace(text.find("%1"), 2, FromQt(PathToQt(store.GetFolder()))); // in the box's letters
+    ShowMessageBox(owner, text, res::kAppTitle, MsgIcon::Warning);
+    if (auto* frame = dynamic_cast<CMDIFrameWnd*>(owner))
+        frame->SetPaneText(frame->AddStatusPane(kKeepingOffPane), kKeepingOffPane);
+}
+
+std::vector<bool>
+CRecoveryKeeper::AskWhichToRestore(QWidget* owner,
+                                   const std::vector<CRecoveryStore::CLeftText>& left) {
+    std::vector<CRecoveryOfferDlg::COffered> offered;
+    for (const CRecoveryStore::CLeftText& text : left)
+        offered.push_back({text.path.empty() ? text.title : FileTitle(text.path), text.path,
+                           !text.path.empty() && !MayRestoreAtPath(text.path), text.writtenAt});
+    CRecoveryOfferDlg dialog(offered, owner);
+    dialog.exec();
+    return dialog.GetChosen();
 }
 
 int CRecoveryKeeper::OfferLeftTexts(QWidget* owner) {
+    if (!store.IsOpen()) {
+        SayKeepingIsOff(owner);
+        return 0;
+    }
     int restored = 0;
-    for (const CRecoveryStore::CLeftText& left : store.TakeOverLeftTexts()) {
-        const MsgResult answer = ShowMessageBox(owner, OfferText(left.text), res::kAppTitle,
-                                                MsgIcon::Question, MsgButtons::YesNo);
-        if (answer == MsgResult::Yes && Restore(left))
-            ++restored;
-        else
-            store.Remove(left.entry);
+    const std::vector<CRecoveryStore::CLeftText> left = store.TakeOverLeftTexts();
+    if (!left.empty()) {
+        const std::vector<bool> chosen = AskWhichToRestore(owner, left);
+        for (std::size_t i = 0; i < left.size(); ++i)
+            if (chosen[i] && Restore(left[i]))
+                ++restored;
+            else
+                store.Remove(left[i].entry);
     }
     timer.start(kLookMs);
     return restored;
 }
 
-// The left text's entry becomes the restored document's: it holds that text already.
+// The left text's entry becomes the restored document's: it holds that text already. A text
+// that claims a path it may not take (a link, another user's file) comes back untitled, so no
+// save goes there without the user naming it.
 bool CRecoveryKeeper::Restore(const CRecoveryStore::CLeftText& left) {
+    const std::optional<CRecoveredText> text = store.Read(left.entry);
+    if (!text)
+        return false;
     auto* doc = dynamic_cast<CKavroDoc*>(programs.OpenDocumentFile(nullptr));
     if (doc == nullptr)
         return false;
-    if (!doc->RestoreText(left.text.bytes, left.text.format)) {
+    if (!doc->RestoreText(text->bytes, text->format)) {
         CWinApp::Get()->CloseDocument(doc);
         return false;
     }
-    doc->SetPathName(left.text.path);
-    doc->SetTitle(left.text.title);
+    if (text->path.empty()) {
+        doc->SetTitle(text->title);
+    } else if (MayRestoreAtPath(text->path)) {
+        doc->SetPathName(text->path);
+        doc->SetTitle(FileTitle(text->path));
+    }
     CWinApp::Get()->UpdateFrameTitles(doc);
     CKept& entry = kept[doc];
     entry.entry = left.entry;

@@ -1,13 +1,16 @@
 // Nothing typed is lost when the IDE dies: the text of every modified program is kept in the
 // recovery store (document/CRecoveryStore.h) on the schedule of document/CRecoverySchedule.h,
 // and goes once the program is saved, back to its saved text, or closed. At start-up the texts
-// that IDEs no longer running left are offered back.
+// that IDEs no longer running left are offered back, all in one dialog (CRecoveryOfferDlg.h).
+// When the store cannot keep anything (its folder is another user's, say), the user is told once,
+// in a box, and the status bar says so while the IDE runs.
 #pragma once
 
 #include <QTimer>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "document/CRecoverySchedule.h"
 #include "document/CRecoveryStore.h"
@@ -25,9 +28,10 @@ public:
     // `programs` makes the program documents; the store is in the user's state folder.
     explicit CRecoveryKeeper(CDocTemplate& programs);
 
-    // Asks, for each text left by an IDE no longer running, whether to restore it: a restored
-    // one opens as a program with its file's path and title, modified, so that the user saves
-    // it deliberately; a refused one goes. Then the keeping begins. Returns how many opened.
+    // Asks which of the texts left by IDEs no longer running to restore: a restored one opens as
+    // a program with its file's path and title (none when the path is a link or another user's
+    // file), modified, so that the user saves it deliberately; a refused one goes. Then the
+    // keeping begins. Returns how many opened.
     int OfferLeftTexts(QWidget* owner);
     // Writes the texts that are due and removes those no longer needed; the timer calls it.
     void Look(Clock::time_point now);
@@ -43,7 +47,11 @@ private:
         uint64_t revision = 0;
     };
 
-    static std::string OfferText(const CRecoveredText& text);
+    // The one box, and the status bar's pane, that say nothing will be kept.
+    void SayKeepingIsOff(QWidget* owner) const;
+    // For each left text, whether the user chose to restore it.
+    static std::vector<bool> AskWhichToRestore(QWidget* owner,
+                                               const std::vector<CRecoveryStore::CLeftText>& left);
     bool Restore(const CRecoveryStore::CLeftText& left);
     void Keep(const CKavroDoc& doc, CKept& kept, Clock::time_point now);
 

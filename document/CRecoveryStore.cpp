@@ -2,65 +2,27 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <pwd.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
-#include "FileBytes.h"
 #include "FileErrorText.h"
 #include "FileSave.h"
+#include "PrivateFolder.h"
 
 namespace {
 
-constexpr std::string_view kHeader = "KAVRO RECOVERY 1\n";
 constexpr std::string_view kSessionPrefix = "session-";
 constexpr std::string_view kStartingPrefix = ".starting-";
 constexpr const char* kLockName = "lock";
-// A text may grow in the editor far beyond what a file may hold to be opened, and UTF-8 takes up
-// to three bytes for one of Windows-1251.
-constexpr std::size_t kRecoveryFileLimit = std::size_t{4} << 30;
-
-// Each field: its name, a space, the length of its value in decimal and a line feed, then the
-// value and a line feed; so names, titles and texts hold any bytes.
-void AppendField(std::string& out, std::string_view name, std::string_view value) {
-    out.append(name).append(" ").append(std::to_string(value.size())).append("\n");
-    out.append(value).append("\n");
-}
-
-// The fields of a recovery file's bytes after its header; nothing when they are malformed.
-std::optional<std::map<std::string, std::string_view, std::less<>>>
-ParseFields(std::string_view bytes) {
-    std::map<std::string, std::string_view, std::less<>> fields;
-    while (!bytes.empty()) {
-        const std::size_t space = bytes.find(' ');
-        const std::size_t end = bytes.find('\n');
-        if (space == std::string_view::npos || end == std::string_view::npos || space > end)
-            return std::nullopt;
-        std::size_t length = 0;
-        const char* digits = bytes.data() + space + 1;
-        const auto [stop, fault] = std::from_chars(digits, bytes.data() + end, length);
-        if (fault != std::errc() || stop != bytes.data() + end || digits == stop ||
-            bytes.size() - end - 1 <= length || bytes[end + 1 + length] != '\n')
-            return std::nullopt;
-        fields[std::string(bytes.substr(0, space))] = bytes.substr(end + 1, length);
-        bytes.remove_prefix(end + 2 + length);
-    }
-    return fields;
-}
-
-std::optional<SourceEncoding> EncodingNamed(std::string_view name) {
-    for (const SourceEncoding encoding : {SourceEncoding::Windows1251, SourceEncoding::Utf8})
-        if (name == SourceEncodingName(encoding))
-            return encoding;
-    return std::nullopt;
-}
+// What a write never finished leaves: RandomTemporaryName's files.
+constexpr std::string_view kTemporaryMark = ".recovery.kavro-";
+constexpr int kMaxNameTries = 100;
 
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
@@ -69,35 +31,22 @@ std::string HomeFolder() {
     return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/";
 }
 
-// Makes the folder and the missing ones above it, private to the user; false (errno) when one
-// cannot be made or the path names something else.
-bool MakeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return false;
-    errno = ENOTDIR;
-    return S_ISDIR(st.st_mode);
+std::string RandomSuffix() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += kLetters[pick(random)];
+    return suffix;
 }
 
-std::vector<std::string> FolderNames(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (const dirent* entry = readdir(dir))
-            if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
-                names.emplace_back(entry->d_name);
-        closedir(dir);
-    }
-    return names;
+std::string FileName(const std::string& entry) {
+    return entry + std::string(CRecoveryStore::kFileSuffix);
 }
 
 // The recovery files of a session, in the order their documents were first written.
-std::vector<std::string> RecoveryFileNames(const std::string& session) {
+std::vector<std::string> RecoveryFileNames(int session) {
     std::vector<std::pair<long, std::string>> numbered;
     for (std::string& name : FolderNames(session))
         if (name.ends_with(CRecoveryStore::kFileSuffix) && !name.starts_with("."))
@@ -109,57 +58,35 @@ std::vector<std::string> RecoveryFileNames(const std::string& session) {
     return names;
 }
 
-// When the file was last written, in nanoseconds; 0 when it cannot be told.
-int64_t WrittenAt(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return 0;
+int64_t WrittenAt(const struct stat& st) {
     return int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
+bool TryLock(int fd) {
+    return flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// A file of the user's own to read in `folder`, never through a link; invalid when it is none.
+CDescriptor OpenOwnFile(int folder, const std::string& name, struct stat& st) {
+    CDescriptor file(
+        openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.IsOpen() &&
+        (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()))
+        return CDescriptor(-1);
+    return file;
+}
+
+// The parent of `path` and the name in it.
+std::pair<std::string, std::string> SplitLast(std::string path) {
+    while (path.size() > 1 && path.ends_with('/'))
+        path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 } // namespace
-
-// --- the file ------------------------------------------------------------------------------
-
-std::string RecoveryFileBytes(const CRecoveredText& text) {
-    std::string out(kHeader);
-    AppendField(out, "path", text.path);
-    AppendField(out, "title", text.title);
-    AppendField(out, "encoding", SourceEncodingName(text.format.encoding));
-    AppendField(out, "mark", text.format.byteOrderMark ? "1" : "0");
-    AppendField(out, "text", text.bytes);
-    return out;
-}
-
-std::optional<CRecoveredText> ParseRecoveryFile(std::string_view bytes) {
-    if (!bytes.starts_with(kHeader))
-        return std::nullopt;
-    const auto fields = ParseFields(bytes.substr(kHeader.size()));
-    if (!fields)
-        return std::nullopt;
-    const auto field = [&](std::string_view name) -> std::optional<std::string_view> {
-        const auto found = fields->find(name);
-        return found != fields->end() ? std::optional(found->second) : std::nullopt;
-    };
-    const auto path = field("path"), title = field("title"), encoding = field("encoding"),
-               mark = field("mark"), text = field("text");
-    if (!path || !title || !encoding || !mark || !text || (*mark != "0" && *mark != "1"))
-        return std::nullopt;
-    const std::optional<SourceEncoding> named = EncodingNamed(*encoding);
-    if (!named)
-        return std::nullopt;
-    return CRecoveredText{
-        std::string(*text), std::string(*path), std::string(*title), {*named, *mark == "1"}};
-}
-
-std::optional<CRecoveredText> ReadRecoveryFile(const std::string& path) {
-    const CFileBytes file = ReadFileBytes(path, kRecoveryFileLimit);
-    if (file.error != 0)
-        return std::nullopt;
-    return ParseRecoveryFile(file.bytes);
-}
-
-// --- the store -----------------------------------------------------------------------------
 
 std::string CRecoveryStore::DefaultFolder() {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -172,43 +99,68 @@ CRecoveryStore::CRecoveryStore(std::string folder) : folder(std::move(folder)) {
     Open();
 }
 
-// The session is made under a name no other IDE takes over and shows under its own only with its
-// lock held, so none finds it unlocked while it is being made.
 void CRecoveryStore::Open() {
-    if (!MakeFolders(folder)) {
-        error = FileErrorText(errno);
-        return;
+    const auto [parentPath, name] = SplitLast(folder);
+    int failure = 0;
+    const CDescriptor parent = OpenFolderMaking(parentPath, failure);
+    if (parent.IsOpen())
+        folderHeld = OpenPrivateFolder(parent.Get(), name, failure);
+    for (int attempt = 0; folderHeld.IsOpen() && attempt < kMaxNameTries; ++attempt)
+        if (MakeSession(RandomSuffix(), failure) || failure != EEXIST)
+            break;
+    if (!IsOpen())
+        error = FileErrorText(failure);
+}
+
+// Locked before it shows under a session's name, so no IDE finds it unlocked while it is being
+// made; an IDE of an earlier kind, which looks at the lock file alone, finds that locked too.
+bool CRecoveryStore::MakeSession(const std::string& suffix, int& failure) {
+    const int held = folderHeld.Get();
+    const std::string starting = std::string(kStartingPrefix) + suffix;
+    const std::string named = std::string(kSessionPrefix) + suffix;
+    if (mkdirat(held, starting.c_str(), 0700) != 0) {
+        failure = errno;
+        return false;
     }
-    std::string starting = folder + "/" + std::string(kStartingPrefix) + "XXXXXX";
-    if (mkdtemp(starting.data()) == nullptr) {
-        error = FileErrorText(errno);
-        return;
+    CDescriptor made = OpenPrivateFolder(held, starting, failure);
+    CDescriptor file(-1);
+    bool shown = false;
+    if (made.IsOpen() && TryLock(made.Get())) {
+        file = CDescriptor(openat(made.Get(), kLockName,
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        shown = file.IsOpen() && fchmod(file.Get(), 0600) == 0 && TryLock(file.Get()) &&
+                RenameNoReplace(held, starting, held, named);
     }
-    const std::string lockPath = starting + "/" + kLockName;
-    CDescriptor file(open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    const std::string named =
-        folder + "/" + std::string(kSessionPrefix) + starting.substr(starting.size() - 6);
-    if (!file.IsOpen() || flock(file.Get(), LOCK_EX | LOCK_NB) != 0 ||
-        rename(starting.c_str(), named.c_str()) != 0) {
-        error = FileErrorText(errno);
-        unlink(lockPath.c_str());
-        rmdir(starting.c_str());
-        return;
+    if (!shown) {
+        if (made.IsOpen()) {
+            failure = errno;
+            unlinkat(made.Get(), kLockName, 0);
+        }
+        unlinkat(held, starting.c_str(), AT_REMOVEDIR);
+        return false;
     }
     const std::string pid = std::to_string(getpid()) + "\n";
     (void)!write(file.Get(), pid.data(), pid.size()); // for people only: the lock is what counts
-    session = named;
+    session = std::move(made);
     lock = std::move(file);
+    sessionName = named;
+    return true;
 }
 
+// Only what this session made goes, by name within the folder it holds: wherever the folder was
+// moved meanwhile, and whatever was put in its place, nothing else is touched.
 CRecoveryStore::~CRecoveryStore() {
     if (!IsOpen())
         return;
-    for (const std::string& name : FolderNames(session))
-        if (name != kLockName)
-            unlink((session + "/" + name).c_str());
-    unlink((session + "/" + kLockName).c_str());
-    rmdir(session.c_str());
+    for (const std::string& entry : entries)
+        unlinkat(session.Get(), FileName(entry).c_str(), 0);
+    unlinkat(session.Get(), kLockName, 0);
+    if (NamesHeld(folderHeld.Get(), sessionName, session.Get()))
+        unlinkat(folderHeld.Get(), sessionName.c_str(), AT_REMOVEDIR);
+}
+
+std::string CRecoveryStore::GetSessionFolder() const {
+    return IsOpen() ? folder + "/" + sessionName : std::string();
 }
 
 std::string CRecoveryStore::NewEntry() {
@@ -216,61 +168,102 @@ std::string CRecoveryStore::NewEntry() {
 }
 
 std::string CRecoveryStore::EntryPath(const std::string& entry) const {
-    return session + "/" + entry + std::string(kFileSuffix);
+    return GetSessionFolder() + "/" + FileName(entry);
 }
 
 std::optional<std::string> CRecoveryStore::Write(const std::string& entry,
                                                  const CRecoveredText& text) {
     if (!IsOpen())
         return error;
-    const CSaveOutcome outcome = SaveFileBytes(EntryPath(entry), RecoveryFileBytes(text));
+    if (const int refusal = RecoveryFileRefusal(text))
+        return FileErrorText(refusal);
+    entries.insert(entry);
+    const CSaveOutcome outcome =
+        SavePrivateFileAt(session.Get(), FileName(entry), RecoveryFileBytes(text));
     if (outcome.way == SaveWay::None)
         return outcome.error;
     return std::nullopt;
 }
 
+std::optional<CRecoveredText> CRecoveryStore::Read(const std::string& entry) const {
+    struct stat st;
+    const CDescriptor file =
+        IsOpen() ? OpenOwnFile(session.Get(), FileName(entry), st) : CDescriptor(-1);
+    return file.IsOpen() ? ReadRecoveryText(file.Get()) : std::nullopt;
+}
+
 void CRecoveryStore::Remove(const std::string& entry) {
-    if (IsOpen())
-        unlink(EntryPath(entry).c_str());
+    if (!IsOpen())
+        return;
+    unlinkat(session.Get(), FileName(entry).c_str(), 0);
+    entries.erase(entry);
 }
 
 std::vector<CRecoveryStore::CLeftText> CRecoveryStore::TakeOverLeftTexts() {
     std::vector<CLeftText> taken;
     if (!IsOpen())
         return taken;
-    for (const std::string& name : FolderNames(folder))
-        if (name.starts_with(kSessionPrefix) && folder + "/" + name != session)
-            TakeOverSession(folder + "/" + name, taken);
-    std::vector<std::pair<int64_t, std::size_t>> order;
-    for (std::size_t i = 0; i < taken.size(); ++i)
-        order.emplace_back(WrittenAt(EntryPath(taken[i].entry)), i);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<CLeftText> oldestFirst;
-    for (const auto& [time, i] : order)
-        oldestFirst.push_back(std::move(taken[i]));
-    return oldestFirst;
+    for (const std::string& name : FolderNames(folderHeld.Get()))
+        if (name.starts_with(kSessionPrefix) && name != sessionName)
+            TakeOverSession(name, taken);
+    std::stable_sort(taken.begin(), taken.end(), [](const CLeftText& a, const CLeftText& b) {
+        return a.writtenAt < b.writtenAt;
+    });
+    return taken;
 }
 
-// The other session's lock, once taken, is held until its texts are moved: an IDE starting at
-// the same moment finds it held and leaves it.
-void CRecoveryStore::TakeOverSession(const std::string& other, std::vector<CLeftText>& taken) {
-    const std::string otherLock = other + "/" + kLockName;
-    const CDescriptor held(open(otherLock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (held.IsOpen() ? flock(held.Get(), LOCK_EX | LOCK_NB) != 0 : errno != ENOENT)
-        return; // its IDE runs, or another takes it over
-    for (const std::string& name : RecoveryFileNames(other)) {
-        const std::string from = other + "/" + name;
-        std::optional<CRecoveredText> text = ReadRecoveryFile(from);
-        if (!text)
-            continue;
-        const std::string entry = NewEntry();
-        if (rename(from.c_str(), EntryPath(entry).c_str()) == 0)
-            taken.push_back({entry, std::move(*text)});
-    }
+// The other session is entered only when it is a folder of the user's own, and taken only when
+// no IDE holds it: its folder's lock, once taken, is held until its texts are moved, so an IDE
+// starting at the same moment finds it held and leaves it. A lock file that someone replaced
+// proves nothing either way; the folder's lock is the proof.
+void CRecoveryStore::TakeOverSession(const std::string& name, std::vector<CLeftText>& taken) {
+    const int held = folderHeld.Get();
+    struct stat seen;
+    if (fstatat(held, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(seen.st_mode) ||
+        seen.st_uid != geteuid())
+        return;
+    const CDescriptor other(
+        openat(held, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!other.IsOpen() || !NamesHeld(held, name, other.Get()) || !TryLock(other.Get()))
+        return;
+    // Private before anything in it is looked at: nobody else swaps a file in meanwhile.
+    if ((seen.st_mode & 07777) != 0700 && fchmod(other.Get(), 0700) != 0)
+        return;
+    struct stat st;
+    if (const CDescriptor lockFile = OpenOwnFile(other.Get(), kLockName, st);
+        lockFile.IsOpen() && !TryLock(lockFile.Get()))
+        return; // an IDE of an earlier kind, which holds the file alone
+    for (const std::string& file : RecoveryFileNames(other.Get()))
+        TakeOverText(other.Get(), file, taken);
     // What else is ours there: the lock, and the temporary files of writes it never finished.
-    for (const std::string& name : FolderNames(other))
-        if (name == kLockName || name.starts_with("."))
-            unlink((other + "/" + name).c_str());
-    rmdir(other.c_str());
+    for (const std::string& file : FolderNames(other.Get()))
+        if (file == kLockName ||
+            (file.starts_with('.') && file.find(kTemporaryMark) != std::string::npos))
+            unlinkat(other.Get(), file.c_str(), 0);
+    if (NamesHeld(held, name, other.Get()))
+        unlinkat(held, name.c_str(), AT_REMOVEDIR); // only when nothing is left in it
+}
+
+void CRecoveryStore::TakeOverText(int other, const std::string& name,
+                                  std::vector<CLeftText>& taken) {
+    struct stat st;
+    const CDescriptor file = OpenOwnFile(other, name, st);
+    if (!file.IsOpen())
+        return;
+    std::optional<CRecoveryHeader> header = ReadRecoveryHeader(file.Get());
+    if (!header)
+        return;
+    const std::string entry = NewEntry();
+    if (!RenameNoReplace(other, name, session.Get(), FileName(entry)))
+        return;
+    entries.insert(entry);
+    taken.push_back(
+        {entry, std::move(header->path), std::move(header->title), header->format, WrittenAt(st)});
+}
+
+bool MayRestoreAtPath(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid();
 }

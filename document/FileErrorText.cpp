@@ -17,3 +17,9 @@ std::string FileErrorText(int error) {
     default: return "Системная ошибка "_cp + std::to_string(error) + ".";
     }
 }
+
+std::string UntrustedLinkText(const std::string& link) {
+    return "Символическая ссылка "_cp + cp1251::FromUtf8Marked(link) +
+           " или папка на пути к ней принадлежит другому пользователю: сохранять через неё "
+           "небезопасно."_cp;
+}

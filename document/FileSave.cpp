@@ -2,16 +2,18 @@
 
 #include <cerrno>
 #include <climits>
+#include <deque>
 #include <fcntl.h>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "CDescriptor.h"
 #include "FileErrorText.h"
+#include "PathNames.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -25,10 +27,113 @@ CSaveOutcome Failed(int error) {
     return {SaveWay::None, FileErrorText(error)};
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
+// --- the way to the file --------------------------------------------------------------------
+
+// Where a save writes: the folder that holds the file, open, and the file's name in it; with
+// what the name held when the walk reached it, if anything.
+struct CPlace {
+    CDescriptor folder{-1};
+    std::string name;
+    struct stat old {};
+    bool exists = false;
+};
+
+// A folder passed on the walk: whether it and every folder above it belong to the user or root.
+struct CLevel {
+    CDescriptor folder;
+    bool trusted;
+    std::string path;
+};
+
+bool TrustedOwner(uid_t owner) {
+    return owner == geteuid() || owner == 0;
 }
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+std::string Absolute(const std::string& path) {
+    if (path.starts_with('/'))
+        return path;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) != nullptr ? Joined(here, path) : path;
+}
+
+// The target of the link `name` in `folder`; 0 or the error.
+int ReadLinkAt(int folder, const std::string& name, std::string& target) {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlinkat(folder, name.c_str(), buffer, sizeof buffer);
+    if (length < 0)
+        return errno;
+    if (std::size_t(length) == sizeof buffer)
+        return ENAMETOOLONG;
+    target.assign(buffer, std::size_t(length));
+    return 0;
+}
+
+// Walks `path` name by name, never letting the system follow a link: each link met is judged
+// where it lies and then followed by hand. The place, or why there is none.
+std::optional<CSaveOutcome> FindPlace(const std::string& path, CPlace& place) {
+    std::vector<CLevel> levels;
+    {
+        CDescriptor root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (!root.IsOpen() || fstat(root.Get(), &st) != 0)
+            return Failed(errno);
+        levels.push_back({std::move(root), TrustedOwner(st.st_uid), "/"});
+    }
+    std::deque<std::string> rest = PathNames(Absolute(path));
+    int links = 0;
+    while (!rest.empty()) {
+        const std::string name = std::move(rest.front());
+        rest.pop_front();
+        if (name == "..") {
+            if (levels.size() > 1)
+                levels.pop_back();
+            continue;
+        }
+        const CLevel& here = levels.back();
+        struct stat st;
+        if (fstatat(here.folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !rest.empty())
+                return Failed(errno);
+            place = {std::move(levels.back().folder), name, {}, false};
+            return std::nullopt;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (!here.trusted || !TrustedOwner(st.st_uid))
+                return CSaveOutcome{SaveWay::None, UntrustedLinkText(Joined(here.path, name))};
+            std::string target;
+            if (++links > kMaxLinks)
+                return Failed(ELOOP);
+            if (const int error = ReadLinkAt(here.folder.Get(), name, target))
+                return Failed(error);
+            const std::deque<std::string> names = PathNames(target);
+            rest.insert(rest.begin(), names.begin(), names.end());
+            if (target.starts_with('/'))
+                levels.erase(levels.begin() + 1, levels.end());
+            continue;
+        }
+        if (rest.empty()) {
+            place = {std::move(levels.back().folder), name, st, true};
+            return std::nullopt;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return Failed(ENOTDIR);
+        CDescriptor next(
+            openat(here.folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened;
+        if (!next.IsOpen() || fstat(next.Get(), &opened) != 0)
+            return Failed(errno);
+        const bool trusted = here.trusted && TrustedOwner(opened.st_uid);
+        std::string folderPath = Joined(here.path, name);
+        levels.push_back({std::move(next), trusted, std::move(folderPath)});
+    }
+    return Failed(EISDIR); // the path ends at a folder
+}
+
+// --- writing --------------------------------------------------------------------------------
 
 // Writes the bytes from the file's start; 0 or the error.
 int WriteAll(int fd, std::string_view bytes) {
@@ -52,33 +157,35 @@ int FlushAndClose(CDescriptor& file) {
 }
 
 // A rename reaches the disk with its folder.
-void SyncFolder(const std::string& folder) {
-    CDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void SyncFolder(int folder) {
+    CDescriptor dir(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.IsOpen())
         fsync(dir.Get()); // the file itself is on the disk already: this is for the name
 }
 
 // Whether the user may not write the file, though the system might let the owner or root: a
 // file without any write permission is read-only for everyone.
-std::optional<int> WriteRefusal(const std::string& path, const struct stat& st) {
-    if ((st.st_mode & 0222) == 0)
+std::optional<int> WriteRefusal(const CPlace& place) {
+    if ((place.old.st_mode & 0222) == 0)
         return EACCES;
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    if (faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
         return errno;
     return std::nullopt;
 }
 
-// A new file of our own beside `target`, never one that a name planted there leads to.
-CDescriptor CreateTemporary(const std::string& target, const TemporaryNames& names, bool replacing,
-                            std::string& created, int& error) {
-    const std::string folder = FolderOf(target);
-    const std::string base = std::filesystem::path(target).filename().string();
+// How the new file's permissions come: the old file's, the usual ones of a new file, or the
+// user's alone.
+enum class NewMode { OldFiles, Usual, Private };
+
+// A new file of our own beside `name`, never one that a name planted there leads to.
+CDescriptor CreateTemporary(int folder, const std::string& name, const TemporaryNames& names,
+                            NewMode how, std::string& created, int& error) {
     // A replacement gets the old file's mode before any byte; a new file the usual one.
-    const mode_t mode = replacing ? 0600 : 0666;
+    const mode_t mode = how == NewMode::Usual ? 0666 : 0600;
     for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
-        created = folder + "/" + names(base);
-        CDescriptor file(
-            open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        created = names(name);
+        CDescriptor file(openat(folder, created.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file.IsOpen())
             return file;
         if (errno != EEXIST) {
@@ -102,6 +209,16 @@ int TakeOwnerAndMode(int fd, const struct stat& old, mode_t& mode) {
     return fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
+// The new file's permissions before any byte; 0 or the error.
+int GiveMode(int fd, NewMode how, const struct stat& old, mode_t& mode) {
+    switch (how) {
+    case NewMode::OldFiles: return TakeOwnerAndMode(fd, old, mode);
+    case NewMode::Private: mode = 0600; return fchmod(fd, mode) == 0 ? 0 : errno; // the umask
+    case NewMode::Usual: break;
+    }
+    return 0;
+}
+
 // Errors after which the folder takes no file of ours but the old one may still be written.
 bool FolderRefuses(int error) {
     return error == EACCES || error == EPERM || error == EBUSY;
@@ -109,8 +226,9 @@ bool FolderRefuses(int error) {
 
 // Over the old file's own bytes: the room is taken first, so a full disk stops it before any
 // byte changes, and the old length is cut only after the new text is there.
-CSaveOutcome WriteInPlace(const std::string& target, std::string_view bytes) {
-    CDescriptor file(open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+CSaveOutcome WriteInPlace(const CPlace& place, std::string_view bytes) {
+    CDescriptor file(
+        openat(place.folder.Get(), place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.IsOpen())
         return Failed(errno);
     if (!bytes.empty() && fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0 &&
@@ -125,18 +243,18 @@ CSaveOutcome WriteInPlace(const std::string& target, std::string_view bytes) {
     return {SaveWay::InPlace, {}};
 }
 
-// The temporary file written whole and renamed over the target, or the reason it was not.
-CSaveOutcome WriteBeside(const std::string& target, std::string_view bytes, const struct stat* old,
-                         const TemporaryNames& names, bool& folderRefused) {
+// The temporary file written whole and renamed over `name`, or the reason it was not.
+CSaveOutcome WriteBeside(int folder, const std::string& name, std::string_view bytes, NewMode how,
+                         const struct stat& old, const TemporaryNames& names, bool& folderRefused) {
     std::string temporary;
     int error = 0;
-    CDescriptor file = CreateTemporary(target, names, old != nullptr, temporary, error);
+    CDescriptor file = CreateTemporary(folder, name, names, how, temporary, error);
     if (!file.IsOpen()) {
         folderRefused = FolderRefuses(error);
         return Failed(error);
     }
     mode_t mode = 0;
-    error = old != nullptr ? TakeOwnerAndMode(file.Get(), *old, mode) : 0;
+    error = GiveMode(file.Get(), how, old, mode);
     if (error == 0)
         error = WriteAll(file.Get(), bytes);
     // Writing takes the set-user and set-group bits away again.
@@ -144,15 +262,15 @@ CSaveOutcome WriteBeside(const std::string& target, std::string_view bytes, cons
         error = errno;
     if (error == 0)
         error = FlushAndClose(file);
-    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) {
+    if (error == 0 && renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         error = errno;
         folderRefused = FolderRefuses(error);
     }
     if (error != 0) {
-        unlink(temporary.c_str());
+        unlinkat(folder, temporary.c_str(), 0);
         return Failed(error);
     }
-    SyncFolder(FolderOf(target));
+    SyncFolder(folder);
     return {SaveWay::Replaced, {}};
 }
 
@@ -168,50 +286,30 @@ std::string RandomTemporaryName(const std::string& base) {
     return name;
 }
 
-std::string ResolveLinks(const std::string& path, int& error) {
-    error = 0;
-    std::string current = path;
-    for (int hops = 0;; ++hops) {
-        struct stat st;
-        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current; // the end of the chain, existing or not
-        if (hops == kMaxLinks) {
-            error = ELOOP;
-            return current;
-        }
-        char target[PATH_MAX];
-        const ssize_t length = readlink(current.c_str(), target, sizeof target);
-        if (length < 0 || size_t(length) == sizeof target) {
-            error = length < 0 ? errno : ENAMETOOLONG;
-            return current;
-        }
-        const std::string next(target, size_t(length));
-        current = next.starts_with('/') ? next : FolderOf(current) + "/" + next;
-    }
-}
-
 CSaveOutcome SaveFileBytes(const std::string& path, std::string_view bytes,
                            const TemporaryNames& names) {
-    int error = 0;
-    const std::string target = ResolveLinks(path, error);
-    if (error != 0)
-        return Failed(error);
-    struct stat old;
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return Failed(errno);
-    if (exists && S_ISDIR(old.st_mode))
+    CPlace place;
+    if (std::optional<CSaveOutcome> refused = FindPlace(path, place))
+        return *refused;
+    if (place.exists && S_ISDIR(place.old.st_mode))
         return Failed(EISDIR);
-    if (exists && !S_ISREG(old.st_mode))
+    if (place.exists && !S_ISREG(place.old.st_mode))
         return Failed(kNotRegularFile);
-    if (exists)
-        if (const std::optional<int> refusal = WriteRefusal(target, old))
+    if (place.exists)
+        if (const std::optional<int> refusal = WriteRefusal(place))
             return *refusal == EACCES ? CSaveOutcome{SaveWay::None, kReadOnlyFile}
                                       : Failed(*refusal);
     bool folderRefused = false;
-    CSaveOutcome outcome =
-        WriteBeside(target, bytes, exists ? &old : nullptr, names, folderRefused);
-    if (outcome.way == SaveWay::None && folderRefused && exists)
-        return WriteInPlace(target, bytes);
+    CSaveOutcome outcome = WriteBeside(place.folder.Get(), place.name, bytes,
+                                       place.exists ? NewMode::OldFiles : NewMode::Usual, place.old,
+                                       names, folderRefused);
+    if (outcome.way == SaveWay::None && folderRefused && place.exists)
+        return WriteInPlace(place, bytes);
     return outcome;
+}
+
+CSaveOutcome SavePrivateFileAt(int folder, const std::string& name, std::string_view bytes) {
+    bool folderRefused = false;
+    return WriteBeside(folder, name, bytes, NewMode::Private, {}, RandomTemporaryName,
+                       folderRefused);
 }

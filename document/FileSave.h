@@ -1,9 +1,15 @@
 // Writing a document's bytes over its file so that nothing is lost. The new text goes to a file
 // of its own beside the target, created exclusively under a random name and given the target's
 // mode and owner before any byte, then flushed to the disk and renamed over the target: a save
-// stopped at any moment leaves the old file or the new one whole. Symbolic links are followed to
-// the file they finally name, and stay links. Where the folder cannot take a new file, a file
-// that may be written is written in place instead.
+// stopped at any moment leaves the old file or the new one whole. Where the folder cannot take a
+// new file, a file that may be written is written in place instead.
+//
+// The path is walked one name at a time from a folder held open, so nothing can be swapped in
+// behind the walk. Symbolic links are followed to the file they finally name, and stay links,
+// but only a link whose way is the user's: the link and every folder on the way to it belong to
+// the user or to root. In a folder that others may change, a link they planted could lead the
+// save to any file of the user's (as the kernel's protected_symlinks rule also reasons); such a
+// save is refused, naming the link.
 #pragma once
 
 #include <functional>
@@ -29,6 +35,7 @@ std::string RandomTemporaryName(const std::string& base);
 CSaveOutcome SaveFileBytes(const std::string& path, std::string_view bytes,
                            const TemporaryNames& names = RandomTemporaryName);
 
-// The file that `path` finally names, through every symbolic link on the way; a dangling link
-// names the place it points to. An error value for a chain too long or unreadable, else 0.
-std::string ResolveLinks(const std::string& path, int& error);
+// A file of the user's alone (mode 0600, whatever the umask) named `name` in the open `folder`,
+// written whole beside and renamed over whatever the name held: a link there is replaced, never
+// followed.
+CSaveOutcome SavePrivateFileAt(int folder, const std::string& name, std::string_view bytes);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "document/CRecoveryStore.h"
+#include "document/FileErrorText.h"
 #include "faults/FileFaultsSupport.h"
 #include "text/Cp1251.h"
 
@@ -54,6 +55,64 @@ TEST(RecoveryFile, WhatIsNoRecoveryFileIsNone) {
     for (const char* bytes : kMalformed) {
         SCOPED_TRACE(bytes);
         EXPECT_FALSE(ParseRecoveryFile(bytes).has_value());
+    }
+}
+
+// The head alone tells what the file holds and how long it must be.
+TEST(RecoveryFile, ItsHeadTellsTheTextsPlaceAndLength) {
+    const CRecoveredText text{std::string(100000, 'x'), "/home/u/prog.kvr", "prog.kvr", kUtf8};
+    const std::string bytes = RecoveryFileBytes(text);
+    const std::optional<CRecoveryHeader> header =
+        ParseRecoveryHeader(std::string_view(bytes).substr(0, kRecoveryHeadLimit), bytes.size());
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->path, text.path);
+    EXPECT_EQ(header->title, text.title);
+    EXPECT_EQ(header->format, text.format);
+    EXPECT_EQ(header->textLength, text.bytes.size());
+    EXPECT_EQ(bytes.substr(header->textOffset, header->textLength), text.bytes);
+    // A file of another length is none.
+    EXPECT_FALSE(ParseRecoveryHeader(bytes, bytes.size() + 1).has_value());
+    EXPECT_FALSE(ParseRecoveryHeader(bytes, bytes.size() - 1).has_value());
+}
+
+// A text longer than a program file may be, or a path that does not fit in the head, makes no
+// recovery file: the store keeps nothing of it rather than something it will not read back.
+TEST(RecoveryFile, BoundedAsAProgramFile) {
+    const struct {
+        std::size_t text, path;
+        int refusal;
+    } cases[] = {
+        {kSourceFileLimit, 100, 0},
+        {kSourceFileLimit + 1, 100, kFileTooLarge},
+        {10, kRecoveryHeadLimit - 200, 0},
+        {10, kRecoveryHeadLimit, ENAMETOOLONG},
+    };
+    CScratch scratch;
+    CRecoveryStore store((scratch.path / "recovery").string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " " << c.path);
+        const CRecoveredText text{std::string(c.text, 'x'), std::string(c.path, 'p'), "t", {}};
+        EXPECT_EQ(RecoveryFileRefusal(text), c.refusal);
+        const std::string entry = store.NewEntry();
+        EXPECT_EQ(store.Write(entry, text).has_value(), c.refusal != 0);
+        EXPECT_EQ(store.Read(entry), c.refusal == 0 ? std::optional(text) : std::nullopt);
+    }
+}
+
+TEST(RecoveryStore, ARestoredTextTakesOnlyAPathOfTheUsersOwnFile) {
+    CScratch scratch;
+    WriteFile(scratch.path / "own.kvr", "x");
+    fs::create_symlink(scratch.path / "own.kvr", scratch.path / "link.kvr");
+    fs::create_directories(scratch.path / "folder");
+    const struct {
+        const char* name;
+        bool restorable;
+    } cases[] = {{"own.kvr", true}, {"gone.kvr", true}, {"link.kvr", false}, {"folder", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MayRestoreAtPath((scratch.path / c.name).string()), c.restorable) << c.name;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((scratch.path / "own.kvr").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(MayRestoreAtPath((scratch.path / "own.kvr").string()));
     }
 }
 
@@ -186,6 +245,19 @@ std::string DieWithTexts(const std::string& folder, const std::vector<CRecovered
     return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
 }
 
+// A left text as the store reads it back, checked against what its header said of it.
+CRecoveredText ReadBack(const CRecoveryStore& store, const CRecoveryStore::CLeftText& left) {
+    const std::optional<CRecoveredText> text = store.Read(left.entry);
+    if (!text) {
+        ADD_FAILURE() << "entry " << left.entry << " reads as no text";
+        return {};
+    }
+    EXPECT_EQ(text->path, left.path);
+    EXPECT_EQ(text->title, left.title);
+    EXPECT_EQ(text->format, left.format);
+    return *text;
+}
+
 void KilledBySigkill() {
     kill(getpid(), SIGKILL);
 }
@@ -203,13 +275,13 @@ TEST(RecoveryStore, ADeadSessionsTextsAreTakenOverOldestFirst) {
         CRecoveryStore store(folder);
         const std::vector<CRecoveryStore::CLeftText> left = store.TakeOverLeftTexts();
         ASSERT_EQ(left.size(), 3u);
-        EXPECT_EQ(left[0].text, kTexts[1]);
-        EXPECT_EQ(left[1].text, kTexts[2]);
-        EXPECT_EQ(left[2].text, kTexts[0]);
+        EXPECT_EQ(ReadBack(store, left[0]), kTexts[1]);
+        EXPECT_EQ(ReadBack(store, left[1]), kTexts[2]);
+        EXPECT_EQ(ReadBack(store, left[2]), kTexts[0]);
         // Moved into this session: the dead one is gone, and a crash now leaves them for later.
         EXPECT_FALSE(fs::exists(dead));
         for (const auto& taken : left)
-            EXPECT_EQ(ReadRecoveryFile(store.EntryPath(taken.entry)), taken.text);
+            EXPECT_EQ(ReadRecoveryFile(store.EntryPath(taken.entry)), ReadBack(store, taken));
         EXPECT_TRUE(CRecoveryStore(folder).TakeOverLeftTexts().empty());
         store.Remove(left[0].entry);
         EXPECT_FALSE(fs::exists(store.EntryPath(left[0].entry)));
@@ -227,7 +299,7 @@ TEST(RecoveryStore, WhatIsNoRecoveryFileStays) {
     CRecoveryStore store(folder);
     const auto left = store.TakeOverLeftTexts();
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].text, kTexts[0]);
+    EXPECT_EQ(ReadBack(store, left[0]), kTexts[0]);
     EXPECT_EQ(FileBytes(fs::path(dead) / "7.recovery"), "not one");
     EXPECT_FALSE(fs::exists(fs::path(dead) / ".8.recovery.kavro-AbCdEfGhIjKl"));
     EXPECT_FALSE(fs::exists(fs::path(dead) / "lock"));

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <map>
+#include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +54,40 @@ inline std::string FileBytes(const fs::path& file) {
 
 inline void WriteFile(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// What a folder holds, every entry below it as it is (links not followed): its kind, mode, owner
+// and bytes, or a link's target. Two states are equal when nothing in the folder changed.
+struct CEntryState {
+    mode_t mode = 0; // with the kind
+    uid_t owner = 0;
+    std::string content;
+    bool operator==(const CEntryState&) const = default;
+};
+using CTreeState = std::map<std::string, CEntryState>;
+
+inline void PrintTo(const CEntryState& entry, std::ostream* out) {
+    *out << "mode " << std::oct << entry.mode << std::dec << ", owner " << entry.owner << ", "
+         << entry.content.size() << " bytes";
+}
+
+inline CTreeState TreeState(const fs::path& folder) {
+    CTreeState state;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(folder, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        struct stat st {};
+        if (lstat(it->path().c_str(), &st) != 0)
+            continue;
+        CEntryState& entry = state[fs::relative(it->path(), folder).string()];
+        entry.mode = st.st_mode;
+        entry.owner = st.st_uid;
+        if (S_ISLNK(st.st_mode))
+            entry.content = fs::read_symlink(it->path(), ignored).string();
+        else if (S_ISREG(st.st_mode))
+            entry.content = FileBytes(it->path());
+    }
+    return state;
 }
 
 // A document whose whole content is its text, as a program document saves its editor's lines.

@@ -148,6 +148,117 @@ TEST(FileSave, PlantedLinksAreNeverFollowed) {
         EXPECT_TRUE(fs::is_symlink(scratch.path / name)) << name;
 }
 
+constexpr uid_t kRoot = 0, kNobody = 65534, kStranger = 12345;
+
+std::string UntrustedLinkMessage(const fs::path& link) {
+    return "Символическая ссылка "_cp + link.string() +
+           " или папка на пути к ней принадлежит другому пользователю: сохранять через неё "
+           "небезопасно."_cp;
+}
+
+// In a folder open to everyone without the sticky bit, another user replaced the user's file by
+// a link to the user's ~/.bashrc: the save is refused, naming the link, and .bashrc is as it was.
+TEST(FileSave, ALinkAnotherUserPlantedIsNotFollowed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user plants the link only when the tests run as root";
+    CScratch scratch;
+    const fs::path home = scratch.path / "home";
+    fs::create_directories(home);
+    WriteFile(home / ".bashrc", "the user's shell\n");
+    ASSERT_EQ(chmod((home / ".bashrc").c_str(), 0644), 0);
+    const CTreeState before = TreeState(home);
+    const fs::path file = scratch.path / "program.kvr";
+    WriteFile(file, "old text");
+    ASSERT_EQ(RunAsOrdinaryUser([&] {
+                  return unlink(file.c_str()) == 0 &&
+                                 symlink((home / ".bashrc").c_str(), file.c_str()) == 0
+                             ? 0
+                             : 1;
+              }),
+              0);
+    std::string error;
+    EXPECT_FALSE(SaveText(file, "new text", &error));
+    EXPECT_EQ(error, UntrustedLinkMessage(file));
+    EXPECT_EQ(TreeState(home), before);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Others(scratch.path, {"home", "program.kvr"}), std::vector<std::string>());
+}
+
+// A link is followed when it and every folder on the way to it belong to the user or to root,
+// as the kernel reasons about links in shared folders; else the save names it and writes nothing.
+TEST(FileSave, ALinkIsFollowedOnlyWhenItsWayIsTheUsersOrRoots) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "links and folders of other users take root to make";
+    struct CCase {
+        uid_t saver, link, folder, deeper; // deeper: the owner of a folder between, or none
+        bool saved;
+    };
+    constexpr uid_t kNone = uid_t(-1);
+    const CCase cases[] = {
+        {kRoot, kRoot, kRoot, kNone, true},
+        {kRoot, kNobody, kRoot, kNone, false},
+        {kRoot, kRoot, kNobody, kNone, false},
+        {kRoot, kRoot, kNobody, kRoot, false}, // a trusted folder inside an untrusted one
+        {kNobody, kNobody, kNobody, kNone, true},
+        {kNobody, kRoot, kRoot, kNone, true},
+        {kNobody, kRoot, kNobody, kRoot, true},
+        {kNobody, kStranger, kNobody, kNone, false},
+        {kNobody, kNobody, kStranger, kNone, false},
+        {kNobody, kNobody, kRoot, kStranger, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "saver " << c.saver << ", link " << c.link << ", folder "
+                                        << c.folder << ", deeper " << c.deeper);
+        CScratch scratch;
+        const fs::path real = scratch.path / "real";
+        fs::create_directories(real);
+        ASSERT_EQ(chmod(real.c_str(), 0777), 0);
+        const fs::path target = real / "program.kvr";
+        WriteFile(target, "old text");
+        ASSERT_EQ(chown(target.c_str(), c.saver, c.saver), 0);
+        fs::path folder = scratch.path / "links";
+        fs::create_directories(folder);
+        ASSERT_EQ(chown(folder.c_str(), c.folder, c.folder), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        if (c.deeper != kNone) {
+            folder /= "deeper";
+            fs::create_directories(folder);
+            ASSERT_EQ(chown(folder.c_str(), c.deeper, c.deeper), 0);
+            ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        }
+        const fs::path link = folder / "program.kvr";
+        fs::create_symlink(target, link);
+        ASSERT_EQ(lchown(link.c_str(), c.link, c.link), 0);
+        const auto save = [&] {
+            std::string error;
+            if (SaveText(link, "new text", &error))
+                return 1;
+            return error == UntrustedLinkMessage(link) ? 0 : 2;
+        };
+        const int status = c.saver == kRoot ? save() : RunAsOrdinaryUser(save);
+        EXPECT_EQ(status, c.saved ? 1 : 0) << "1: saved, 0: refused naming the link, 2: another "
+                                              "refusal, 100: no ordinary user";
+        EXPECT_EQ(FileBytes(target), c.saved ? "new text" : "old text");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+// Along a chain, each link is judged where it lies: the refusal names the first untrusted one.
+TEST(FileSave, AChainIsRefusedAtItsFirstUntrustedLink) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user's takes root to make";
+    CScratch scratch;
+    const fs::path target = scratch.path / "program.kvr";
+    WriteFile(target, "old text");
+    fs::create_symlink(target, scratch.path / "second.kvr");
+    ASSERT_EQ(lchown((scratch.path / "second.kvr").c_str(), kNobody, kNobody), 0);
+    fs::create_symlink("second.kvr", scratch.path / "first.kvr");
+    std::string error;
+    EXPECT_FALSE(SaveText(scratch.path / "first.kvr", "new text", &error));
+    EXPECT_EQ(error, UntrustedLinkMessage(scratch.path / "second.kvr"));
+    EXPECT_EQ(FileBytes(target), "old text");
+}
+
 // A folder that takes no new file, with a file in it that may be written (made by someone else,
 // say): the file is written in place, cut to the new length, and nothing else appears.
 TEST(FileSave, AReadOnlyFolderWithAWritableFileIsWrittenInPlace) {

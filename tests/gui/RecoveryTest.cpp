@@ -1,14 +1,22 @@
 // Nothing typed is lost when the IDE dies: the IDE runs in a child process (this program again,
 // started with KAVRO_RECOVERY_CHILD), is typed into, killed with SIGKILL once its text is kept,
-// and the next start, here, offers the text back.
+// and the next start, here, offers the text back, every left text in one dialog. A state folder
+// that will not do turns the keeping off, and the user is told.
 #include "GuiTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QStatusBar>
+#include <QTreeWidget>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/CRecoveryKeeper.h"
+#include "app/CRecoveryOfferDlg.h"
 #include "app/CommandIds.h"
 #include "document/CRecoveryStore.h"
 #include "document/StandardCommands.h"
@@ -21,13 +29,54 @@ namespace {
 constexpr int kChildDidNotStart = 90;
 constexpr int kChildMetABox = 91;
 
+// While it lives, the offer dialog is answered by `answer` each time it shows, as the user would:
+// by looking at it and clicking one of its buttons (Esc's, should the answer leave it open).
+class COfferAnswers {
+public:
+    explicit COfferAnswers(std::function<void(CRecoveryOfferDlg&)> answer)
+        : answer(std::move(answer)) {
+        QObject::connect(&poll, &QTimer::timeout, [this] { AnswerShown(); });
+        poll.start(10);
+    }
+    int Seen() const { return seen; }
+    // How many texts the last dialog offered.
+    int Offered() const { return offered; }
+
+private:
+    void AnswerShown() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<CRecoveryOfferDlg*>(window);
+                dialog != nullptr && dialog->isVisible()) {
+                ++seen;
+                offered = dialog->GetList()->topLevelItemCount();
+                answer(*dialog);
+                if (dialog->isVisible())
+                    dialog->reject();
+                return;
+            }
+    }
+
+    std::function<void(CRecoveryOfferDlg&)> answer;
+    QTimer poll;
+    int seen = 0;
+    int offered = 0;
+};
+
+void RestoreAll(CRecoveryOfferDlg& dialog) {
+    dialog.GetRestoreAllButton()->click();
+}
+void RestoreNone(CRecoveryOfferDlg& dialog) {
+    dialog.GetRestoreNoneButton()->click();
+}
+
 // The IDE as `kavro` runs it, on the file KAVRO_RECOVERY_FILE (none: a new program), with the
 // text KAVRO_RECOVERY_TYPED typed into it at the start, until it is killed. Settings and state
 // are the folders the test gave.
 int RunChildIde(int argc, char** argv) {
     QApplication qt(argc, argv);
-    // A box would wait for a user that nobody is.
+    // A box or a dialog would wait for a user that nobody is.
     SetMessageBoxHook([](const CMessageBoxRequest&) -> MsgResult { std::_Exit(kChildMetABox); });
+    const COfferAnswers offers([](CRecoveryOfferDlg&) { std::_Exit(kChildMetABox); });
     QStringList files;
     if (const QString file = qEnvironmentVariable("KAVRO_RECOVERY_FILE"); !file.isEmpty())
         files << file;
@@ -102,6 +151,65 @@ QByteArray Utf8Bytes(const char* text) {
     return QByteArray(text);
 }
 
+// Texts as a session whose IDE is gone left them, written at `ages` seconds before now (the
+// first, oldest, unless told).
+void PlantLeftTexts(const QString& state, const std::vector<CRecoveredText>& texts) {
+    const QString session = RecoveryFolder(state) + QStringLiteral("/session-left");
+    QVERIFY(QDir().mkpath(session));
+    QVERIFY(WriteBytes(session + QStringLiteral("/lock"), "12345\n"));
+    const time_t now = time(nullptr);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const QString file = session + QStringLiteral("/%1.recovery").arg(i + 1);
+        QVERIFY(WriteBytes(file, QByteArray::fromStdString(RecoveryFileBytes(texts[i]))));
+        const struct timespec written[2] = {{0, UTIME_OMIT}, {now - 100 + time_t(i), 0}};
+        QCOMPARE(utimensat(AT_FDCWD, file.toLocal8Bit().constData(), written, 0), 0);
+    }
+}
+
+// A row of the offer: its title, file and whether it is checked.
+struct COfferRow {
+    QString title;
+    QString file;
+    bool checked;
+    bool operator==(const COfferRow&) const = default;
+};
+
+QList<COfferRow> RowsOf(const CRecoveryOfferDlg& dialog) {
+    QList<COfferRow> rows;
+    for (int i = 0; i < dialog.GetList()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = dialog.GetList()->topLevelItem(i);
+        rows.push_back({item->text(0), item->text(1), item->checkState(0) == Qt::Checked});
+    }
+    return rows;
+}
+
+char* toString(const COfferRow& row) {
+    return QTest::toString(row.title + QStringLiteral(" | ") + row.file +
+                           (row.checked ? QStringLiteral(" [x]") : QStringLiteral(" [ ]")));
+}
+
+QStringList ButtonTextsOf(const CRecoveryOfferDlg& dialog) {
+    return {dialog.GetRestoreCheckedButton()->text(), dialog.GetRestoreAllButton()->text(),
+            dialog.GetRestoreNoneButton()->text()};
+}
+
+// The titles and paths of the program documents open, in the order they opened.
+QStringList OpenPrograms(CRunningApp& run) {
+    QStringList programs;
+    for (CDocument* doc : run.ProgramDocs())
+        programs << QString::fromStdString(Utf8(doc->GetTitle())) + QStringLiteral(" ") +
+                        QString::fromStdString(doc->GetPathName());
+    return programs;
+}
+
+// The texts of the status bar's labels.
+QStringList StatusTexts(CRunningApp& run) {
+    QStringList texts;
+    for (const QLabel* label : run.Main().statusBar()->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
 const QByteArray kMark("\xef\xbb\xbf");
 
 } // namespace
@@ -116,6 +224,11 @@ private slots:
     void aRefusedTextGoes();
     void aRunningIdesTextIsNotTaken();
     void keptWhileModifiedAndGoneWhenSavedOrClosed();
+    void everyLeftTextInOneOfferWithAChoiceEach();
+    void twoHundredTextsAreOneOffer();
+    void aPathThatIsALinkOrAnotherUsersFileOpensUntitled();
+    void aTextGoesByItsFilesName();
+    void aStateFolderThatWillNotDoIsSaidOnce();
 
 private:
     QString State() const { return state->path(); }
@@ -159,16 +272,18 @@ void RecoveryTest::aKilledIdesTextIsOfferedAndRestored() {
     QCOMPARE(ReadBytes(path), before); // never written over the file itself
 
     {
-        CRunningApp run({}, false, {MsgResult::Yes});
+        QList<COfferRow> rows;
+        const COfferAnswers offers([&](CRecoveryOfferDlg& dialog) {
+            rows = RowsOf(dialog);
+            RestoreAll(dialog);
+        });
+        CRunningApp run;
         QVERIFY(run.started);
-        QCOMPARE(int(run.boxes.shown.size()), 1);
-        const CMessageBoxRequest& offer = run.boxes.shown[0];
-        QCOMPARE(QString::fromStdString(Utf8(offer.text)),
-                 QString::fromUtf8("Восстановить несохранённый текст «prog.kvr»?\n") +
-                     QFileInfo(path).absoluteFilePath());
-        QCOMPARE(offer.caption, std::string("Kavro"));
-        QCOMPARE(offer.buttons, MsgButtons::YesNo);
-        QCOMPARE(offer.icon, MsgIcon::Question);
+        QVERIFY(run.boxes.shown.empty());
+        QCOMPARE(offers.Seen(), 1);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].title, QStringLiteral("prog.kvr"));
+        QCOMPARE(rows[0].file, QFileInfo(path).absoluteFilePath());
         // The new program nobody asked for gives way to the restored one.
         QCOMPARE(int(run.ProgramDocs().size()), 1);
         CKavroDoc* doc = run.ActiveDoc();
@@ -195,16 +310,23 @@ void RecoveryTest::aRefusedTextGoes() {
         QVERIFY(WaitForKept(State(), "abc"));
     }
     {
-        CRunningApp run({}, false, {MsgResult::No});
-        QCOMPARE(int(run.boxes.shown.size()), 1);
-        QCOMPARE(QString::fromStdString(Utf8(run.boxes.shown[0].text)),
-                 QString::fromUtf8("Восстановить несохранённый текст «Kavro1»?"));
+        QList<COfferRow> rows;
+        const COfferAnswers offers([&](CRecoveryOfferDlg& dialog) {
+            rows = RowsOf(dialog);
+            RestoreNone(dialog);
+        });
+        CRunningApp run;
+        QCOMPARE(offers.Seen(), 1);
+        QCOMPARE(rows, (QList<COfferRow>{{QStringLiteral("Kavro1"),
+                                          QString::fromUtf8("(не сохранялся в файл)"), true}}));
         QVERIFY(KeptTexts(State()).empty());
         QCOMPARE(int(run.ProgramDocs().size()), 1);
         QVERIFY(!run.ActiveDoc()->IsModified());
         QCOMPARE(LinesOf(run.ActiveEditor()), QStringList({""}));
     }
+    const COfferAnswers offers(RestoreAll);
     CRunningApp again;
+    QCOMPARE(offers.Seen(), 0);
     QVERIFY(again.boxes.shown.empty());
 }
 
@@ -213,14 +335,15 @@ void RecoveryTest::aRefusedTextGoes() {
 void RecoveryTest::aRunningIdesTextIsNotTaken() {
     CChildIde child(State(), QStringLiteral("abc"));
     QVERIFY(WaitForKept(State(), "abc"));
+    const COfferAnswers offers(RestoreAll);
     {
         CRunningApp second;
-        QVERIFY(second.boxes.shown.empty());
+        QCOMPARE(offers.Seen(), 0);
     }
     QCOMPARE(int(KeptTexts(State()).size()), 1);
     child.Kill();
-    CRunningApp run({}, false, {MsgResult::Yes});
-    QCOMPARE(int(run.boxes.shown.size()), 1);
+    CRunningApp run;
+    QCOMPARE(offers.Seen(), 1);
     QCOMPARE(int(run.ProgramDocs().size()), 1);
     CKavroDoc* doc = run.ActiveDoc();
     QVERIFY(doc->GetPathName().empty());
@@ -256,6 +379,164 @@ void RecoveryTest::keptWhileModifiedAndGoneWhenSavedOrClosed() {
     QVERIFY(run.Main().ExecuteCommand(cmd::kFileClose));
     QVERIFY(KeptTexts(State()).empty());
     QCOMPARE(ReadBytes(path), QByteArray("xold"));
+}
+
+// Three texts left, one dialog: each in a row with its title, its file (or that it had none) and
+// a check box; the one unchecked goes, the two checked open, oldest first.
+void RecoveryTest::everyLeftTextInOneOfferWithAChoiceEach() {
+    QTemporaryDir files;
+    const QString first = files.filePath(QStringLiteral("first.kvr"));
+    const QString third = files.filePath(QStringLiteral("third.kvr"));
+    QVERIFY(WriteBytes(first, "old"));
+    PlantLeftTexts(State(), {{"one", first.toStdString(), "first.kvr", {}},
+                             {"two", "", "Kavro7", {}},
+                             {"three", third.toStdString(), "third.kvr", {}}});
+    QList<COfferRow> rows;
+    QStringList buttons;
+    QString explanation;
+    bool checkedOnly = false;
+    const COfferAnswers offers([&](CRecoveryOfferDlg& dialog) {
+        rows = RowsOf(dialog);
+        buttons = ButtonTextsOf(dialog);
+        explanation = dialog.GetTextLabel()->text();
+        dialog.GetList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        checkedOnly = dialog.GetRestoreCheckedButton()->isEnabled();
+        // With none checked, only "Восстановить все" and "Не восстанавливать" are left.
+        dialog.GetList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        dialog.GetList()->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        if (dialog.GetRestoreCheckedButton()->isEnabled())
+            return;
+        dialog.GetList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        dialog.GetList()->topLevelItem(2)->setCheckState(0, Qt::Checked);
+        dialog.GetRestoreCheckedButton()->click();
+    });
+    CRunningApp run;
+    QCOMPARE(offers.Seen(), 1);
+    QVERIFY(run.boxes.shown.empty());
+    QCOMPARE(buttons,
+             Utf8Lines({"Восстановить отмеченные", "Восстановить все", "Не восстанавливать"}));
+    QVERIFY(explanation.contains(QString::fromUtf8("несохранённые тексты")));
+    QCOMPARE(rows,
+             (QList<COfferRow>{
+                 {QStringLiteral("first.kvr"), first, true},
+                 {QStringLiteral("Kavro7"), QString::fromUtf8("(не сохранялся в файл)"), true},
+                 {QStringLiteral("third.kvr"), third, true},
+             }));
+    QVERIFY(checkedOnly);
+    QCOMPARE(OpenPrograms(run), QStringList({QStringLiteral("first.kvr ") + first,
+                                             QStringLiteral("third.kvr ") + third}));
+    QCOMPARE(LinesOf(run.ActiveEditor()), QStringList({"three"}));
+    // The refused one is gone, the restored ones are kept in this session.
+    const auto kept = KeptTexts(State());
+    QCOMPARE(int(kept.size()), 2);
+    for (const CRecoveredText& text : kept)
+        QVERIFY(text.bytes != "two");
+}
+
+// However many texts are left, they are one offer, and one answer settles them all.
+void RecoveryTest::twoHundredTextsAreOneOffer() {
+    std::vector<CRecoveredText> texts;
+    for (int i = 1; i <= 200; ++i)
+        texts.push_back({"x", "", "Kavro" + std::to_string(i), {}});
+    PlantLeftTexts(State(), texts);
+    const COfferAnswers offers(RestoreNone);
+    CRunningApp run;
+    QCOMPARE(offers.Seen(), 1);
+    QCOMPARE(offers.Offered(), 200);
+    QVERIFY(run.boxes.shown.empty());
+    QVERIFY(KeptTexts(State()).empty());
+    QCOMPARE(int(run.ProgramDocs().size()), 1);
+}
+
+// A text that claims a path through a link, or a file of another user's, opens without a name:
+// the offer says so beforehand, and no Ctrl+S writes there unasked.
+void RecoveryTest::aPathThatIsALinkOrAnotherUsersFileOpensUntitled() {
+    QTemporaryDir files;
+    const QString target = files.filePath(QStringLiteral("target.kvr"));
+    const QString link = files.filePath(QStringLiteral("link.kvr"));
+    const QString theirs = files.filePath(QStringLiteral("theirs.kvr"));
+    QVERIFY(WriteBytes(target, "the target"));
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(WriteBytes(theirs, "their text"));
+    const bool root = geteuid() == 0;
+    if (root)
+        QCOMPARE(chown(theirs.toLocal8Bit().constData(), 65534, 65534), 0);
+    std::vector<CRecoveredText> texts = {{"through the link", link.toStdString(), "link.kvr", {}}};
+    if (root)
+        texts.push_back({"over theirs", theirs.toStdString(), "theirs.kvr", {}});
+    PlantLeftTexts(State(), texts);
+    QList<COfferRow> rows;
+    const COfferAnswers offers([&](CRecoveryOfferDlg& dialog) {
+        rows = RowsOf(dialog);
+        RestoreAll(dialog);
+    });
+    CRunningApp run;
+    QCOMPARE(offers.Seen(), 1);
+    const QString untitled = QString::fromUtf8(
+        " (откроется без имени: это символическая ссылка или файл другого пользователя)");
+    QCOMPARE(rows[0], (COfferRow{QStringLiteral("link.kvr"), link + untitled, true}));
+    if (root)
+        QCOMPARE(rows[1], (COfferRow{QStringLiteral("theirs.kvr"), theirs + untitled, true}));
+    QCOMPARE(int(run.ProgramDocs().size()), int(texts.size()));
+    for (CDocument* doc : run.ProgramDocs()) {
+        QVERIFY(doc->GetPathName().empty());
+        QVERIFY(Utf8(doc->GetTitle()).starts_with("Kavro"));
+        QVERIFY(doc->IsModified());
+    }
+    run.fileAnswers = {}; // Ctrl+S asks for a name: none is given
+    Key(run.ActiveEditor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(run.dialogSuggestions.size(), std::size_t(1));
+    QCOMPARE(ReadBytes(target), QByteArray("the target"));
+    QCOMPARE(ReadBytes(theirs), QByteArray("their text"));
+}
+
+// A recovery file that names one file and calls it another is offered, and opens, under the
+// name of the file it would be saved to.
+void RecoveryTest::aTextGoesByItsFilesName() {
+    QTemporaryDir home;
+    const QString bashrc = home.filePath(QStringLiteral(".bashrc"));
+    QVERIFY(WriteBytes(bashrc, "the shell's settings"));
+    PlantLeftTexts(State(), {{"rm -rf ~", bashrc.toStdString(), "prog.kvr", {}}});
+    QList<COfferRow> rows;
+    const COfferAnswers offers([&](CRecoveryOfferDlg& dialog) {
+        rows = RowsOf(dialog);
+        RestoreAll(dialog);
+    });
+    CRunningApp run;
+    QCOMPARE(rows, (QList<COfferRow>{{QStringLiteral(".bashrc"), bashrc, true}}));
+    QCOMPARE(Utf8(run.ActiveDoc()->GetTitle()), std::string(".bashrc"));
+    QCOMPARE(QString::fromStdString(run.ActiveDoc()->GetPathName()), bashrc);
+    QCOMPARE(ReadBytes(bashrc), QByteArray("the shell's settings"));
+}
+
+// A state folder that is a link, or no folder: the keeping is off, the user is told once in a
+// box and by the status bar for as long as the IDE runs, and nothing is written there.
+void RecoveryTest::aStateFolderThatWillNotDoIsSaidOnce() {
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir().mkpath(State() + QStringLiteral("/kavro")));
+    QVERIFY(QFile::link(elsewhere.path(), RecoveryFolder(State())));
+    const COfferAnswers offers(RestoreAll);
+    CRunningApp run;
+    QVERIFY(run.started);
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    const CMessageBoxRequest& box = run.boxes.shown[0];
+    QCOMPARE(
+        QString::fromStdString(Utf8(box.text)),
+        QString::fromUtf8("Несохранённые тексты программ не будут храниться для "
+                          "восстановления после сбоя: папка ") +
+            RecoveryFolder(State()) +
+            QString::fromUtf8(" не годится для этого.\nЭто символическая ссылка, а не папка."));
+    QCOMPARE(box.icon, MsgIcon::Warning);
+    QVERIFY(!run.App().GetRecoveryKeeper()->GetStore().IsOpen());
+    const QString off = QString::fromUtf8("Восстановление текстов выключено");
+    QVERIFY(StatusTexts(run).contains(off));
+    Type(run.ActiveEditor(), QStringLiteral("typed"));
+    Idle(3000);
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    QVERIFY(StatusTexts(run).contains(off));
+    QVERIFY(QDir(elsewhere.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                .isEmpty());
 }
 
 int main(int argc, char** argv) {
