@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +14,7 @@
 #include "FileBytes.h"
 #include "FileErrorText.h"
 #include "FileSave.h"
+#include "LengthFields.h"
 
 namespace {
 
@@ -26,34 +25,6 @@ constexpr const char* kLockName = "lock";
 // A text may grow in the editor far beyond what a file may hold to be opened, and UTF-8 takes up
 // to three bytes for one of Windows-1251.
 constexpr std::size_t kRecoveryFileLimit = std::size_t{4} << 30;
-
-// Each field: its name, a space, the length of its value in decimal and a line feed, then the
-// value and a line feed; so names, titles and texts hold any bytes.
-void AppendField(std::string& out, std::string_view name, std::string_view value) {
-    out.append(name).append(" ").append(std::to_string(value.size())).append("\n");
-    out.append(value).append("\n");
-}
-
-// The fields of a recovery file's bytes after its header; nothing when they are malformed.
-std::optional<std::map<std::string, std::string_view, std::less<>>>
-ParseFields(std::string_view bytes) {
-    std::map<std::string, std::string_view, std::less<>> fields;
-    while (!bytes.empty()) {
-        const std::size_t space = bytes.find(' ');
-        const std::size_t end = bytes.find('\n');
-        if (space == std::string_view::npos || end == std::string_view::npos || space > end)
-            return std::nullopt;
-        std::size_t length = 0;
-        const char* digits = bytes.data() + space + 1;
-        const auto [stop, fault] = std::from_chars(digits, bytes.data() + end, length);
-        if (fault != std::errc() || stop != bytes.data() + end || digits == stop ||
-            bytes.size() - end - 1 <= length || bytes[end + 1 + length] != '\n')
-            return std::nullopt;
-        fields[std::string(bytes.substr(0, space))] = bytes.substr(end + 1, length);
-        bytes.remove_prefix(end + 2 + length);
-    }
-    return fields;
-}
 
 std::optional<SourceEncoding> EncodingNamed(std::string_view name) {
     for (const SourceEncoding encoding : {SourceEncoding::Windows1251, SourceEncoding::Utf8})
@@ -137,10 +108,7 @@ std::optional<CRecoveredText> ParseRecoveryFile(std::string_view bytes) {
     const auto fields = ParseFields(bytes.substr(kHeader.size()));
     if (!fields)
         return std::nullopt;
-    const auto field = [&](std::string_view name) -> std::optional<std::string_view> {
-        const auto found = fields->find(name);
-        return found != fields->end() ? std::optional(found->second) : std::nullopt;
-    };
+    const auto field = [&](std::string_view name) { return FieldOf(*fields, name); };
     const auto path = field("path"), title = field("title"), encoding = field("encoding"),
                mark = field("mark"), text = field("text");
     if (!path || !title || !encoding || !mark || !text || (*mark != "0" && *mark != "1"))
