@@ -156,11 +156,11 @@ std::optional<CAnswerDifference> CompareAnswer(std::string_view output, std::str
         if (actual.empty() && expected.empty())
             return std::nullopt;
         if (expected.empty())
-            return CAnswerDifference{DifferenceKind::Extra, {}, std::string(actual), ansPlace,
-                                     outPlace};
+            return CAnswerDifference{
+                DifferenceKind::Extra, {}, std::string(actual), ansPlace, outPlace};
         if (actual.empty())
-            return CAnswerDifference{DifferenceKind::Missing, std::string(expected), {},
-                                     ansPlace, outPlace};
+            return CAnswerDifference{
+                DifferenceKind::Missing, std::string(expected), {}, ansPlace, outPlace};
         if (!TokensMatch(actual, expected, options))
             return CAnswerDifference{DifferenceKind::Token, std::string(expected),
                                      std::string(actual), ansPlace, outPlace};
@@ -179,7 +179,8 @@ std::string DifferenceText(const CAnswerDifference& difference) {
         return OutputPlace(difference.inOutput) + "лишнее "_cp + Quoted(difference.actual) +
                " после конца ответа."_cp;
     case DifferenceKind::Spacing:
-        return OutputPlace(difference.inOutput) + "пробелы или концы строк не такие, как в ответе."_cp;
+        return OutputPlace(difference.inOutput) +
+               "пробелы или концы строк не такие, как в ответе."_cp;
     }
     return {};
 }

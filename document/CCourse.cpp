@@ -84,8 +84,7 @@ CCourse ReadCourse(const std::string& folder) {
     const CDescriptor course(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!course.IsOpen())
         throw EPackage{folder, FileErrorText(errno)};
-    const CFileBytes file = ReadFileAt(course.Get(), kCourseFile,
-                                            package_limits::kSettingsBytes);
+    const CFileBytes file = ReadFileAt(course.Get(), kCourseFile, package_limits::kSettingsBytes);
     if (file.error == ENOENT)
         throw EPackage{folder, pkgmsg::kNoCourseYaml};
     if (file.error == kFileTooLarge)

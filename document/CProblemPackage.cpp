@@ -111,8 +111,8 @@ private:
         if (!name.IsMap())
             throw EPackage{settingsFile, AtKey("name", pkgmsg::kExpectedString)};
         for (const char* language : {"ru", "en"})
-            if (auto named = StringAt(name, language, std::string("name.") + language,
-                                      settingsFile))
+            if (auto named =
+                    StringAt(name, language, std::string("name.") + language, settingsFile))
                 return named;
         for (const auto& entry : name)
             if (entry.second.IsScalar())
@@ -124,8 +124,8 @@ private:
         using namespace package_limits;
         const YAML::Node limits = MapAt(top, "limits", "limits", settingsFile);
         package.timeLimitSeconds = kDefaultTimeLimitSeconds;
-        if (const auto seconds = NumberAt(limits, "time_limit", "limits.time_limit",
-                                          settingsFile)) {
+        if (const auto seconds =
+                NumberAt(limits, "time_limit", "limits.time_limit", settingsFile)) {
             if (!(*seconds > 0 && *seconds <= kMaxTimeLimitSeconds))
                 throw EPackage{settingsFile, AtKey("limits.time_limit", pkgmsg::kTimeLimitRange)};
             package.timeLimitSeconds = *seconds;

@@ -23,9 +23,9 @@
 #include "ValidatorFlags.h"
 
 struct CPackageTest {
-    std::string name;   // its path under data/ without ".in": "sample/1", "secret/group/07"
+    std::string name; // its path under data/ without ".in": "sample/1", "secret/group/07"
     bool sample = false;
-    std::string input;  // UTF-8, as the package holds them
+    std::string input; // UTF-8, as the package holds them
     std::string answer;
     CValidatorOptions validator;
 };

@@ -130,14 +130,14 @@ std::optional<std::string> CWorkbook::KeepProgram(const std::string& key,
     return Write(record);
 }
 
-std::optional<std::string> CWorkbook::RecordCheck(const std::string& key,
-                                                  std::string_view program, int32_t passed,
-                                                  int32_t total) {
+std::optional<std::string> CWorkbook::RecordCheck(const std::string& key, std::string_view program,
+                                                  int32_t passed, int32_t total) {
     CTaskRecord record = Find(key).value_or(CTaskRecord{key, {}, 0, 0});
     record.program = std::string(program);
-    const bool better = record.bestTotal == 0 || (Solves(passed, total) &&
-                                                  !Solves(record.bestPassed, record.bestTotal)) ||
-                        (!Solves(record.bestPassed, record.bestTotal) && passed > record.bestPassed);
+    const bool better =
+        record.bestTotal == 0 ||
+        (Solves(passed, total) && !Solves(record.bestPassed, record.bestTotal)) ||
+        (!Solves(record.bestPassed, record.bestTotal) && passed > record.bestPassed);
     if (better) {
         record.bestPassed = passed;
         record.bestTotal = total;
@@ -148,8 +148,8 @@ std::optional<std::string> CWorkbook::RecordCheck(const std::string& key,
 std::optional<std::string> CWorkbook::Write(const CTaskRecord& record) {
     if (!IsOpen())
         return error;
-    if (const int failure = WritePrivateFile(folder.Get(), FileNameOf(record.key),
-                                             RecordBytes(record)))
+    if (const int failure =
+            WritePrivateFile(folder.Get(), FileNameOf(record.key), RecordBytes(record)))
         return FileErrorText(failure);
     return std::nullopt;
 }

@@ -32,8 +32,8 @@ RunEnd RunUntilEnd(CVirtualMachine& machine, double seconds, const std::atomic<b
             end = RunEnd::TimedOut;
             machine.Stop();
         } else {
-            machine.WaitWhileRunning(std::min(
-                std::chrono::ceil<std::chrono::milliseconds>(deadline - now), kStopSlice));
+            machine.WaitWhileRunning(
+                std::min(std::chrono::ceil<std::chrono::milliseconds>(deadline - now), kStopSlice));
         }
     }
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();

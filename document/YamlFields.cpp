@@ -49,8 +49,8 @@ YAML::Node ParseYamlMap(std::string_view bytes, const std::string& where) {
     try {
         top = YAML::Load(std::string(bytes));
     } catch (const YAML::DeepRecursion& error) {
-        throw EPackage{where, AtPlace(error.mark.line + 1, error.mark.column + 1,
-                                      pkgmsg::kYamlTooDeep)};
+        throw EPackage{where,
+                       AtPlace(error.mark.line + 1, error.mark.column + 1, pkgmsg::kYamlTooDeep)};
     } catch (const YAML::Exception& error) {
         throw EPackage{where,
                        AtPlace(error.mark.line + 1, error.mark.column + 1, pkgmsg::kYamlSyntax)};
@@ -58,8 +58,8 @@ YAML::Node ParseYamlMap(std::string_view bytes, const std::string& where) {
     if (top.IsNull() || !top.IsDefined())
         return YAML::Node(YAML::NodeType::Map);
     if (!top.IsMap())
-        throw EPackage{where, AtPlace(top.Mark().line + 1, top.Mark().column + 1,
-                                      pkgmsg::kExpectedMap)};
+        throw EPackage{where,
+                       AtPlace(top.Mark().line + 1, top.Mark().column + 1, pkgmsg::kExpectedMap)};
     return top;
 }
 
@@ -95,8 +95,7 @@ YAML::Node MapAt(const YAML::Node& map, const char* key, std::string_view path,
 }
 
 std::optional<std::vector<std::string>> StringsAt(const YAML::Node& map, const char* key,
-                                                  std::string_view path,
-                                                  const std::string& where) {
+                                                  std::string_view path, const std::string& where) {
     const YAML::Node node = map[key];
     if (!Present(node))
         return std::nullopt;
