@@ -37,7 +37,7 @@ CArchive OpenArchive(std::string_view bytes, const std::string& location) {
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     zip_t* archive = nullptr;
     if (source != nullptr) {
-        archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        archive = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (archive == nullptr)
             zip_source_free(source);
     }
