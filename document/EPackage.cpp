@@ -12,5 +12,5 @@ std::string AtPlace(int32_t line, int32_t column, const char* text) {
 }
 
 std::string AtKey(std::string_view key, const char* text) {
-    return "Ключ «"_cp + cp1251::FromUtf8Marked(key) + "»: " + text;
+    return "Ключ «"_cp + cp1251::FromUtf8Marked(key) + "»: "_cp + text;
 }
