@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "document/CCourse.h"
+#include "document/CProblemPackage.h"
 #include "document/EPackage.h"
 #include "support/PackageFiles.h"
 #include "text/Cp1251.h"
@@ -74,6 +75,25 @@ TEST(Course, ItsListIsNeverReadThroughALink) {
     WriteFiles(folder.path, {{"elsewhere.yaml", "tasks: [sum]\n"}, {"sum/problem.yaml", ""}});
     ASSERT_EQ(symlink("elsewhere.yaml", (folder.path / "course.yaml").c_str()), 0);
     EXPECT_NE(RefusalOf(folder.path.string()).find("Символическая ссылка"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The course shipped with Kavro reads whole: every task a package with samples and hidden tests.
+TEST(Course, TheStarterCourseReads) {
+    const CCourse course = ReadCourse(KAVRO_SOURCE_DIR "/courses/start");
+    EXPECT_EQ(course.name, "Первые шаги");
+    EXPECT_GE(course.tasks.size(), 12u);
+    for (const CCourseTask& task : course.tasks) {
+        SCOPED_TRACE(task.entry);
+        const CProblemPackage package = ReadProblemPackage(task.path);
+        EXPECT_FALSE(package.uuid.empty());
+        EXPECT_GT(package.SampleCount(), 0u);
+        EXPECT_GT(package.tests.size(), package.SampleCount());
+        EXPECT_NE(package.statement.find("## Входные данные"), std::string::npos);
+    }
 }
 
 } // namespace
