@@ -73,7 +73,7 @@ asan: deps
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= scanner compiler compiler_tokens run line_buffer edit_model debug_info help_file \
-	source_file
+	source_file package
 fuzz: deps
 	@scripts/install-deps scripts/packages-hardening.txt
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -84,7 +84,8 @@ fuzz: deps
 		echo "fuzz_$$t for $(FUZZ_SECONDS) s"; \
 		$(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=4096 \
 			-print_final_stats=1 -artifact_prefix=fuzz-out/$$t- fuzz-out/corpus/$$t \
-			$$(if [ $$t = help_file ]; then echo help; else echo tests/programs examples; fi) \
+			$$(case $$t in help_file) echo help;; package) echo tests/fuzz/seeds/package courses/start;; \
+				*) echo tests/programs examples;; esac) \
 			$$(if [ $$t = edit_model ]; then echo tests/fuzz/seeds/edit_model; fi) \
 			2> fuzz-out/$$t.log || { tail -40 fuzz-out/$$t.log; exit 1; }; \
 		grep -E '^(Done|stat::number_of_executed_units)' fuzz-out/$$t.log; \

@@ -79,7 +79,9 @@ bool IsCourseFolder(const std::string& path) {
     return stat((path + "/" + kCourseFile).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-CCourse ReadCourse(const std::string& folder) {
+namespace {
+
+CCourse ParseCourse(const std::string& folder) {
     const std::string where = folder + "/" + kCourseFile;
     const CDescriptor course(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!course.IsOpen())
@@ -123,4 +125,15 @@ CCourse ReadCourse(const std::string& folder) {
         result.tasks.push_back({entry, folder + "/" + entry});
     }
     return result;
+}
+
+} // namespace
+
+CCourse ReadCourse(const std::string& folder) {
+    try {
+        return ParseCourse(folder);
+    } catch (const YAML::Exception& error) { // what a node asked the wrong way throws
+        throw EPackage{folder + "/" + kCourseFile,
+                       AtPlace(error.mark.line + 1, error.mark.column + 1, pkgmsg::kYamlSyntax)};
+    }
 }

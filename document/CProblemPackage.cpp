@@ -225,7 +225,8 @@ private:
         if (const std::string* legacy = tree.Read(folder + "/testdata.yaml")) {
             const std::string where = tree.Where(folder + "/testdata.yaml");
             const YAML::Node top = ParseYamlMap(*legacy, where);
-            if (top["output_validator_flags"].IsMap())
+            const YAML::Node named = top["output_validator_flags"];
+            if (named.IsDefined() && named.IsMap())
                 throw EPackage{where, AtKey("output_validator_flags", pkgmsg::kCustomValidation)};
             flags = WordsAt(top, "output_validator_flags", "output_validator_flags", where);
             if (flags)
@@ -262,7 +263,13 @@ std::size_t CProblemPackage::SampleCount() const {
 }
 
 CProblemPackage ParseProblemPackage(const CPackageTree& tree) {
-    return CPackageParse(tree).Parse();
+    try {
+        return CPackageParse(tree).Parse();
+    } catch (const YAML::Exception& error) { // what a node asked the wrong way throws
+        throw EPackage{tree.Where("problem.yaml"), AtPlace(error.mark.line + 1,
+                                                           error.mark.column + 1,
+                                                           pkgmsg::kYamlSyntax)};
+    }
 }
 
 CProblemPackage ReadProblemPackage(const std::string& path) {
