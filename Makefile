@@ -28,6 +28,7 @@ bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
 	@bench/native/run-native $(BUILD)/bin/kavro-run
 	@$(BUILD)/bin/machine_bench
+	@$(BUILD)/bin/task_check_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
 	@$(BUILD)/bin/editor_search_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/output_flood_bench
