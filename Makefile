@@ -42,7 +42,7 @@ mutate: deps
 # The threaded tests (machine, terminal, program document) under ThreadSanitizer; the first report
 # fails the run. Qt is not instrumented: reports from inside it are suppressed (scripts/tsan.supp).
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= vm_tests document_tests sysfuncs_tests compiler_tests
+TSAN_TESTS ?= vm_tests document_tests task_tests sysfuncs_tests compiler_tests
 TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=thread \

@@ -35,10 +35,6 @@ std::string CPackageTree::Where(std::string_view path) const {
     return location + "/" + std::string(path);
 }
 
-void CPackageTree::AddFolder(std::string path) {
-    folders.push_back(std::move(path));
-}
-
 void CPackageTree::AddFile(std::string path) {
     files.push_back(std::move(path));
     sorted = false;
@@ -47,15 +43,6 @@ void CPackageTree::AddFile(std::string path) {
 void CPackageTree::AddRead(std::string path, std::string content) {
     AddFile(path);
     bytes[std::move(path)] = std::move(content);
-}
-
-bool CPackageTree::HasFolder(std::string_view path) const {
-    return std::find(folders.begin(), folders.end(), path) != folders.end();
-}
-
-bool CPackageTree::HasFile(std::string_view path) const {
-    const std::vector<std::string>& all = Files();
-    return std::binary_search(all.begin(), all.end(), path);
 }
 
 const std::string* CPackageTree::Read(std::string_view path) const {

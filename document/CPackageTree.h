@@ -1,5 +1,5 @@
-// What Kavro took in of a problem package, a folder or a .zip alike: the name of every file and
-// folder in it, and the bytes of the files it reads (problem.yaml, the statement, the tests).
+// What Kavro took in of a problem package, a folder or a .zip alike: the name of every file in
+// it, and the bytes of the files it reads (problem.yaml, the statement, the tests).
 // The walk that builds it enforces the bounds of PackageLimits.h and refuses what leaves the
 // package (an absolute name, "..", a symbolic link), so nothing above it looks at a path again.
 #pragma once
@@ -21,24 +21,19 @@ public:
     std::string Where(std::string_view path) const;
 
     // Paths are relative to the package's top, '/' between names, none empty, "." or "..".
-    void AddFolder(std::string path);
-    // Adds a file; `bytes` only for a file that was read (see BytesToRead).
+    // A file only listed, and one that was read (see BytesToRead).
     void AddFile(std::string path);
     void AddRead(std::string path, std::string bytes);
 
-    bool HasFolder(std::string_view path) const;
-    bool HasFile(std::string_view path) const;
     // The bytes of a file that was read, or null.
     const std::string* Read(std::string_view path) const;
     // Every file (read or not), sorted bytewise.
     const std::vector<std::string>& Files() const;
     // The files directly or indirectly below `folder` (no '/' at its end), sorted.
     std::vector<std::string> FilesUnder(std::string_view folder) const;
-    std::size_t Entries() const { return folders.size() + files.size(); }
 
 private:
     std::string location;
-    std::vector<std::string> folders;
     mutable std::vector<std::string> files;
     mutable bool sorted = true;
     std::map<std::string, std::string, std::less<>> bytes;

@@ -266,9 +266,8 @@ CProblemPackage ParseProblemPackage(const CPackageTree& tree) {
     try {
         return CPackageParse(tree).Parse();
     } catch (const YAML::Exception& error) { // what a node asked the wrong way throws
-        throw EPackage{tree.Where("problem.yaml"), AtPlace(error.mark.line + 1,
-                                                           error.mark.column + 1,
-                                                           pkgmsg::kYamlSyntax)};
+        throw EPackage{tree.Where("problem.yaml"),
+                       AtPlace(error.mark.line + 1, error.mark.column + 1, pkgmsg::kYamlSyntax)};
     }
 }
 

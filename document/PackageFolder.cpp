@@ -75,7 +75,6 @@ private:
             openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!folder.IsOpen())
             Fail(path, errno);
-        tree.AddFolder(path);
         Walk(folder.Get(), path + "/", depth + 1);
     }
 
