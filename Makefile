@@ -31,6 +31,7 @@ bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
 	@bench/native/run-native $(BUILD)/bin/kavro-run
 	@$(BUILD)/bin/machine_bench
+	@$(BUILD)/bin/task_check_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
 	@$(BUILD)/bin/editor_search_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/output_flood_bench
@@ -44,7 +45,7 @@ mutate: deps
 # The threaded tests (machine, terminal, program document) under ThreadSanitizer; the first report
 # fails the run. Qt is not instrumented: reports from inside it are suppressed (scripts/tsan.supp).
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= vm_tests document_tests sysfuncs_tests compiler_tests
+TSAN_TESTS ?= vm_tests document_tests task_tests sysfuncs_tests compiler_tests
 TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=thread \
@@ -76,7 +77,7 @@ asan: deps
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= scanner compiler compiler_tokens run line_buffer edit_model debug_info help_file \
-	source_file
+	source_file package
 fuzz: deps
 	@scripts/install-deps scripts/packages-hardening.txt
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -87,7 +88,8 @@ fuzz: deps
 		echo "fuzz_$$t for $(FUZZ_SECONDS) s"; \
 		$(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=4096 \
 			-print_final_stats=1 -artifact_prefix=fuzz-out/$$t- fuzz-out/corpus/$$t \
-			$$(if [ $$t = help_file ]; then echo help; else echo tests/programs examples; fi) \
+			$$(case $$t in help_file) echo help;; package) echo tests/fuzz/seeds/package courses/start;; \
+				*) echo tests/programs examples;; esac) \
 			$$(if [ $$t = edit_model ]; then echo tests/fuzz/seeds/edit_model; fi) \
 			2> fuzz-out/$$t.log || { tail -40 fuzz-out/$$t.log; exit 1; }; \
 		grep -E '^(Done|stat::number_of_executed_units)' fuzz-out/$$t.log; \

@@ -1,17 +1,22 @@
-// kavro-run's command line: [--listing] [--cp1251] FILE.kvr ("-": standard input), --help,
-// --version, and its exit statuses.
+// kavro-run's command line: [--listing] [--cp1251] FILE.kvr ("-": standard input),
+// --check PACKAGE [--csv] [--cp1251] FILE.kvr..., --help, --version, and its exit statuses.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum ExitStatus : int {
     kExitOk = 0,
     kExitCompileError = 1,
     kExitRunTimeError = 2,
     kExitUnreadable = 3,
-    kExitUsage = 64,      // EX_USAGE
-    kExitOutputLost = 74, // EX_IOERR: standard output refused a write
+    // --check: some program did not pass every test (a compile error included); a program file
+    // that could not be read is kExitUnreadable, the others still checked
+    kExitChecksFailed = 1,
+    kExitPackageRefused = 4, // --check: the problem package cannot be used
+    kExitUsage = 64,         // EX_USAGE
+    kExitOutputLost = 74,    // EX_IOERR: standard output refused a write
     kExitInterrupted = 130,
 };
 
@@ -19,6 +24,9 @@ struct CRunOptions {
     bool listing = false; // print the commands instead of running them
     bool cp1251 = false;  // the standard streams carry Windows-1251 bytes rather than UTF-8
     std::string file;     // "-": the program is read from standard input
+    std::string check;    // --check: the problem package; empty for a run
+    bool csv = false;     // --check: one CSV row per program instead of a line per test
+    std::vector<std::string> files; // --check: the programs, in order ("-" at most once)
 
     // The program comes from standard input, which then leaves it no input of its own.
     bool ProgramFromStandardInput() const { return file == "-"; }
@@ -31,8 +39,8 @@ struct CRunOptions {
 
 enum class CommandLineVerdict { Run, Help, Version, Usage };
 
-// Usage for anything but the options (each at most once) and exactly one file; "--" ends the
-// options.
+// Usage for anything but the options (each at most once) and exactly one file, or with --check
+// one file or more ("-" at most once); "--" ends the options.
 CommandLineVerdict ParseCommandLine(int argc, const char* const argv[], CRunOptions& options);
 
 extern const char* const kUsageText;

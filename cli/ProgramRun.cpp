@@ -1,29 +1,14 @@
 #include "ProgramRun.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
-#include <pthread.h>
-#include <thread>
 #include <unistd.h>
 
 #include "CConsoleTerminal.h"
+#include "StopSignals.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/RunTimeReport.h"
 
 namespace {
-
-// SIGINT, SIGTERM and SIGHUP (the terminal went away), blocked in every thread so that the
-// watcher below takes them with sigwait. SIGPIPE stays as it is: a reader that went away ends
-// the run as it ends any program.
-sigset_t StopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    return signals;
-}
 
 // FILE:LINE: TITLE: MESSAGE, the form editors jump to, then the title and the IDE's report.
 std::string RunTimeErrorReport(const CRunOptions& options, const CVMCommand& failed,
@@ -36,38 +21,27 @@ std::string RunTimeErrorReport(const CRunOptions& options, const CVMCommand& fai
 
 // Runs the program until it ends, by itself, by a stop signal or by lost output; the exit status
 // of its end and, after a run-time error, the report.
-int RunToTheEnd(CVirtualMachine& machine, const sigset_t& signals, const CRunOptions& options,
+int RunToTheEnd(CVirtualMachine& machine, CStopSignals& signals, const CRunOptions& options,
                 std::string& report) {
     machine.Start(StepMode::Run, -1);
-    // Started after the machine, whose stop it asks for; signals wait for it meanwhile, blocked.
-    std::atomic<bool> finished{false}, interrupted{false};
-    std::thread watcher([&] {
-        int signal = 0;
-        while (sigwait(&signals, &signal) == 0 && !finished.load()) {
-            interrupted.store(true);
-            machine.Stop();
-        }
-    });
+    // Watched after the start, which a stop must follow; signals wait for it meanwhile, blocked.
+    signals.Watch([&machine] { machine.Stop(); });
     while (machine.GetState() == VMState::Running)
         machine.WaitWhileRunning(std::chrono::milliseconds(200));
-    finished.store(true);
-    pthread_kill(watcher.native_handle(), SIGTERM); // wakes the watcher, which sees it is over
-    watcher.join();
-
+    signals.Unwatch();
     try {
         machine.Poll();
     } catch (const ERunTime& error) {
         report = RunTimeErrorReport(options, machine.GetCurrent(), error.message);
         return kExitRunTimeError;
     }
-    return interrupted.load() ? kExitInterrupted : kExitOk;
+    return signals.Interrupted() ? kExitInterrupted : kExitOk;
 }
 
 } // namespace
 
 int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
-    const sigset_t signals = StopSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr); // before any thread starts: they inherit it
+    CStopSignals signals; // before any thread starts: they inherit its mask
 
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

@@ -1,9 +1,10 @@
 // kavro-run: compiles a Kavro source file as the IDE does and prints its listing or runs it with
-// standard input and output as the terminal.
+// standard input and output as the terminal, or checks programs against a problem package.
 #include <cstdio>
 #include <iostream>
 
 #include "COutputFile.h"
+#include "CheckRun.h"
 #include "CommandLine.h"
 #include "CompileErrorPlace.h"
 #include "Listing.h"
@@ -41,6 +42,8 @@ int main(int argc, char* argv[]) {
         std::cerr << "kavro-run: " << options.ToStream(problem) << '\n';
         return kExitUsage;
     }
+    if (!options.check.empty())
+        return CheckPrograms(options);
 
     CLineBuffer buffer;
     std::string error;

@@ -8,16 +8,12 @@
 
 #include "CDescriptor.h"
 #include "FileErrorText.h"
+#include "LengthFields.h"
 
 namespace {
 
 constexpr std::string_view kHeader = "KAVRO RECOVERY 1\n";
 constexpr std::string_view kTextField = "text";
-
-void AppendField(std::string& out, std::string_view name, std::string_view value) {
-    out.append(name).append(" ").append(std::to_string(value.size())).append("\n");
-    out.append(value).append("\n");
-}
 
 std::string HeadBytes(const CRecoveredText& text) {
     std::string out(kHeader);

@@ -1,0 +1,82 @@
+// Checking a program against a problem package: compiled once, then run on every test, each on a
+// machine of its own, as many at once as there are processors. All of it happens on threads of
+// the check's own, so the caller (the IDE's interface thread) never waits; it hears of each test
+// as it ends and of the end of the whole, and may stop the check at any moment.
+//
+//   auto check = std::make_unique<CTaskCheck>(package, text, onTest, onFinished);
+//   check->Start();             // returns at once
+//   ...                         // onTest(i, outcome) for each test, in the order they end
+//   check->Stop();              // optional: what has not ended becomes "Не проверено"
+//   ...                         // onFinished(), once; GetReport() is complete from then on
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CProblemPackage.h"
+#include "TestRun.h"
+
+struct CCheckReport {
+    bool compiled = false;
+    // When the program does not compile: the compiler's message and the scanner's place (every
+    // test then has the verdict CompileError with the same).
+    const char* compileMessage = nullptr;
+    int32_t compileLine = 0;
+    int32_t compileColumn = 0;
+    std::vector<CTestOutcome> tests; // in the package's order of tests
+    bool stopped = false;            // Stop came before the end
+
+    std::size_t Passed() const;
+    bool AllPassed() const { return compiled && Passed() == tests.size(); }
+};
+
+class CTaskCheck {
+public:
+    // Called on one of the check's threads, never two at once: `index` into the package's tests.
+    using TestEnded = std::function<void(std::size_t index, const CTestOutcome& outcome)>;
+    using Finished = std::function<void()>;
+
+    // `programText`: the program as the compiler takes it (Windows-1251, the editor's text).
+    // `parallel`: how many tests run at once; 0 for as many as there are processors.
+    CTaskCheck(std::shared_ptr<const CProblemPackage> package, std::string programText,
+               TestEnded testEnded = {}, Finished finished = {}, unsigned parallel = 0);
+    // Stops the check and waits for its threads.
+    ~CTaskCheck();
+    CTaskCheck(const CTaskCheck&) = delete;
+    CTaskCheck& operator=(const CTaskCheck&) = delete;
+
+    // Once; returns at once.
+    void Start();
+    // From any thread, at any moment: running tests are stopped, the rest not begun.
+    void Stop() { stop.store(true); }
+    // Blocks until the check has finished (for callers without an event loop).
+    void Wait();
+    bool IsFinished() const { return finished.load(std::memory_order_acquire); }
+    // Complete once finished; before, only the test outcomes announced so far may be read.
+    const CCheckReport& GetReport() const { return report; }
+    const CProblemPackage& GetPackage() const { return *package; }
+
+private:
+    void Run();
+    void RunTests(const std::vector<CVMCommand>& code);
+    void Announce(std::size_t index);
+
+    std::shared_ptr<const CProblemPackage> package;
+    std::string programText;
+    TestEnded testEnded;
+    Finished onFinished;
+    unsigned parallel;
+    CCheckReport report;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<std::size_t> nextTest{0};
+    std::mutex announce;
+    std::thread driver;
+};

@@ -1,0 +1,47 @@
+// One test of a check: the compiled program on a machine and a terminal of its own, fed the
+// test's input, stopped at the package's time limit or at its output's bound, and its output
+// compared with the answer.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AnswerCheck.h"
+#include "CProblemPackage.h"
+#include "CheckVerdict.h"
+#include "vm/CVMCommand.h"
+
+struct CTestOutcome {
+    Verdict verdict = Verdict::NotChecked;
+    // RunTimeError: the machine's message; CompileError: the compiler's (Windows-1251).
+    const char* message = nullptr;
+    // RunTimeError: the failing command's source line. CompileError: the scanner's line and
+    // column, as the compile command of the IDE gets them.
+    int32_t line = 0;
+    int32_t column = 0;
+    double seconds = 0; // from the start to the end of the run, wall clock
+    // For a sample only: what the program wrote (UTF-8), and where it first departs from the
+    // answer when it is wrong.
+    std::string output;
+    std::optional<CAnswerDifference> difference;
+
+    bool Passed() const { return verdict == Verdict::Accepted; }
+};
+
+struct CTestLimits {
+    double seconds = 1.0;
+    std::size_t outputBytes = 0;
+};
+
+CTestLimits LimitsOf(const CProblemPackage& package);
+
+// Runs `code` on `test`; when `stop` is set meanwhile, the run ends at once as NotChecked.
+CTestOutcome RunTest(const std::vector<CVMCommand>& code, const CPackageTest& test,
+                     const CTestLimits& limits, const std::atomic<bool>& stop);
+
+// The verdict as the user reads it, Windows-1251: "Верно", "Ошибка исполнения: MESSAGE"…
+std::string VerdictText(const CTestOutcome& outcome);
