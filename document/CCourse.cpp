@@ -10,10 +10,10 @@
 #include "CDescriptor.h"
 #include "CPackageTree.h"
 #include "EPackage.h"
+#include "FileBytes.h"
 #include "FileErrorText.h"
 #include "PackageLimits.h"
 #include "PackageMessages.h"
-#include "PrivateFiles.h"
 #include "YamlFields.h"
 
 namespace {
@@ -86,7 +86,8 @@ CCourse ParseCourse(const std::string& folder) {
     const CDescriptor course(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!course.IsOpen())
         throw EPackage{folder, FileErrorText(errno)};
-    const CFileBytes file = ReadFileAt(course.Get(), kCourseFile, package_limits::kSettingsBytes);
+    const CFileBytes file =
+        ReadFileBytesAt(course.Get(), kCourseFile, package_limits::kSettingsBytes);
     if (file.error == ENOENT)
         throw EPackage{folder, pkgmsg::kNoCourseYaml};
     if (file.error == kFileTooLarge)

@@ -14,6 +14,7 @@
 #include "FileErrorText.h"
 #include "FileSave.h"
 #include "PrivateFolder.h"
+#include "UserFolders.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ constexpr const char* kLockName = "lock";
 // What a write never finished leaves: RandomTemporaryName's files.
 constexpr std::string_view kTemporaryMark = ".recovery.kavro-";
 constexpr int kMaxNameTries = 100;
-
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        return home;
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/";
-}
 
 std::string RandomSuffix() {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -76,23 +70,10 @@ CDescriptor OpenOwnFile(int folder, const std::string& name, struct stat& st) {
     return file;
 }
 
-// The parent of `path` and the name in it.
-std::pair<std::string, std::string> SplitLast(std::string path) {
-    while (path.size() > 1 && path.ends_with('/'))
-        path.pop_back();
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 } // namespace
 
 std::string CRecoveryStore::DefaultFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const std::string base =
-        state != nullptr && state[0] == '/' ? state : HomeFolder() + "/.local/state";
-    return base + "/kavro/recovery";
+    return UserStateFolder() + "/kavro/recovery";
 }
 
 CRecoveryStore::CRecoveryStore(std::string folder) : folder(std::move(folder)) {
@@ -100,11 +81,8 @@ CRecoveryStore::CRecoveryStore(std::string folder) : folder(std::move(folder)) {
 }
 
 void CRecoveryStore::Open() {
-    const auto [parentPath, name] = SplitLast(folder);
     int failure = 0;
-    const CDescriptor parent = OpenFolderMaking(parentPath, failure);
-    if (parent.IsOpen())
-        folderHeld = OpenPrivateFolder(parent.Get(), name, failure);
+    folderHeld = OpenPrivateFolderPath(folder, failure);
     for (int attempt = 0; folderHeld.IsOpen() && attempt < kMaxNameTries; ++attempt)
         if (MakeSession(RandomSuffix(), failure) || failure != EEXIST)
             break;

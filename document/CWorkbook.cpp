@@ -5,9 +5,12 @@
 #include <cstdlib>
 
 #include "CProblemPackage.h"
+#include "FileBytes.h"
 #include "FileErrorText.h"
+#include "FileSave.h"
 #include "LengthFields.h"
-#include "PrivateFiles.h"
+#include "PrivateFolder.h"
+#include "UserFolders.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -89,7 +92,7 @@ std::string CWorkbook::DefaultFolder() {
 
 CWorkbook::CWorkbook(const std::string& path) {
     int failure = 0;
-    folder = OpenPrivateFolder(path, failure);
+    folder = OpenPrivateFolderPath(path, failure);
     if (!folder.IsOpen())
         error = FileErrorText(failure);
 }
@@ -109,7 +112,7 @@ std::string CWorkbook::TaskKey(const CProblemPackage& package, std::string_view 
 std::optional<CTaskRecord> CWorkbook::Find(const std::string& key) const {
     if (!IsOpen())
         return std::nullopt;
-    const CFileBytes file = ReadFileAt(folder.Get(), FileNameOf(key), kRecordLimit);
+    const CFileBytes file = ReadFileBytesAt(folder.Get(), FileNameOf(key), kRecordLimit);
     if (file.error != 0)
         return std::nullopt;
     std::optional<CTaskRecord> record = ParseRecord(file.bytes);
@@ -148,8 +151,9 @@ std::optional<std::string> CWorkbook::RecordCheck(const std::string& key, std::s
 std::optional<std::string> CWorkbook::Write(const CTaskRecord& record) {
     if (!IsOpen())
         return error;
-    if (const int failure =
-            WritePrivateFile(folder.Get(), FileNameOf(record.key), RecordBytes(record)))
-        return FileErrorText(failure);
+    CSaveOutcome saved =
+        SavePrivateFileAt(folder.Get(), FileNameOf(record.key), RecordBytes(record));
+    if (saved.way == SaveWay::None)
+        return std::move(saved.error);
     return std::nullopt;
 }

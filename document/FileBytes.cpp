@@ -50,10 +50,8 @@ CFileBytes Failed(int error) {
     return failed;
 }
 
-} // namespace
-
-CFileBytes ReadFileBytes(const std::string& path, std::size_t limit) {
-    const CDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+// The whole of what `file` opened, when it may be read.
+CFileBytes ReadOpened(const CDescriptor& file, std::size_t limit) {
     if (!file.IsOpen())
         return Failed(errno);
     struct stat st;
@@ -66,6 +64,20 @@ CFileBytes ReadFileBytes(const std::string& path, std::size_t limit) {
     if (const int error = ReadUpTo(file.Get(), limit, bytes))
         return Failed(error);
     return {std::move(bytes), 0};
+}
+
+} // namespace
+
+CFileBytes ReadFileBytes(const std::string& path, std::size_t limit) {
+    return ReadOpened(CDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
+                      limit);
+}
+
+CFileBytes ReadFileBytesAt(int folder, const std::string& name, std::size_t limit) {
+    return ReadOpened(
+        CDescriptor(openat(folder, name.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
+        limit);
 }
 
 CFileBytes ReadDescriptorBytes(int fd, std::size_t limit) {

@@ -17,6 +17,8 @@ struct CFileBytes {
 // before reading: a folder is EISDIR, anything else but a regular file kNotRegularFile. More
 // than `limit` bytes, stated or read, is kFileTooLarge; at most limit + 1 bytes are read.
 CFileBytes ReadFileBytes(const std::string& path, std::size_t limit);
+// The same of the name `name` in the open `folder`, never through a symbolic link.
+CFileBytes ReadFileBytesAt(int folder, const std::string& name, std::size_t limit);
 // The bytes of an open descriptor (standard input) to its end, with the same bound; waits for
 // them as long as it takes.
 CFileBytes ReadDescriptorBytes(int fd, std::size_t limit);

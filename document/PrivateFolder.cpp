@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "FileErrorText.h"
 #include "PathNames.h"
@@ -34,6 +35,16 @@ int Unusable(int parent, const std::string& name, int opening) {
     return opening;
 }
 
+// The parent of `path` and the name in it.
+std::pair<std::string, std::string> SplitLast(std::string path) {
+    while (path.size() > 1 && path.ends_with('/'))
+        path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 } // namespace
 
 CDescriptor OpenFolderMaking(const std::string& path, int& error) {
@@ -55,6 +66,12 @@ CDescriptor OpenFolderMaking(const std::string& path, int& error) {
         folder = CDescriptor(next);
     }
     return error == 0 ? std::move(folder) : CDescriptor(-1);
+}
+
+CDescriptor OpenPrivateFolderPath(const std::string& path, int& error) {
+    const auto [parentPath, name] = SplitLast(path);
+    const CDescriptor parent = OpenFolderMaking(parentPath, error);
+    return parent.IsOpen() ? OpenPrivateFolder(parent.Get(), name, error) : CDescriptor(-1);
 }
 
 CDescriptor OpenPrivateFolder(int parent, const std::string& name, int& error) {

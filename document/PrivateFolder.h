@@ -18,6 +18,10 @@ CDescriptor OpenFolderMaking(const std::string& path, int& error);
 // value or kLinkNotFolder or kNotOwned (FileErrorText.h).
 CDescriptor OpenPrivateFolder(int parent, const std::string& name, int& error);
 
+// The folder at `path` whose last name is private: the folders above it as OpenFolderMaking
+// takes them, the last as OpenPrivateFolder does.
+CDescriptor OpenPrivateFolderPath(const std::string& path, int& error);
+
 // The names in an open folder, "." and ".." left out.
 std::vector<std::string> FolderNames(int folder);
 
