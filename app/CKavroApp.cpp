@@ -15,10 +15,10 @@
 #include "CVMCodeView.h"
 #include "CVMStackView.h"
 #include "CVariablesView.h"
-#include "CommandIds.h"
 #include "Resources.h"
 #include "ToolbarIcons.h"
 #include "document/CTerminalDoc.h"
+#include "document/CommandIds.h"
 #include "editor/CKavroView.h"
 #include "platform/CDocTemplate.h"
 #include "platform/CMDIChildWnd.h"
@@ -127,7 +127,7 @@ void CKavroApp::ShowTerminalBehind() {
 }
 
 const CCommandRow<CKavroApp> CKavroApp::kCommands[] = {
-    {CTerminalDoc::kClearTerminalCommand, &CKavroApp::OnClearTerminal, nullptr},
+    {cmd::kClearTerminal, &CKavroApp::OnClearTerminal, nullptr},
 };
 
 bool CKavroApp::OnCommand(int id) {

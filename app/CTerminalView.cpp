@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "platform/CClipboard.h"
 #include "platform/FixedFont.h"
 

@@ -4,8 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "CommandIds.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "text/Cp1251.h"
 
 namespace res {

@@ -2,9 +2,8 @@
 
 #include <QString>
 
-#include "CommandIds.h"
 #include "Resources.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 namespace {
 struct CPicture {

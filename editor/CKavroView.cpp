@@ -6,7 +6,7 @@
 #include "document/CBreakpoints.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "help/WinHelp.h"
 #include "platform/CMDIFrameWnd.h"
 #include "platform/CWinApp.h"
@@ -23,7 +23,7 @@ bool IsSeparator(char c) {
 
 namespace {
 constexpr CCommandRow<CKavroView> kProgramEditorCommands[] = {
-    {CKavroView::kContextHelpCommand, &CKavroView::OnContextHelp, nullptr},
+    {cmd::kContextHelp, &CKavroView::OnContextHelp, nullptr},
     {cmd::kFilePrint, &CKavroView::OnFilePrint, nullptr},
     {cmd::kFilePrintDirect, &CKavroView::OnFilePrintDirect, nullptr},
     {cmd::kFilePrintPreview, &CKavroView::OnFilePrintPreview, nullptr},

@@ -28,7 +28,7 @@
 #include "QtText.h"
 #include "WindowPlacement.h"
 #include "document/CDocument.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 namespace {
 constexpr int kMaxListedWindows = 9;

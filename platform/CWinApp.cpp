@@ -19,7 +19,7 @@
 #include "QtText.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 namespace {
 CWinApp* theApp = nullptr;

@@ -5,9 +5,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include "app/CommandIds.h"
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 

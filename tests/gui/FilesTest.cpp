@@ -10,8 +10,7 @@
 #include <QSettings>
 #include <QUrl>
 
-#include "app/CommandIds.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 

@@ -12,8 +12,8 @@
 #include <QMouseEvent>
 #include <random>
 
-#include "app/CommandIds.h"
-#include "document/StandardCommands.h"
+#include "document/CTerminalDoc.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 

@@ -9,9 +9,8 @@
 #include <csignal>
 
 #include "app/CRecoveryKeeper.h"
-#include "app/CommandIds.h"
 #include "document/CRecoveryStore.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 

@@ -4,9 +4,8 @@
 #include "GuiTestSupport.h"
 
 #include "app/CTerminalView.h"
-#include "app/CommandIds.h"
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -12,10 +12,9 @@
 #include <set>
 
 #include "app/CAboutDlg.h"
-#include "app/CommandIds.h"
 #include "app/Resources.h"
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 
