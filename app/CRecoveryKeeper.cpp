@@ -33,6 +33,7 @@ int CRecoveryKeeper::OfferLeftTexts(QWidget* owner) {
         else
             store.Remove(left.entry);
     }
+    keeping = true;
     timer.start(kLookMs);
     return restored;
 }
@@ -43,12 +44,12 @@ bool CRecoveryKeeper::Restore(const CRecoveryStore::CLeftText& left) {
     if (doc == nullptr)
         return false;
     if (!doc->RestoreText(left.text.bytes, left.text.format)) {
-        CWinApp::Get()->CloseDocument(doc);
+        programs.GetApp()->CloseDocument(doc);
         return false;
     }
     doc->SetPathName(left.text.path);
     doc->SetTitle(left.text.title);
-    CWinApp::Get()->UpdateFrameTitles(doc);
+    programs.GetApp()->UpdateFrameTitles(doc);
     CKept& entry = kept[doc];
     entry.entry = left.entry;
     entry.revision = doc->GetSharedText()->GetBuffer().GetRevision();
@@ -73,6 +74,9 @@ void CRecoveryKeeper::Look(Clock::time_point now) {
         }
         Keep(*doc, at->second, now);
     }
+    // Nothing to keep: the next modification wakes it.
+    if (kept.empty())
+        timer.stop();
 }
 
 void CRecoveryKeeper::Keep(const CKavroDoc& doc, CKept& entry, Clock::time_point now) {
@@ -88,6 +92,16 @@ void CRecoveryKeeper::Keep(const CKavroDoc& doc, CKept& entry, Clock::time_point
                               doc.GetSourceFormat()};
     if (store.Write(entry.entry, text))
         entry.schedule.Changed(now); // tried again after a pause, not at every look
+}
+
+void CRecoveryKeeper::OnDocumentModified(CDocument& doc) {
+    (void)doc;
+    if (keeping && !timer.isActive())
+        timer.start(kLookMs);
+}
+
+void CRecoveryKeeper::OnDocumentClosing(CDocument& doc) {
+    Forget(dynamic_cast<const CKavroDoc*>(&doc));
 }
 
 void CRecoveryKeeper::Forget(const CKavroDoc* doc) {

@@ -1,7 +1,9 @@
 // Nothing typed is lost when the IDE dies: the text of every modified program is kept in the
 // recovery store (document/CRecoveryStore.h) on the schedule of document/CRecoverySchedule.h,
 // and goes once the program is saved, back to its saved text, or closed. At start-up the texts
-// that IDEs no longer running left are offered back.
+// that IDEs no longer running left are offered back. The keeper listens to every program
+// document: it is told when one is modified and when one closes, and looks at the programs only
+// while it has something to keep.
 #pragma once
 
 #include <QTimer>
@@ -9,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "document/CDocument.h"
 #include "document/CRecoverySchedule.h"
 #include "document/CRecoveryStore.h"
 
@@ -16,7 +19,7 @@ class CDocTemplate;
 class CKavroDoc;
 class QWidget;
 
-class CRecoveryKeeper {
+class CRecoveryKeeper : public CDocumentListener {
 public:
     using Clock = CRecoverySchedule::Clock;
     // How often the programs are looked at: well below the schedule's pause.
@@ -33,6 +36,10 @@ public:
     void Look(Clock::time_point now);
     // The document goes, and its text with it.
     void Forget(const CKavroDoc* doc);
+    // A program was modified: the looking goes on (once the keeping has begun) until its text is
+    // kept and gone again.
+    void OnDocumentModified(CDocument& doc) override;
+    void OnDocumentClosing(CDocument& doc) override;
 
     const CRecoveryStore& GetStore() const { return store; }
 
@@ -51,4 +58,5 @@ private:
     CRecoveryStore store;
     std::map<const CKavroDoc*, CKept> kept;
     QTimer timer;
+    bool keeping = false; // since the left texts were offered
 };

@@ -1,17 +1,24 @@
-// The program's resources: the command table, the menus, the toolbar, the accelerator table and
-// the strings, all Windows-1251.
+// The program's resources: the command table, the menus, the toolbar, the accelerator table, the
+// status bar's indicators, the pictures and the strings, all Windows-1251. Each resource is named
+// by what it is for; the numbers are the resource numbers the shell has always given them.
 #pragma once
 
 #include "document/CResources.h"
 
 namespace res {
 inline constexpr int kMainFrame = 128; // main window: menu, toolbar, keys, icon, title
-inline constexpr int kProgram = 129;   // the three program templates: menu, icon, document string
+inline constexpr int kProgram = 129;   // the program templates: menu, icon, document string
 inline constexpr int kTerminal = 131;  // the terminal template: icon, document string
 inline constexpr int kAboutDialog = 100;
 
 extern const CResources kResources;
-extern const char* const kIndicators[3];
+// How many files the recent-file list of the File menu holds.
+inline constexpr int kRecentFiles = 4;
+
+// The windows' pictures, Qt resource paths (the SVG files of app/icons/).
+inline constexpr const char* kMainFrameIcon = ":/kavro.svg";
+inline constexpr const char* kProgramIcon = ":/icons/program-window.svg";
+inline constexpr const char* kTerminalIcon = ":/icons/terminal-window.svg";
 
 extern const char* const kAppTitle;          // string 57344, and the main window's title (128)
 extern const char* const kIdleMessage;       // string 57345
