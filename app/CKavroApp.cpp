@@ -129,7 +129,8 @@ void CKavroApp::AddTemplates() {
 bool CKavroApp::InitInstance() {
     LoadQtTranslation(res::kQtTranslation);
     // The settings, and in them the recent files.
-    SetRegistryKey(res::kSettingsKey);
+    SetRegistryKey({res::kSettingsOrganisation, res::kSettingsApplication},
+                   {res::kEarlierSettingsOrganisation, res::kEarlierSettingsApplication});
     SetAppTitle(res::kAppTitle);
     LoadStdProfileSettings(res::kRecentFiles);
 

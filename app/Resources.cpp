@@ -189,7 +189,6 @@ const char* const kVariablesViewCaption = "Переменные"_cp;
 const char* const kCallsViewCaption = "Вызовы"_cp;
 const char* const kAboutCaption = "О программе"_cp;
 const char* const kAboutText = "Kavro Версия 1.0 (бета)"_cp;
-const char* const kSettingsKey = "Local AppWizard-Generated Applications";
 const char* const kQtTranslation = "qtbase_ru";
 const char* const kProgramStatusTexts[5] = {
     "Остановлена"_cp,              // Stopped

@@ -32,7 +32,13 @@ extern const char* const kVariablesViewCaption;
 extern const char* const kCallsViewCaption;
 extern const char* const kAboutCaption;
 extern const char* const kAboutText;
-extern const char* const kSettingsKey;
+// The settings' organisation and application, which make their file kavro/kavro.conf in the XDG
+// place, and those an earlier version kept them under.
+inline constexpr const char* kSettingsOrganisation = "kavro";
+inline constexpr const char* kSettingsApplication = "kavro";
+inline constexpr const char* kEarlierSettingsOrganisation =
+    "Local AppWizard-Generated Applications";
+inline constexpr const char* kEarlierSettingsApplication = "Kavro";
 // The status bar's panes: the active program's state, by CKavroDoc::ProgramStatus (a paused
 // program's line follows its text), and the editor's caret (its line, then its column); each pane
 // as wide as its widest text.

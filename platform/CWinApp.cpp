@@ -82,13 +82,12 @@ void CWinApp::LoadQtTranslation(const char* name) {
     loaded = translator;
 }
 
-void CWinApp::SetRegistryKey(const char* key) {
-    QCoreApplication::setOrganizationName(QString::fromLatin1(key));
+void CWinApp::SetRegistryKey(const CSettingsName& name, const CSettingsName& earlier) {
+    UseSettingsPlace(name, earlier);
 }
 
 void CWinApp::SetAppTitle(std::string title) {
     appTitle = std::move(title);
-    QCoreApplication::setApplicationName(ToQt(appTitle));
 }
 
 void CWinApp::LoadStdProfileSettings(int count) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CRecentFileList.h"
+#include "SettingsPlace.h"
 #include "document/CCmdTarget.h"
 
 class CDocTemplate;
@@ -45,8 +46,9 @@ public:
     // from Qt's translation `name` ("qtbase_ru"), once per process; without the file they stay
     // Qt's.
     static void LoadQtTranslation(const char* name);
-    // The settings live under the organisation `key`, in the application's title.
-    void SetRegistryKey(const char* key);
+    // The settings live in the XDG place under `name`; those an earlier version kept under
+    // `earlier` move there (SettingsPlace.h).
+    void SetRegistryKey(const CSettingsName& name, const CSettingsName& earlier);
     // The recent-file list with room for `recentFiles` entries, read from the settings.
     void LoadStdProfileSettings(int recentFiles);
     CRecentFileList& GetRecentFileList() { return recentFiles; }
