@@ -6,14 +6,12 @@ std::atomic<uint64_t> waitsBegun{0};
 
 void CProgramTerminal::AppendOutput(std::string_view text) {
     terminal.AppendOutput(text);
-    wrote.store(true);
-    Tell();
+    Wrote();
 }
 
 void CProgramTerminal::NewOutputLine() {
     terminal.NewOutputLine();
-    wrote.store(true);
-    Tell();
+    Wrote();
 }
 
 std::string CProgramTerminal::WaitForInputLine(std::stop_token release) {

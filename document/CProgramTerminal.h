@@ -13,8 +13,9 @@
 
 class CProgramTerminal : public CTerminalInterface {
 public:
-    // `onNews`, when given, is called on the worker thread after the program wrote, began to wait
-    // or stopped waiting: the shell looks then, instead of polling.
+    // `onNews`, when given, is called on the worker thread after the program wrote (the first
+    // time since TakeWrote), began to wait or stopped waiting: the shell looks then, instead of
+    // polling.
     explicit CProgramTerminal(CTerminalInterface& terminal, std::function<void()> onNews = {})
         : terminal(terminal), onNews(std::move(onNews)) {}
 
@@ -36,6 +37,11 @@ private:
     void Tell() const {
         if (onNews)
             onNews();
+    }
+    // Told once until the shell takes it: a flood of output asks for one look at a time.
+    void Wrote() {
+        if (!wrote.exchange(true))
+            Tell();
     }
 
     CTerminalInterface& terminal;

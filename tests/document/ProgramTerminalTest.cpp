@@ -68,8 +68,8 @@ TEST(ProgramTerminal, AWaitEndedOtherwiseIsOver) {
     EXPECT_FALSE(program.IsWaitingForInput());
 }
 
-// The shell is told of each write, and of a wait's beginning and end, whatever ends it: after
-// each, what it learns is already true.
+// The shell is told of writes, once until it takes them, and of a wait's beginning and end,
+// whatever ends it: after each, what it learns is already true.
 TEST(ProgramTerminal, TellsOfWritesAndWaits) {
     CScriptedTerminal terminal;
     std::vector<std::string> told;
@@ -78,7 +78,10 @@ TEST(ProgramTerminal, TellsOfWritesAndWaits) {
         terminal, [&] { told.push_back(seen->IsWaitingForInput() ? "waiting" : "not waiting"); });
     seen = &program;
     program.AppendOutput("a");
-    program.NewOutputLine();
+    program.NewOutputLine(); // not told again until the shell took the first
+    EXPECT_EQ(told, std::vector<std::string>{"not waiting"});
+    EXPECT_TRUE(program.TakeWrote());
+    program.AppendOutput("b");
     EXPECT_EQ(told, (std::vector<std::string>{"not waiting", "not waiting"}));
     told.clear();
     std::jthread typed([&] { program.WaitForInputLine({}); });
