@@ -47,10 +47,13 @@ void CMainFrame::OnIdleUpdate() {
 // --- the programs ----------------------------------------------------------------------------
 
 void CMainFrame::PollPrograms() {
-    for (CDocument* doc : programs.GetDocuments())
+    for (CDocument* doc : programs.GetDocuments()) {
         // A report's box lets events in: a program may have gone meanwhile.
-        if (auto* program = dynamic_cast<CKavroDoc*>(doc); program && programs.OwnsDocument(doc))
+        if (!programs.OwnsDocument(doc))
+            continue;
+        if (auto* program = dynamic_cast<CKavroDoc*>(doc))
             ShowNews(*program, program->Poll());
+    }
 }
 
 void CMainFrame::ShowNews(CKavroDoc& program, const CProgramNews& news) {
