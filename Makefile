@@ -26,7 +26,7 @@ run: build
 	@scripts/run-ide $(BUILD)
 
 # Kavro beside Lua 5.4, LuaJIT, Python 3 and C on the same programs, the machine's own loop, and the IDE's
-# repaint and output flood; not part of the tests.
+# repaint, output flood and wake-ups while idle; not part of the tests.
 bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
 	@bench/native/run-native $(BUILD)/bin/kavro-run
@@ -35,6 +35,7 @@ bench: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
 	@$(BUILD)/bin/editor_search_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/output_flood_bench
+	@QT_QPA_PLATFORM=offscreen bench/ide-idle-wakeups $(BUILD)/bin/kavro examples/hello.kvr examples/input.kvr
 
 # Mutation testing of the machine: each mutation of scripts/mutations.txt in turn, in a copy of the
 # tree built in MUTATE_DIR (build-mutate/), against the fast tests; prints the mutations that

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "Resources.h"
-#include "ToolbarIcons.h"
 #include "platform/QtText.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent)
@@ -15,7 +14,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     setWindowTitle(ToQt(res::kAboutCaption));
     setObjectName(QStringLiteral("Dialog%1").arg(res::kAboutDialog));
     auto* icon = new QLabel(this);
-    icon->setPixmap(WindowIcon(res::kMainFrame).pixmap(32, 32));
+    icon->setPixmap(QIcon(QString::fromLatin1(res::kMainFrameIcon)).pixmap(32, 32));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -15,73 +15,130 @@
 #include "CVMCodeView.h"
 #include "CVMStackView.h"
 #include "CVariablesView.h"
-#include "CommandIds.h"
 #include "Resources.h"
-#include "ToolbarIcons.h"
 #include "document/CTerminalDoc.h"
+#include "document/CommandIds.h"
 #include "editor/CKavroView.h"
 #include "platform/CDocTemplate.h"
 #include "platform/CMDIChildWnd.h"
+#include "platform/CQueuedCall.h"
 #include "platform/QtText.h"
+
+namespace {
+// The kinds of window on a program document, each with its template: what its windows show after
+// the document's title, and its view. The editor's comes first: it makes the documents, and its
+// file type is the one the file commands use.
+struct CProgramTemplateRow {
+    ProgramWindow kind;
+    const char* const& caption;
+    CScrollView* (*makeView)();
+};
+
+template <typename View>
+CScrollView* Make() {
+    return new View;
+}
+
+constexpr const char* kNoCaption = "";
+const CProgramTemplateRow kProgramTemplates[] = {
+    {ProgramWindow::Editor, kNoCaption, Make<CKavroView>},
+    {ProgramWindow::Code, res::kCodeViewCaption, Make<CVMCodeView>},
+    {ProgramWindow::Stack, res::kStackViewCaption, Make<CVMStackView>},
+    {ProgramWindow::Variables, res::kVariablesViewCaption, Make<CVariablesView>},
+    {ProgramWindow::Calls, res::kCallsViewCaption, Make<CCallsView>},
+};
+} // namespace
 
 CKavroApp::CKavroApp(QStringList files)
     : files(std::move(files)), pendingTerminal(std::make_unique<CTerminalDoc>()),
-      terminal(pendingTerminal.get()) {}
+      terminal(pendingTerminal.get()), poll(CQueuedCall::Make([this] {
+          if (CMainFrame* main = GetMainFrame())
+              main->PollPrograms();
+      })) {}
 
 CKavroApp::~CKavroApp() {
-    // Every program's machine goes before the terminal it prints into. An end as it should be:
-    // no text is left for recovery.
+    // Every program's machine goes before the terminal it prints into, and the workers with
+    // them. An end as it should be: no text is left for recovery.
     CloseAllDocuments();
     recovery.reset();
+    poll->Detach();
     delete GetMainWnd();
-}
-
-CKavroApp* CKavroApp::Get() {
-    return static_cast<CKavroApp*>(CWinApp::Get());
 }
 
 CMainFrame* CKavroApp::GetMainFrame() const {
     return static_cast<CMainFrame*>(GetMainWnd());
 }
 
-CDocTemplate* CKavroApp::GetTemplate(size_t index) const {
-    return index < GetTemplates().size() ? GetTemplates()[index].get() : nullptr;
+CDocTemplate* CKavroApp::GetTemplate(ProgramWindow kind) const {
+    return programTemplates[size_t(kind)];
+}
+
+QWidget* CKavroApp::GetBoxOwner() const {
+    return GetMainWnd();
+}
+
+CView* CKavroApp::GetActiveView() const {
+    return GetMainWnd() != nullptr ? GetMainWnd()->GetActiveView() : nullptr;
+}
+
+void CKavroApp::OpenWindow(CKavroDoc& doc, ProgramWindow kind) {
+    CDocTemplate* docTemplate = GetTemplate(kind);
+    if (docTemplate == nullptr)
+        return;
+    if (CMDIChildWnd* frame = docTemplate->CreateNewFrame(&doc))
+        docTemplate->InitialUpdateFrame(frame, &doc);
+}
+
+void CKavroApp::RequestPoll() {
+    poll->Request();
+}
+
+void CKavroApp::AddTemplates() {
+    // Every program document is kept for recovery from the start.
+    const auto program = [this] {
+        auto doc = std::make_unique<CKavroDoc>(*terminal, *this);
+        if (recovery != nullptr)
+            doc->AddListener(recovery.get());
+        return doc;
+    };
+    const QIcon programIcon(QString::fromLatin1(res::kProgramIcon));
+    for (const CProgramTemplateRow& row : kProgramTemplates) {
+        auto docTemplate = std::make_unique<CDocTemplate>(
+            res::kProgram, res::kProgramDocString,
+            CDocTemplate::Factories{program, [] { return new CChildFrame; }, row.makeView});
+        docTemplate->SetIcon(programIcon);
+        docTemplate->SetViewCaption(row.caption);
+        programTemplates[size_t(row.kind)] = docTemplate.get();
+        AddDocTemplate(std::move(docTemplate));
+    }
+    // The terminal's frame sends the program commands on to the program the terminal serves.
+    const auto servedProgram = [this]() -> CCmdTarget* {
+        return GetMainFrame() != nullptr ? GetMainFrame()->GetServedProgram() : nullptr;
+    };
+    auto docTemplate = std::make_unique<CDocTemplate>(
+        res::kTerminal, res::kTerminalDocString,
+        CDocTemplate::Factories{
+            [this]() -> std::unique_ptr<CDocument> { return std::move(pendingTerminal); },
+            [servedProgram] { return new CTerminalFrame(servedProgram); },
+            [] { return new CTerminalView; }});
+    docTemplate->SetIcon(QIcon(QString::fromLatin1(res::kTerminalIcon)));
+    terminalTemplate = docTemplate.get();
+    AddDocTemplate(std::move(docTemplate));
 }
 
 bool CKavroApp::InitInstance() {
     LoadQtTranslation(res::kQtTranslation);
     // The settings, and in them the recent files.
-    SetRegistryKey(res::kSettingsKey);
+    SetRegistryKey({res::kSettingsOrganisation, res::kSettingsApplication},
+                   {res::kEarlierSettingsOrganisation, res::kEarlierSettingsApplication});
     SetAppTitle(res::kAppTitle);
-    LoadStdProfileSettings(CRecentFileList::kMenuEntries);
+    LoadStdProfileSettings(res::kRecentFiles);
 
-    // The templates.
-    const auto program = [this] { return std::make_unique<CKavroDoc>(*terminal); };
-    const auto childFrame = [] { return new CChildFrame; };
-    const QIcon programIcon = WindowIcon(res::kProgram);
-    const auto addProgramTemplate = [&](std::function<CScrollView*()> view, const char* caption) {
-        auto docTemplate = std::make_unique<CDocTemplate>(
-            res::kProgram, res::kProgramDocString,
-            CDocTemplate::Factories{program, childFrame, std::move(view)});
-        docTemplate->SetIcon(programIcon);
-        docTemplate->SetViewCaption(caption);
-        AddDocTemplate(std::move(docTemplate));
-    };
-    addProgramTemplate([] { return new CKavroView; }, "");
-    addProgramTemplate([] { return new CVMCodeView; }, res::kCodeViewCaption);
-    addProgramTemplate([] { return new CVMStackView; }, res::kStackViewCaption);
-    auto terminalTemplate = std::make_unique<CDocTemplate>(
-        res::kTerminal, res::kTerminalDocString,
-        CDocTemplate::Factories{
-            [this]() -> std::unique_ptr<CDocument> { return std::move(pendingTerminal); },
-            [] { return new CTerminalFrame; }, [] { return new CTerminalView; }});
-    terminalTemplate->SetIcon(WindowIcon(res::kTerminal));
-    AddDocTemplate(std::move(terminalTemplate));
-    addProgramTemplate([] { return new CVariablesView; }, res::kVariablesViewCaption);
-    addProgramTemplate([] { return new CCallsView; }, res::kCallsViewCaption);
+    AddTemplates();
+    recovery = std::make_unique<CRecoveryKeeper>(*GetTemplate(ProgramWindow::Editor));
 
     // The main window.
-    auto* mainFrame = new CMainFrame;
+    auto* mainFrame = new CMainFrame(*this, *GetTemplate(ProgramWindow::Editor), *terminal);
     if (!mainFrame->Create()) {
         delete mainFrame;
         return false;
@@ -96,7 +153,7 @@ bool CKavroApp::InitInstance() {
     mainFrame->show();
 
     // The terminal, hidden until asked for, unless it showed at the end of the last run.
-    CDocument* terminalDoc = GetTemplate(kTerminalTemplate)->OpenDocumentFile(nullptr, false);
+    CDocument* terminalDoc = terminalTemplate->OpenDocumentFile(nullptr, false);
     if (terminalDoc == nullptr)
         return false;
     terminalDoc->SetTitle(res::kTerminalTitle);
@@ -108,9 +165,7 @@ bool CKavroApp::InitInstance() {
 }
 
 void CKavroApp::OfferRecoveredTexts() {
-    CDocTemplate* programs = GetTemplate(kSourceTemplate);
-    recovery = std::make_unique<CRecoveryKeeper>(*programs);
-    const std::vector<CDocument*> before = programs->GetDocuments();
+    const std::vector<CDocument*> before = GetTemplate(ProgramWindow::Editor)->GetDocuments();
     CDocument* fresh = files.isEmpty() && before.size() == 1 ? before.front() : nullptr;
     if (recovery->OfferLeftTexts(GetMainWnd()) > 0 && fresh != nullptr && IsDocumentAlive(fresh) &&
         !fresh->IsModified() && fresh->GetPathName().empty())
@@ -127,7 +182,7 @@ void CKavroApp::ShowTerminalBehind() {
 }
 
 const CCommandRow<CKavroApp> CKavroApp::kCommands[] = {
-    {CTerminalDoc::kClearTerminalCommand, &CKavroApp::OnClearTerminal, nullptr},
+    {cmd::kClearTerminal, &CKavroApp::OnClearTerminal, nullptr},
 };
 
 bool CKavroApp::OnCommand(int id) {
@@ -172,7 +227,7 @@ std::vector<std::string> CKavroApp::GetMenuList(int firstId) const {
 
 void CKavroApp::OpenExample(size_t index) {
     const std::vector<std::string> files = ExampleFiles();
-    CDocTemplate* source = GetTemplate(kSourceTemplate);
+    CDocTemplate* source = GetTemplate(ProgramWindow::Editor);
     if (index < files.size() && source != nullptr)
         source->OpenCopyOf(files[index]);
 }

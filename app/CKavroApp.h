@@ -1,33 +1,27 @@
-// The application: start-up, the four templates, the terminal that every program's machine
-// prints into, and the About box.
+// The application, the entry point of the IDE: start-up, the templates registered from their
+// table, the terminal that every program's machine prints into, the windows every program
+// document is given (CProgramWindows), the keeping of texts for recovery, and the About box.
 #pragma once
 
 #include <QStringList>
+#include <array>
 #include <memory>
 
+#include "CProgramWindows.h"
 #include "document/CCommandTable.h"
 #include "platform/CWinApp.h"
 
 class CDocTemplate;
 class CMainFrame;
+class CQueuedCall;
 class CRecoveryKeeper;
 class CTerminalDoc;
 
-class CKavroApp : public CWinApp {
+class CKavroApp : public CWinApp, public CProgramWindows {
 public:
-    // The templates, in the order they are registered.
-    static constexpr size_t kSourceTemplate = 0;
-    static constexpr size_t kCodeTemplate = 1;
-    static constexpr size_t kStackTemplate = 2;
-    static constexpr size_t kTerminalTemplate = 3;
-    static constexpr size_t kVariablesTemplate = 4;
-    static constexpr size_t kCallsTemplate = 5;
-
     // `files` are the command line's file names.
     explicit CKavroApp(QStringList files = {});
     ~CKavroApp() override;
-
-    static CKavroApp* Get();
 
     bool InitInstance() override;
     void OnAppAbout() override;
@@ -44,13 +38,23 @@ public:
     // machine is made before the terminal window is.
     CTerminalDoc& GetTerminal() const { return *terminal; }
     CMainFrame* GetMainFrame() const;
-    CDocTemplate* GetTemplate(size_t index) const;
+    // The template of a kind of window on a program document; null before start-up. The
+    // editor's makes the program documents.
+    CDocTemplate* GetTemplate(ProgramWindow kind) const;
+    CDocTemplate* GetTerminalTemplate() const { return terminalTemplate; }
     // Keeps the modified programs' texts against a crash; null before start-up and after the end.
     CRecoveryKeeper* GetRecoveryKeeper() const { return recovery.get(); }
+
+    // --- what the program documents need of the windows ---
+    QWidget* GetBoxOwner() const override;
+    CView* GetActiveView() const override;
+    void OpenWindow(CKavroDoc& doc, ProgramWindow kind) override;
+    void RequestPoll() override;
 
 private:
     static const CCommandRow<CKavroApp> kCommands[];
 
+    void AddTemplates();
     void OnClearTerminal();
     // Opens example `index` as a new untitled document: the installed file is never written.
     void OpenExample(size_t index);
@@ -64,5 +68,9 @@ private:
     // Owned here until the terminal template takes it at start-up.
     std::unique_ptr<CTerminalDoc> pendingTerminal;
     CTerminalDoc* terminal;
+    std::array<CDocTemplate*, 5> programTemplates{};
+    CDocTemplate* terminalTemplate = nullptr;
     std::unique_ptr<CRecoveryKeeper> recovery;
+    // The programs' workers ask for a poll through it, from their threads.
+    std::shared_ptr<CQueuedCall> poll;
 };

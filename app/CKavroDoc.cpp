@@ -2,63 +2,46 @@
 
 #include <sstream>
 
-#include "CKavroApp.h"
-#include "CMainFrame.h"
-#include "CRecoveryKeeper.h"
-#include "CommandIds.h"
 #include "Resources.h"
 #include "compiler/CompileText.h"
 #include "document/CArchive.h"
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "editor/CKavroView.h"
-#include "platform/CDocTemplate.h"
-#include "platform/CMDIChildWnd.h"
-#include "platform/CMDIFrameWnd.h"
 #include "platform/MessageBox.h"
 #include "vm/RunTimeReport.h"
 
 namespace {
 const char* const kCompileErrorCaption = "Ошибка компиляции"_cp;
 const char* const kNoTextToSave = "Окно с текстом программы закрыто: сохранять нечего."_cp;
-
-QWidget* MainWindow() {
-    CWinApp* app = CWinApp::Get();
-    return app != nullptr ? app->GetMainWnd() : nullptr;
-}
-
-// Starting and pausing are refused when the machine changed state under the command.
-template <typename Attempt>
-void ShowingRefusal(Attempt&& attempt) {
-    try {
-        attempt();
-    } catch (const ERunTime& refusal) {
-        ShowMessageBox(MainWindow(), refusal.message, res::kAppTitle, MsgIcon::Warning);
-    }
-}
 } // namespace
 
-CKavroDoc::CKavroDoc(CTerminalDoc& terminal) : terminalPort(terminal), machine(terminalPort) {
+// The machine and the terminal tell of their changes from the worker thread: the windows look.
+CKavroDoc::CKavroDoc(CTerminalDoc& terminal, CProgramWindows& windows)
+    : windows(windows), terminalPort(terminal, [&windows] { windows.RequestPoll(); }),
+      machine(terminalPort, [&windows] { windows.RequestPoll(); }) {
     text->AddListener(&breakpoints);
 }
 
 // The machine goes with the document: a waiting input is released and the worker joined. A
 // closing editor may keep the text a moment longer.
 CKavroDoc::~CKavroDoc() {
-    if (CKavroApp* app = CKavroApp::Get()) {
-        if (app->GetMainFrame() != nullptr)
-            app->GetMainFrame()->ForgetProgram(this);
-        if (app->GetRecoveryKeeper() != nullptr)
-            app->GetRecoveryKeeper()->Forget(this);
-    }
     ReleaseText();
 }
 
+template <typename Attempt>
+void CKavroDoc::ShowingRefusal(Attempt&& attempt) {
+    try {
+        attempt();
+    } catch (const ERunTime& refusal) {
+        ShowMessageBox(windows.GetBoxOwner(), refusal.message, res::kAppTitle, MsgIcon::Warning);
+    }
+}
+
 CKavroView* CKavroDoc::GetEditorView() const {
-    if (CWinApp* app = CWinApp::Get(); app != nullptr && app->GetMainWnd() != nullptr)
-        if (auto* active = dynamic_cast<CKavroView*>(app->GetMainWnd()->GetActiveView());
-            active != nullptr && active->GetDocument() == this)
-            return active;
+    if (auto* active = dynamic_cast<CKavroView*>(windows.GetActiveView());
+        active != nullptr && active->GetDocument() == this)
+        return active;
     for (CView* view : GetViews())
         if (auto* editor = dynamic_cast<CKavroView*>(view))
             return editor;
@@ -174,30 +157,24 @@ bool CKavroDoc::OnSaveDocument(const std::string& path) {
 
 // --- the poll --------------------------------------------------------------------------------
 
-void CKavroDoc::OnIdle() {
-    // A program that writes needs the terminal in sight, one that waits for a line its keys.
-    const bool wrote = terminalPort.TakeWrote();
-    const bool waits = terminalPort.TakeBeganWaiting();
-    if (CKavroApp* app = CKavroApp::Get(); app != nullptr && app->GetMainFrame() != nullptr) {
-        if (waits)
-            app->GetMainFrame()->BringTerminalForInput();
-        else if (wrote)
-            app->GetMainFrame()->ShowTerminalForOutput();
-    }
+CProgramNews CKavroDoc::Poll() {
+    CProgramNews news;
+    news.wrote = terminalPort.TakeWrote();
+    news.beganWaiting = terminalPort.TakeBeganWaiting();
     try {
         if (machine.Poll()) {
             UpdateAllViews(nullptr);
             if (machine.GetState() == VMState::Paused && machine.GetRestCount() != shownPause) {
                 shownPause = machine.GetRestCount();
-                if (CKavroApp* app = CKavroApp::Get(); app != nullptr && app->GetMainFrame())
-                    app->GetMainFrame()->ShowProgramPaused(this);
+                news.paused = true;
             }
         }
     } catch (const ERunTime& error) {
         stoppedByError = true;
         UpdateAllViews(nullptr);
-        ReportRunTimeError(error);
+        news.error = error;
     }
+    return news;
 }
 
 CKavroDoc::ProgramStatus CKavroDoc::GetStatus() const {
@@ -245,7 +222,7 @@ void CKavroDoc::ReportRunTimeError(const ERunTime& error) {
         CVirtualMachine::CViewLock lock(machine);
         failed = machine.GetCurrent();
     }
-    ShowMessageBox(MainWindow(), RunTimeReport(failed, error.message), kRunTimeErrorTitle,
+    ShowMessageBox(windows.GetBoxOwner(), RunTimeReport(failed, error.message), kRunTimeErrorTitle,
                    MsgIcon::Error);
     machine.Stop();
 }
@@ -254,17 +231,18 @@ void CKavroDoc::ReportRunTimeError(const ERunTime& error) {
 
 // Save and save as have no handler here: without the editor they are disabled, otherwise the
 // frame decides and saves.
+// Run, run to cursor and the steps differ only in their step mode; they are enabled as start is.
+const CKavroDoc::CStartCommand CKavroDoc::kStartCommands[] = {
+    {cmd::kRun, StepMode::Run},           {cmd::kRunToCursor, StepMode::RunToLine},
+    {cmd::kStepInto, StepMode::StepInto}, {cmd::kVmStep, StepMode::StepCommand},
+    {cmd::kStepOver, StepMode::StepOver}, {cmd::kStepOut, StepMode::StepOut},
+};
+
 const CCommandRow<CKavroDoc> CKavroDoc::kCommands[] = {
     {cmd::kCompile, &CKavroDoc::OnCompile, &CKavroDoc::OnUpdateHasText},
-    {cmd::kRun, &CKavroDoc::OnRun, &CKavroDoc::OnUpdateStart},
     {cmd::kRestart, &CKavroDoc::OnRestart, &CKavroDoc::OnUpdateStart},
-    {cmd::kRunToCursor, &CKavroDoc::OnRunToCursor, &CKavroDoc::OnUpdateStart},
-    {cmd::kStepInto, &CKavroDoc::OnStepInto, &CKavroDoc::OnUpdateStart},
-    {cmd::kVmStep, &CKavroDoc::OnVmStep, &CKavroDoc::OnUpdateStart},
     {cmd::kStop, &CKavroDoc::OnStop, &CKavroDoc::OnUpdateStop},
     {cmd::kPause, &CKavroDoc::OnPause, &CKavroDoc::OnUpdatePause},
-    {cmd::kStepOver, &CKavroDoc::OnStepOver, &CKavroDoc::OnUpdateStart},
-    {cmd::kStepOut, &CKavroDoc::OnStepOut, &CKavroDoc::OnUpdateStart},
     {cmd::kToggleBreakpoint, &CKavroDoc::OnToggleBreakpoint, &CKavroDoc::OnUpdateHasText},
     {cmd::kCodeWindow, &CKavroDoc::OnCodeWindow, nullptr},
     {cmd::kStackWindow, &CKavroDoc::OnStackWindow, nullptr},
@@ -274,11 +252,26 @@ const CCommandRow<CKavroDoc> CKavroDoc::kCommands[] = {
     {cmd::kFileSaveAs, nullptr, &CKavroDoc::OnUpdateHasText},
 };
 
+const CKavroDoc::CStartCommand* CKavroDoc::FindStartCommand(int id) {
+    for (const CStartCommand& start : kStartCommands)
+        if (start.id == id)
+            return &start;
+    return nullptr;
+}
+
 bool CKavroDoc::OnCommand(int id) {
+    if (const CStartCommand* start = FindStartCommand(id)) {
+        OnStart(start->mode);
+        return true;
+    }
     return OnCommandFrom(kCommands, *this, id);
 }
 
 bool CKavroDoc::OnUpdateCommand(CCmdUI& ui) {
+    if (FindStartCommand(ui.id) != nullptr) {
+        OnUpdateStart(ui);
+        return true;
+    }
     return OnUpdateCommandFrom(kCommands, *this, ui);
 }
 
@@ -310,10 +303,11 @@ void CKavroDoc::OnCompile() {
     Compile(true);
 }
 
-void CKavroDoc::OnRun() {
+void CKavroDoc::OnStart(StepMode mode) {
     if (!Compile(false))
         return;
-    StartMachine(StepMode::Run, -1);
+    // Compiling never closes the editor: it is still there.
+    StartMachine(mode, mode == StepMode::RunToLine ? GetEditorView()->GetCaretLine() + 1 : -1);
     UpdateAllViews(nullptr);
 }
 
@@ -322,33 +316,6 @@ void CKavroDoc::OnRestart() {
         return;
     machine.Stop();
     StartMachine(StepMode::Run, -1);
-}
-
-void CKavroDoc::OnRunToCursor() {
-    if (!Compile(false))
-        return;
-    // Compiling never closes the editor: it is still there.
-    StartMachine(StepMode::RunToLine, GetEditorView()->GetCaretLine() + 1);
-}
-
-void CKavroDoc::OnStepInto() {
-    if (Compile(false))
-        StartMachine(StepMode::StepInto, -1);
-}
-
-void CKavroDoc::OnVmStep() {
-    if (Compile(false))
-        StartMachine(StepMode::StepCommand, -1);
-}
-
-void CKavroDoc::OnStepOver() {
-    if (Compile(false))
-        StartMachine(StepMode::StepOver, -1);
-}
-
-void CKavroDoc::OnStepOut() {
-    if (Compile(false))
-        StartMachine(StepMode::StepOut, -1);
 }
 
 void CKavroDoc::OnToggleBreakpoint() {
@@ -367,26 +334,17 @@ void CKavroDoc::OnCodeWindow() {
     // Without its editor there is nothing to compile: the window shows the installed code.
     if (HasText() && !Compile(false))
         return;
-    OpenWindow(CKavroApp::kCodeTemplate);
+    windows.OpenWindow(*this, ProgramWindow::Code);
 }
 
 void CKavroDoc::OnStackWindow() {
-    OpenWindow(CKavroApp::kStackTemplate);
+    windows.OpenWindow(*this, ProgramWindow::Stack);
 }
 
 void CKavroDoc::OnVariablesWindow() {
-    OpenWindow(CKavroApp::kVariablesTemplate);
+    windows.OpenWindow(*this, ProgramWindow::Variables);
 }
 
 void CKavroDoc::OnCallsWindow() {
-    OpenWindow(CKavroApp::kCallsTemplate);
-}
-
-void CKavroDoc::OpenWindow(size_t templateIndex) {
-    CKavroApp* app = CKavroApp::Get();
-    CDocTemplate* docTemplate = app != nullptr ? app->GetTemplate(templateIndex) : nullptr;
-    if (docTemplate == nullptr)
-        return;
-    if (CMDIChildWnd* frame = docTemplate->CreateNewFrame(this))
-        docTemplate->InitialUpdateFrame(frame, this);
+    windows.OpenWindow(*this, ProgramWindow::Calls);
 }

@@ -1,11 +1,15 @@
 // The document of one source program: it owns the program's machine and its text, which every
 // editor window of it shows, and carries the commands of the program menu with their enabling.
-// The text goes when the last editor window closes; the machine's windows may stay.
+// The text goes when the last editor window closes; the machine's windows may stay. What it needs
+// of the windows around it comes through CProgramWindows; what its program did, it tells in what
+// its poll returns.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "CProgramWindows.h"
 #include "document/CBreakpoints.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
@@ -19,10 +23,20 @@
 class CKavroView;
 class CTerminalDoc;
 
+// What a poll of a program found, for the windows to show.
+struct CProgramNews {
+    bool wrote = false;        // it wrote since the last poll: the terminal shows
+    bool beganWaiting = false; // it began to wait for a line: the terminal takes the keys
+    bool paused = false;       // it came to a pause not shown before: its line comes into sight
+    // The run-time error that ended it, to report once the rest is shown (ReportRunTimeError).
+    std::optional<ERunTime> error;
+};
+
 class CKavroDoc : public CDocument, public CMachineOwner, public CTextOwner {
 public:
-    // The machine prints into and reads from `terminal`.
-    explicit CKavroDoc(CTerminalDoc& terminal);
+    // The machine prints into and reads from `terminal`; `windows` are the windows around the
+    // document, which outlive it.
+    CKavroDoc(CTerminalDoc& terminal, CProgramWindows& windows);
     ~CKavroDoc() override;
 
     const CVirtualMachine& GetMachine() const override { return machine; }
@@ -49,8 +63,11 @@ public:
     // was saved. False when the bytes are no text in that format.
     bool RestoreText(std::string_view bytes, CSourceFormat format);
     bool OnSaveDocument(const std::string& path) override;
-    // The poll: views follow the machine's changes; a run-time error is reported.
-    void OnIdle() override;
+    // The poll, when the machine or the terminal said that something changed: the views follow
+    // the machine's changes, and the news tell the windows the rest.
+    CProgramNews Poll();
+    // The report "Ошибка исполнения" of an error a poll found; the machine stops after it.
+    void ReportRunTimeError(const ERunTime& error);
     // The text lives in the editors together: the last of them holds it.
     bool HoldsDataIn(const CView* view) const override;
     void OnViewRemoved() override;
@@ -82,18 +99,21 @@ public:
     void ChooseFrame(int frame);
 
 private:
+    // A command that starts the machine: the step mode it starts in.
+    struct CStartCommand {
+        int id;
+        StepMode mode;
+    };
+    static const CStartCommand kStartCommands[];
     static const CCommandRow<CKavroDoc> kCommands[];
 
+    static const CStartCommand* FindStartCommand(int id);
+    // Compiles if needed and starts in `mode`: run to cursor to the caret's line.
+    void OnStart(StepMode mode);
     void OnCompile();
-    void OnRun();
     void OnRestart();
-    void OnRunToCursor();
-    void OnStepInto();
-    void OnVmStep();
     void OnStop();
     void OnPause();
-    void OnStepOver();
-    void OnStepOut();
     void OnToggleBreakpoint();
     void OnCodeWindow();
     void OnStackWindow();
@@ -107,12 +127,14 @@ private:
     void OnUpdatePause(CCmdUI& ui) const;
     // Start, or its refusal shown when the machine changed state under the command.
     void StartMachine(StepMode mode, int32_t line);
-    void ReportRunTimeError(const ERunTime& error);
-    void OpenWindow(size_t templateIndex);
+    // Starting and pausing are refused when the machine changed state under the command.
+    template <typename Attempt>
+    void ShowingRefusal(Attempt&& attempt);
 
     bool HasEditor() const;
     void ReleaseText();
 
+    CProgramWindows& windows;
     // Before the machine, which writes and reads through it.
     CProgramTerminal terminalPort;
     CVirtualMachine machine;

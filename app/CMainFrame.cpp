@@ -2,13 +2,12 @@
 
 #include <QSettings>
 
-#include "CKavroApp.h"
 #include "CKavroDoc.h"
 #include "CTerminalFrame.h"
-#include "CommandIds.h"
 #include "Resources.h"
-#include "ToolbarIcons.h"
 #include "document/CDocument.h"
+#include "document/CTerminalDoc.h"
+#include "document/CommandIds.h"
 #include "editor/CKavroView.h"
 #include "help/WinHelp.h"
 #include "platform/CDocTemplate.h"
@@ -20,36 +19,54 @@ namespace {
 const QString kTerminalShownKey = QStringLiteral("Settings/TerminalShown");
 } // namespace
 
-CMainFrame::CMainFrame() : CMDIFrameWnd(res::kResources, res::kMainFrame) {
+CMainFrame::CMainFrame(CWinApp& app, CDocTemplate& programs, CTerminalDoc& terminal)
+    : CMDIFrameWnd(app, res::kResources, res::kMainFrame), programs(programs), terminal(terminal) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(ToQt(res::kAppTitle));
-    setWindowIcon(WindowIcon(res::kMainFrame));
+    setWindowIcon(QIcon(QString::fromLatin1(res::kMainFrameIcon)));
     resize(900, 650);
 }
 
+CMainFrame::~CMainFrame() {
+    SetLastProgram(nullptr);
+}
+
 bool CMainFrame::Create() {
-    if (!CreateToolBar(ToolbarIcon))
-        return false;
-    if (!CreateStatusBar(res::kIdleMessage, res::kIndicators))
+    if (!CreateToolBar() || !CreateStatusBar(res::kIdleMessage))
         return false;
     CreateStatusPanes();
     setDockNestingEnabled(true);
-    return SetTimer(kPollTimer, 1) == kPollTimer;
+    return true;
 }
 
-void CMainFrame::OnTimer(int id) {
-    (void)id; // every tick, whatever its id
-    CKavroApp* app = CKavroApp::Get();
-    if (app == nullptr)
-        return;
-    if (CDocTemplate* source = app->GetTemplate(CKavroApp::kSourceTemplate))
-        for (CDocument* doc : source->GetDocuments())
-            if (source->OwnsDocument(doc))
-                doc->OnIdle();
+void CMainFrame::OnIdleUpdate() {
+    CMDIFrameWnd::OnIdleUpdate();
     UpdateStatusPanes();
 }
 
-// --- the program the shell works on ----------------------------------------------------------
+// --- the programs ----------------------------------------------------------------------------
+
+void CMainFrame::PollPrograms() {
+    for (CDocument* doc : programs.GetDocuments()) {
+        // A report's box lets events in: a program may have gone meanwhile.
+        if (!programs.OwnsDocument(doc))
+            continue;
+        if (auto* program = dynamic_cast<CKavroDoc*>(doc))
+            ShowNews(*program, program->Poll());
+    }
+}
+
+void CMainFrame::ShowNews(CKavroDoc& program, const CProgramNews& news) {
+    // A program that writes needs the terminal in sight, one that waits for a line its keys.
+    if (news.beganWaiting)
+        BringTerminalForInput();
+    else if (news.wrote)
+        ShowTerminalForOutput();
+    if (news.paused)
+        ShowProgramPaused(&program);
+    if (news.error)
+        program.ReportRunTimeError(*news.error);
+}
 
 CKavroDoc* CMainFrame::GetActiveProgram() const {
     if (auto* program = dynamic_cast<CKavroDoc*>(GetActiveDocument()))
@@ -59,13 +76,9 @@ CKavroDoc* CMainFrame::GetActiveProgram() const {
 }
 
 CKavroDoc* CMainFrame::GetServedProgram() const {
-    CKavroApp* app = CKavroApp::Get();
-    CDocTemplate* source = app != nullptr ? app->GetTemplate(CKavroApp::kSourceTemplate) : nullptr;
-    if (source == nullptr)
-        return nullptr;
     CKavroDoc* waiting = nullptr;
     uint64_t longest = 0;
-    for (CDocument* doc : source->GetDocuments()) {
+    for (CDocument* doc : programs.GetDocuments()) {
         auto* program = dynamic_cast<CKavroDoc*>(doc);
         // A stopped program's worker may still be on its way out of the wait.
         if (program == nullptr || program->GetStatus() != CKavroDoc::ProgramStatus::WaitingForInput)
@@ -79,15 +92,25 @@ CKavroDoc* CMainFrame::GetServedProgram() const {
     return waiting != nullptr ? waiting : lastProgram;
 }
 
-void CMainFrame::ForgetProgram(const CKavroDoc* doc) {
-    if (lastProgram == doc)
-        lastProgram = nullptr;
+void CMainFrame::OnDocumentClosing(CDocument& doc) {
+    if (lastProgram != nullptr && static_cast<CDocument*>(lastProgram) == &doc)
+        lastProgram = nullptr; // it no longer listens to the document, which goes
+}
+
+void CMainFrame::SetLastProgram(CKavroDoc* program) {
+    if (program == lastProgram)
+        return;
+    if (lastProgram != nullptr)
+        lastProgram->RemoveListener(this);
+    lastProgram = program;
+    if (lastProgram != nullptr)
+        lastProgram->AddListener(this);
 }
 
 void CMainFrame::OnChildActivated(CMDIChildWnd* frame) {
     CMDIFrameWnd::OnChildActivated(frame);
     if (auto* program = dynamic_cast<CKavroDoc*>(GetActiveDocument()))
-        lastProgram = program;
+        SetLastProgram(program);
 }
 
 void CMainFrame::ShowTerminalForOutput() {
@@ -149,15 +172,9 @@ void CMainFrame::UpdateStatusPanes() {
 }
 
 CMDIChildWnd* CMainFrame::GetTerminalFrame() const {
-    CKavroApp* app = CKavroApp::Get();
-    CDocTemplate* terminalTemplate =
-        app != nullptr ? app->GetTemplate(CKavroApp::kTerminalTemplate) : nullptr;
-    if (terminalTemplate == nullptr)
+    if (terminal.GetViews().empty())
         return nullptr;
-    const auto docs = terminalTemplate->GetDocuments();
-    if (docs.empty() || docs.front()->GetViews().empty())
-        return nullptr;
-    auto* view = dynamic_cast<CScrollView*>(docs.front()->GetViews().front());
+    auto* view = dynamic_cast<CScrollView*>(terminal.GetViews().front());
     return view != nullptr ? view->GetParentFrame() : nullptr;
 }
 

@@ -63,6 +63,7 @@ int CRecoveryKeeper::OfferLeftTexts(QWidget* owner) {
             else
                 store.Remove(left[i].entry);
     }
+    keeping = true;
     timer.start(kLookMs);
     return restored;
 }
@@ -78,7 +79,7 @@ bool CRecoveryKeeper::Restore(const CRecoveryStore::CLeftText& left) {
     if (doc == nullptr)
         return false;
     if (!doc->RestoreText(text->bytes, text->format)) {
-        CWinApp::Get()->CloseDocument(doc);
+        programs.GetApp()->CloseDocument(doc);
         return false;
     }
     if (text->path.empty()) {
@@ -87,7 +88,7 @@ bool CRecoveryKeeper::Restore(const CRecoveryStore::CLeftText& left) {
         doc->SetPathName(text->path);
         doc->SetTitle(FileTitle(text->path));
     }
-    CWinApp::Get()->UpdateFrameTitles(doc);
+    programs.GetApp()->UpdateFrameTitles(doc);
     CKept& entry = kept[doc];
     entry.entry = left.entry;
     entry.revision = doc->GetSharedText()->GetBuffer().GetRevision();
@@ -112,6 +113,9 @@ void CRecoveryKeeper::Look(Clock::time_point now) {
         }
         Keep(*doc, at->second, now);
     }
+    // Nothing to keep: the next modification wakes it.
+    if (kept.empty())
+        timer.stop();
 }
 
 void CRecoveryKeeper::Keep(const CKavroDoc& doc, CKept& entry, Clock::time_point now) {
@@ -127,6 +131,16 @@ void CRecoveryKeeper::Keep(const CKavroDoc& doc, CKept& entry, Clock::time_point
                               doc.GetSourceFormat()};
     if (store.Write(entry.entry, text))
         entry.schedule.Changed(now); // tried again after a pause, not at every look
+}
+
+void CRecoveryKeeper::OnDocumentModified(CDocument& doc) {
+    (void)doc;
+    if (keeping && !timer.isActive())
+        timer.start(kLookMs);
+}
+
+void CRecoveryKeeper::OnDocumentClosing(CDocument& doc) {
+    Forget(dynamic_cast<const CKavroDoc*>(&doc));
 }
 
 void CRecoveryKeeper::Forget(const CKavroDoc* doc) {

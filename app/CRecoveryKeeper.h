@@ -3,7 +3,9 @@
 // and goes once the program is saved, back to its saved text, or closed. At start-up the texts
 // that IDEs no longer running left are offered back, all in one dialog (CRecoveryOfferDlg.h).
 // When the store cannot keep anything (its folder is another user's, say), the user is told once,
-// in a box, and the status bar says so while the IDE runs.
+// in a box, and the status bar says so while the IDE runs. The keeper listens to every program
+// document: it is told when one is modified and when one closes, and looks at the programs only
+// while it has something to keep.
 #pragma once
 
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CDocument.h"
 #include "document/CRecoverySchedule.h"
 #include "document/CRecoveryStore.h"
 
@@ -19,7 +22,7 @@ class CDocTemplate;
 class CKavroDoc;
 class QWidget;
 
-class CRecoveryKeeper {
+class CRecoveryKeeper : public CDocumentListener {
 public:
     using Clock = CRecoverySchedule::Clock;
     // How often the programs are looked at: well below the schedule's pause.
@@ -37,6 +40,10 @@ public:
     void Look(Clock::time_point now);
     // The document goes, and its text with it.
     void Forget(const CKavroDoc* doc);
+    // A program was modified: the looking goes on (once the keeping has begun) until its text is
+    // kept and gone again.
+    void OnDocumentModified(CDocument& doc) override;
+    void OnDocumentClosing(CDocument& doc) override;
 
     const CRecoveryStore& GetStore() const { return store; }
 
@@ -59,4 +66,5 @@ private:
     CRecoveryStore store;
     std::map<const CKavroDoc*, CKept> kept;
     QTimer timer;
+    bool keeping = false; // since the left texts were offered
 };

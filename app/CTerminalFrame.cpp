@@ -2,11 +2,11 @@
 
 #include <QCloseEvent>
 
-#include "CKavroApp.h"
-#include "CKavroDoc.h"
-#include "CMainFrame.h"
 #include "platform/CMDIFrameWnd.h"
 #include "platform/CWinApp.h"
+
+CTerminalFrame::CTerminalFrame(std::function<CCmdTarget*()> servedProgram)
+    : servedProgram(std::move(servedProgram)) {}
 
 void CTerminalFrame::HideAndActivateBelow(CMDIFrameWnd& main) {
     CMDIChildWnd* below = main.GetNextWindowBelow(this);
@@ -15,31 +15,22 @@ void CTerminalFrame::HideAndActivateBelow(CMDIFrameWnd& main) {
         below->ActivateFrame();
 }
 
-namespace {
-CKavroDoc* ServedProgram() {
-    CKavroApp* app = CKavroApp::Get();
-    return app != nullptr && app->GetMainFrame() != nullptr
-               ? app->GetMainFrame()->GetServedProgram()
-               : nullptr;
-}
-} // namespace
-
 bool CTerminalFrame::OnCommand(int id) {
     if (CMDIChildWnd::OnCommand(id))
         return true;
-    CKavroDoc* program = ServedProgram();
+    CCmdTarget* program = servedProgram();
     return program != nullptr && program->OnCommand(id);
 }
 
 bool CTerminalFrame::OnUpdateCommand(CCmdUI& ui) {
     if (CMDIChildWnd::OnUpdateCommand(ui))
         return true;
-    CKavroDoc* program = ServedProgram();
+    CCmdTarget* program = servedProgram();
     return program != nullptr && program->OnUpdateCommand(ui);
 }
 
 void CTerminalFrame::closeEvent(QCloseEvent* event) {
-    CWinApp* app = CWinApp::Get();
+    CWinApp* app = GetApp();
     if (app == nullptr || app->IsClosingAll() || app->GetMainWnd() == nullptr) {
         CMDIChildWnd::closeEvent(event); // the application is closing its windows
         return;

@@ -2,13 +2,17 @@
 // application; the program commands given in it act on the program it serves.
 #pragma once
 
+#include <functional>
+
 #include "platform/CMDIChildWnd.h"
 
-class CKavroDoc;
 class CMDIFrameWnd;
 
 class CTerminalFrame : public CMDIChildWnd {
 public:
+    // `servedProgram` gives the program the terminal serves, null for none.
+    explicit CTerminalFrame(std::function<CCmdTarget*()> servedProgram);
+
     // Hides the window and activates the one below it in `main`, if any.
     void HideAndActivateBelow(CMDIFrameWnd& main);
 
@@ -19,4 +23,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<CCmdTarget*()> servedProgram;
 };

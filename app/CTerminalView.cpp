@@ -1,14 +1,13 @@
 #include "CTerminalView.h"
 
-#include <QMetaObject>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "platform/CClipboard.h"
+#include "platform/CQueuedCall.h"
 #include "platform/FixedFont.h"
 
 namespace {
@@ -21,28 +20,8 @@ int ClampedCoordinate(int64_t value) {
 }
 } // namespace
 
-// Carries the worker's update requests to the view; the view's end detaches it, so a request
-// arriving afterwards goes nowhere.
-class CTerminalView::CPoster {
-public:
-    explicit CPoster(CTerminalView* view) : view(view) {}
-    void Post() {
-        std::lock_guard guard(mutex);
-        if (view != nullptr)
-            QMetaObject::invokeMethod(
-                view, [v = view] { v->OnOutputUpdate(); }, Qt::QueuedConnection);
-    }
-    void Detach() {
-        std::lock_guard guard(mutex);
-        view = nullptr;
-    }
-
-private:
-    std::mutex mutex;
-    CTerminalView* view;
-};
-
-CTerminalView::CTerminalView() : poster(std::make_shared<CPoster>(this)) {
+// The view's end detaches the worker's update requests, so one arriving afterwards goes nowhere.
+CTerminalView::CTerminalView() : poster(CQueuedCall::Make([this] { OnOutputUpdate(); })) {
     SetEraseBackground(false);
     m_font = CreateFixedPitchFont(QStringLiteral("fixedsys"), 0);
     m_tm = GetFontMetrics(m_font);
@@ -61,7 +40,7 @@ CTerminalDoc* CTerminalView::GetTerminalDoc() const {
 void CTerminalView::OnInitialUpdate() {
     // The hook first: output arriving while the first update measures is sure to come after it.
     if (CTerminalDoc* doc = GetTerminalDoc())
-        doc->SetOutputHook([p = poster] { p->Post(); });
+        doc->SetOutputHook([p = poster] { p->Request(); });
     CScrollView::OnInitialUpdate();
 }
 

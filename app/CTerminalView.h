@@ -13,6 +13,7 @@
 #include "platform/CDC.h"
 #include "platform/CScrollView.h"
 
+class CQueuedCall;
 class CTerminalDoc;
 
 class CTerminalView : public CScrollView {
@@ -52,7 +53,6 @@ protected:
     void OnKillFocus() override;
 
 private:
-    class CPoster;
     // A place in the text that outlives the dropping of old lines: the line counts every line
     // the history ever held.
     struct CPlace {
@@ -78,7 +78,7 @@ private:
 
     TextMetrics m_tm;
     QFont m_font;
-    std::shared_ptr<CPoster> poster;
+    std::shared_ptr<CQueuedCall> poster;
     // The text's extent when it was last sized: output changes only the last line and adds lines
     // after it, unless the oldest text went meanwhile.
     CTerminalHistory::CExtent shown;

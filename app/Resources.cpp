@@ -4,8 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "CommandIds.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "text/Cp1251.h"
 
 namespace res {
@@ -31,16 +30,21 @@ inline constexpr auto kMenuText = [] {
     return out;
 }();
 
+// An icon's name, as the command table gives it, as the path of its SVG file in the resource.
+#define KAVRO_ICON_PATH(icon) (icon[0] != '\0' ? ":/icons/" icon ".svg" : nullptr)
+
 constexpr CCommandDef kCommands[] = {
-#define KAVRO_COMMAND(id, menuText, key, prompt)                                                   \
-    {id, NoneIfEmpty(kMenuText<menuText, key>.data()), NoneIfEmpty(prompt##_cp)},
+#define KAVRO_COMMAND(id, menuText, key, icon, prompt)                                             \
+    {id, NoneIfEmpty(kMenuText<menuText, key>.data()), NoneIfEmpty(prompt##_cp),                   \
+     KAVRO_ICON_PATH(icon)},
 #include "Commands.def"
 #undef KAVRO_COMMAND
 };
+#undef KAVRO_ICON_PATH
 
 // The keys the menu items show, in the order of the commands; empty where an item shows none.
 constexpr CAccelDef kMenuKeys[] = {
-#define KAVRO_COMMAND(id, menuText, key, prompt) {key, id},
+#define KAVRO_COMMAND(id, menuText, key, icon, prompt) {key, id},
 #include "Commands.def"
 #undef KAVRO_COMMAND
 };
@@ -52,15 +56,16 @@ constexpr M Popup(const char* text) { return {M::Popup, 0, text}; }
 constexpr M RightPopup(const char* text) { return {M::RightPopup, 0, text}; }
 constexpr M WindowPopup(const char* text) { return {M::WindowPopup, 0, text}; }
 constexpr M ListPopup(const char* text, int first) { return {M::ListPopup, first, text}; }
+constexpr M kRecentFileList{M::RecentFiles, cmd::kFileMru1};
 constexpr M kSeparator{M::Separator};
 constexpr M kEnd{M::End};
 
 // Shown while no document window supplies a menu.
-constexpr CMenuItemDef kMenu128[] = {
+constexpr CMenuItemDef kMainMenu[] = {
     Popup("&Файл"_cp),
         Item(cmd::kFileNew), Item(cmd::kFileOpen), ListPopup("Пр&имеры"_cp, cmd::kExample1),
         kSeparator,
-        Item(cmd::kFileMru1), kSeparator,
+        kRecentFileList, kSeparator,
         Item(cmd::kAppExit),
     kEnd,
     Popup("&Вид"_cp),
@@ -72,13 +77,13 @@ constexpr CMenuItemDef kMenu128[] = {
 };
 
 // Shown while a program window is active.
-constexpr CMenuItemDef kMenu129[] = {
+constexpr CMenuItemDef kProgramMenu[] = {
     Popup("&Файл"_cp),
         Item(cmd::kFileNew), Item(cmd::kFileOpen), ListPopup("Пр&имеры"_cp, cmd::kExample1),
         Item(cmd::kFileClose), Item(cmd::kFileSave),
         Item(cmd::kFileSaveAs), kSeparator,
         Item(cmd::kFilePrint), Item(cmd::kFilePrintPreview), kSeparator,
-        Item(cmd::kFileMru1), kSeparator,
+        kRecentFileList, kSeparator,
         Item(cmd::kAppExit),
     kEnd,
     Popup("&Правка"_cp),
@@ -113,10 +118,10 @@ constexpr CMenuItemDef kMenu129[] = {
     kEnd,
 };
 
-constexpr CMenuDef kMenus[] = {{kMainFrame, kMenu128}, {kProgram, kMenu129}};
+constexpr CMenuDef kMenus[] = {{kMainFrame, kMainMenu}, {kProgram, kProgramMenu}};
 
 // 0 is a separator.
-constexpr int kToolbar128[] = {
+constexpr int kToolbar[] = {
     cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, 0,
     cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, 0,
     cmd::kTerminal, cmd::kRestart, cmd::kRun, cmd::kCompile, cmd::kStepOver, cmd::kStepInto,
@@ -144,17 +149,33 @@ constexpr bool HasKey(const CAccelDef& accel) {
 }
 
 // The accelerator table: the menus' keys, then the others.
-constexpr auto kAccelerators128 = [] {
+constexpr auto kAccelerators = [] {
     std::array<CAccelDef, std::ranges::count_if(kMenuKeys, HasKey) + std::size(kMoreKeys)> all{};
     auto end = std::ranges::copy_if(kMenuKeys, all.begin(), HasKey).out;
     std::ranges::copy(kMoreKeys, end);
     return all;
 }();
+
+// The key-state indicators, left to right.
+constexpr CIndicatorDef kIndicators[] = {
+    {CIndicatorDef::CapsLock, "CAP"},
+    {CIndicatorDef::NumLock, "NUM"},
+    {CIndicatorDef::ScrollLock, "SCRL"},
+};
+
+// Every toolbar button has its picture, and every picture its button.
+constexpr bool ToolbarAndPicturesAgree() {
+    for (const CCommandDef& def : kCommands)
+        if ((std::ranges::find(kToolbar, def.id) != std::end(kToolbar)) != (def.icon != nullptr))
+            return false;
+    return true;
+}
+static_assert(ToolbarAndPicturesAgree(), "a toolbar button without a picture, or the reverse");
 } // namespace
 
-const CResources kResources{kCommands, kMenus, {kMainFrame, kToolbar128}, kAccelerators128};
-
-const char* const kIndicators[3] = {"CAP", "NUM", "SCRL"};
+const CResources kResources{
+    kCommands, kMenus, {kMainFrame, kToolbar}, kAccelerators, kIndicators, "(пусто)"_cp,
+};
 
 const char* const kAppTitle = "Kavro";
 const char* const kIdleMessage = "Готово"_cp;
@@ -168,7 +189,6 @@ const char* const kVariablesViewCaption = "Переменные"_cp;
 const char* const kCallsViewCaption = "Вызовы"_cp;
 const char* const kAboutCaption = "О программе"_cp;
 const char* const kAboutText = "Kavro Версия 1.0 (бета)"_cp;
-const char* const kSettingsKey = "Local AppWizard-Generated Applications";
 const char* const kQtTranslation = "qtbase_ru";
 const char* const kProgramStatusTexts[5] = {
     "Остановлена"_cp,              // Stopped

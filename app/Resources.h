@@ -1,17 +1,24 @@
-// The program's resources: the command table, the menus, the toolbar, the accelerator table and
-// the strings, all Windows-1251.
+// The program's resources: the command table, the menus, the toolbar, the accelerator table, the
+// status bar's indicators, the pictures and the strings, all Windows-1251. Each resource is named
+// by what it is for; the numbers are the resource numbers the shell has always given them.
 #pragma once
 
 #include "document/CResources.h"
 
 namespace res {
 inline constexpr int kMainFrame = 128; // main window: menu, toolbar, keys, icon, title
-inline constexpr int kProgram = 129;   // the three program templates: menu, icon, document string
+inline constexpr int kProgram = 129;   // the program templates: menu, icon, document string
 inline constexpr int kTerminal = 131;  // the terminal template: icon, document string
 inline constexpr int kAboutDialog = 100;
 
 extern const CResources kResources;
-extern const char* const kIndicators[3];
+// How many files the recent-file list of the File menu holds.
+inline constexpr int kRecentFiles = 4;
+
+// The windows' pictures, Qt resource paths (the SVG files of app/icons/).
+inline constexpr const char* kMainFrameIcon = ":/kavro.svg";
+inline constexpr const char* kProgramIcon = ":/icons/program-window.svg";
+inline constexpr const char* kTerminalIcon = ":/icons/terminal-window.svg";
 
 extern const char* const kAppTitle;          // string 57344, and the main window's title (128)
 extern const char* const kIdleMessage;       // string 57345
@@ -25,7 +32,13 @@ extern const char* const kVariablesViewCaption;
 extern const char* const kCallsViewCaption;
 extern const char* const kAboutCaption;
 extern const char* const kAboutText;
-extern const char* const kSettingsKey;
+// The settings' organisation and application, which make their file kavro/kavro.conf in the XDG
+// place, and those an earlier version kept them under.
+inline constexpr const char* kSettingsOrganisation = "kavro";
+inline constexpr const char* kSettingsApplication = "kavro";
+inline constexpr const char* kEarlierSettingsOrganisation =
+    "Local AppWizard-Generated Applications";
+inline constexpr const char* kEarlierSettingsApplication = "Kavro";
 // The status bar's panes: the active program's state, by CKavroDoc::ProgramStatus (a paused
 // program's line follows its text), and the editor's caret (its line, then its column); each pane
 // as wide as its widest text.

@@ -9,9 +9,8 @@
 #include "app/CKavroDoc.h"
 #include "app/CMainFrame.h"
 #include "app/CTerminalView.h"
-#include "app/CommandIds.h"
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "editor/CKavroView.h"
 #include "gui/GuiTestSupport.h"
 #include "platform/CDocTemplate.h"
@@ -45,8 +44,8 @@ struct CIde {
         main->resize(1200, 900);
         main->ExecuteCommand(cmd::kTerminal); // the terminal shows the flood beside the editor
         main->ExecuteCommand(cmd::kWindowTile);
-        doc = static_cast<CKavroDoc*>(
-            app->GetTemplate(CKavroApp::kSourceTemplate)->GetDocuments().back());
+        doc =
+            static_cast<CKavroDoc*>(app->GetTemplate(ProgramWindow::Editor)->GetDocuments().back());
         doc->GetEditorView()->GetParentFrame()->ActivateFrame();
         QApplication::processEvents();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "CArchive.h"
 #include "CView.h"
@@ -77,6 +78,29 @@ void CDocument::RemoveView(CView* view) {
         view->document = nullptr;
     if (had)
         OnViewRemoved();
+}
+
+void CDocument::SetModifiedFlag(bool on) {
+    const bool turnedOn = on && !modified;
+    modified = on;
+    if (turnedOn)
+        for (CDocumentListener* listener : std::vector(listeners))
+            listener->OnDocumentModified(*this);
+}
+
+void CDocument::AddListener(CDocumentListener* listener) {
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+void CDocument::RemoveListener(CDocumentListener* listener) {
+    std::erase(listeners, listener);
+}
+
+void CDocument::NotifyClosing() {
+    // Once: a listener told is no longer one.
+    for (CDocumentListener* listener : std::exchange(listeners, {}))
+        listener->OnDocumentClosing(*this);
 }
 
 void CDocument::UpdateAllViews(CView* sender, long hint) {

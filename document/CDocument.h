@@ -8,7 +8,21 @@
 #include "CCmdTarget.h"
 
 class CArchive;
+class CDocument;
 class CView;
+
+// Told of what happens to a document it listens to: the shell's frame and the recovery keeper
+// learn that a program was changed or goes, without the document knowing them.
+class CDocumentListener {
+public:
+    // The modified flag went on.
+    virtual void OnDocumentModified(CDocument& doc) { (void)doc; }
+    // The document closes: it is still whole, and goes right after.
+    virtual void OnDocumentClosing(CDocument& doc) = 0;
+
+protected:
+    ~CDocumentListener() = default;
+};
 
 class CDocument : public CCmdTarget {
 public:
@@ -30,8 +44,6 @@ public:
     virtual void OnCloseDocument() {}
     virtual void DeleteContents() {}
     virtual void Serialize(CArchive& archive);
-    // Called for every document whenever the application becomes idle.
-    virtual void OnIdle() {}
     // Whether the document's data lives in `view`, so that closing it while other views stay
     // open offers to save first.
     virtual bool HoldsDataIn(const CView* view) const {
@@ -48,13 +60,21 @@ public:
     // Tells every view but `sender` through its OnUpdate; returns after all were told.
     void UpdateAllViews(CView* sender, long hint = 0);
 
-    void SetModifiedFlag(bool modified = true) { this->modified = modified; }
+    // Turning it on tells the listeners.
+    void SetModifiedFlag(bool modified = true);
     bool IsModified() const { return modified; }
     // The title is Windows-1251 text; the path is a file-system path.
     void SetTitle(const std::string& title) { this->title = title; }
     const std::string& GetTitle() const { return title; }
     void SetPathName(const std::string& path) { pathName = path; }
     const std::string& GetPathName() const { return pathName; }
+    // A listener is told until it is removed or the document closes; it must outlive neither.
+    void AddListener(CDocumentListener* listener);
+    void RemoveListener(CDocumentListener* listener);
+    // Tells the listeners that the document closes; the platform calls it once, just before it
+    // destroys the document.
+    void NotifyClosing();
+
     // Why the last open or save failed, in Windows-1251, for the message the platform shows.
     const std::string& GetLastFileError() const { return lastFileError; }
 
@@ -63,6 +83,7 @@ protected:
 
 private:
     std::vector<CView*> views;
+    std::vector<CDocumentListener*> listeners;
     std::string title;
     std::string pathName;
     bool modified = false;

@@ -6,22 +6,26 @@ std::atomic<uint64_t> waitsBegun{0};
 
 void CProgramTerminal::AppendOutput(std::string_view text) {
     terminal.AppendOutput(text);
-    wrote.store(true);
+    Wrote();
 }
 
 void CProgramTerminal::NewOutputLine() {
     terminal.NewOutputLine();
-    wrote.store(true);
+    Wrote();
 }
 
 std::string CProgramTerminal::WaitForInputLine(std::stop_token release) {
     // However the wait ends, by a line, a release or an error, it is over.
     struct CWaitEnd {
-        std::atomic<uint64_t>& order;
-        ~CWaitEnd() { order.store(0); }
+        CProgramTerminal& port;
+        ~CWaitEnd() {
+            port.waitOrder.store(0);
+            port.Tell();
+        }
     };
     waitOrder.store(++waitsBegun);
     beganWaiting.store(true);
-    const CWaitEnd end{waitOrder};
+    Tell();
+    const CWaitEnd end{*this};
     return terminal.WaitForInputLine(std::move(release));
 }

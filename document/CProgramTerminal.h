@@ -6,12 +6,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "vm/CTerminalInterface.h"
 
 class CProgramTerminal : public CTerminalInterface {
 public:
-    explicit CProgramTerminal(CTerminalInterface& terminal) : terminal(terminal) {}
+    // `onNews`, when given, is called on the worker thread after the program wrote (the first
+    // time since TakeWrote), began to wait or stopped waiting: the shell looks then, instead of
+    // polling.
+    explicit CProgramTerminal(CTerminalInterface& terminal, std::function<void()> onNews = {})
+        : terminal(terminal), onNews(std::move(onNews)) {}
 
     // --- the machine's worker thread ---
     void AppendOutput(std::string_view text) override;
@@ -28,7 +34,18 @@ public:
     bool TakeBeganWaiting() { return beganWaiting.exchange(false); }
 
 private:
+    void Tell() const {
+        if (onNews)
+            onNews();
+    }
+    // Told once until the shell takes it: a flood of output asks for one look at a time.
+    void Wrote() {
+        if (!wrote.exchange(true))
+            Tell();
+    }
+
     CTerminalInterface& terminal;
+    const std::function<void()> onNews;
     std::atomic<uint64_t> waitOrder{0};
     std::atomic<bool> wrote{false};
     std::atomic<bool> beganWaiting{false};

@@ -4,8 +4,8 @@
 #include <malloc.h>
 #endif
 
+#include "document/CommandIds.h"
 #include "document/InputLineLimit.h"
-#include "document/StandardCommands.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -34,7 +34,7 @@ bool CTerminalDoc::OnNewDocument() {
 }
 
 const CCommandRow<CTerminalDoc> CTerminalDoc::kCommands[] = {
-    {kClearTerminalCommand, &CTerminalDoc::OnClearTerminal, nullptr},
+    {cmd::kClearTerminal, &CTerminalDoc::OnClearTerminal, nullptr},
     {cmd::kWindowNew, nullptr, &CTerminalDoc::OnUpdateNever},
     {cmd::kFileClose, nullptr, &CTerminalDoc::OnUpdateNever},
 };

@@ -19,8 +19,6 @@
 
 class CTerminalDoc : public CDocument, public CTerminalInterface {
 public:
-    static constexpr int kClearTerminalCommand = 32803;
-
     CTerminalDoc() = default;
     ~CTerminalDoc() override = default;
 

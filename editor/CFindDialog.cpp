@@ -137,12 +137,12 @@ void CFindDialog::SetMode(Mode newMode) {
 }
 
 CShlView* CFindDialog::Target() const {
-    return ActiveEditorOr(editor);
+    return ActiveEditorOr(this, editor);
 }
 
 void CFindDialog::Tell(const std::string& text) {
     message->setText(ToQt(text));
-    ShowStatusMessage(text);
+    ShowStatusMessage(this, text);
 }
 
 bool CFindDialog::ReadQuery(CSearchQuery& query, std::string& replacement) {

@@ -54,7 +54,7 @@ CGoToLineDialog* CGoToLineDialog::Open(CShlView& editor) {
 }
 
 void CGoToLineDialog::Go() {
-    CShlView* target = ActiveEditorOr(editor);
+    CShlView* target = ActiveEditorOr(this, editor);
     hide();
     if (target == nullptr)
         return;

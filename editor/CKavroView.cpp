@@ -3,13 +3,13 @@
 #include <string_view>
 
 #include "CMachineOwner.h"
+#include "EditorWindows.h"
 #include "document/CBreakpoints.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "help/WinHelp.h"
 #include "platform/CMDIFrameWnd.h"
-#include "platform/CWinApp.h"
 #include "vm/CVirtualMachine.h"
 
 namespace {
@@ -23,7 +23,7 @@ bool IsSeparator(char c) {
 
 namespace {
 constexpr CCommandRow<CKavroView> kProgramEditorCommands[] = {
-    {CKavroView::kContextHelpCommand, &CKavroView::OnContextHelp, nullptr},
+    {cmd::kContextHelp, &CKavroView::OnContextHelp, nullptr},
     {cmd::kFilePrint, &CKavroView::OnFilePrint, nullptr},
     {cmd::kFilePrintDirect, &CKavroView::OnFilePrintDirect, nullptr},
     {cmd::kFilePrintPreview, &CKavroView::OnFilePrintPreview, nullptr},
@@ -52,9 +52,7 @@ std::string CKavroView::GetContextWord() const {
 }
 
 void CKavroView::OnContextHelp() {
-    CWinApp* app = CWinApp::Get();
-    WinHelp(app != nullptr ? app->GetMainWnd() : nullptr, kHelpFile, HelpCommand::PartialKey,
-            GetContextWord());
+    WinHelp(MainFrameOf(this), kHelpFile, HelpCommand::PartialKey, GetContextWord());
 }
 
 const CMachineOwner* CKavroView::Owner() const {

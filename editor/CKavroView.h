@@ -10,7 +10,6 @@ class CMachineOwner;
 
 class CKavroView : public CShlView {
 public:
-    static constexpr int kContextHelpCommand = 32785;
     static constexpr const char* kHelpFile = "kvr.hlp";
 
     bool OnCommand(int id) override;

@@ -13,7 +13,7 @@
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
 #include "document/CTextOwner.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "platform/CClipboard.h"
 
 namespace {
@@ -439,11 +439,10 @@ constexpr CCommandRow<CShlView> kEditCommands[] = {
     {cmd::kEditRedo, &CShlView::OnEditRedo, &CShlView::OnUpdateEditRedo},
     {cmd::kEditFind, &CShlView::OnEditFind, nullptr},
     {cmd::kEditFindNext, &CShlView::OnEditFindNext, nullptr},
-    {CShlView::kFindPreviousCommand, &CShlView::OnEditFindPrevious, nullptr},
+    {cmd::kFindPrevious, &CShlView::OnEditFindPrevious, nullptr},
     {cmd::kEditReplace, &CShlView::OnEditReplace, nullptr},
-    {CShlView::kGoToLineCommand, &CShlView::OnEditGoToLine, nullptr},
-    {CShlView::kLineNumbersCommand, &CShlView::OnViewLineNumbers,
-     &CShlView::OnUpdateViewLineNumbers},
+    {cmd::kGoToLine, &CShlView::OnEditGoToLine, nullptr},
+    {cmd::kViewLineNumbers, &CShlView::OnViewLineNumbers, &CShlView::OnUpdateViewLineNumbers},
     {cmd::kEditCut, &CShlView::OnEditCut, nullptr},
     {cmd::kEditCopy, &CShlView::OnEditCopy, nullptr},
     {cmd::kEditPaste, &CShlView::OnEditPaste, nullptr},

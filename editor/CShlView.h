@@ -25,11 +25,6 @@ class CLineNumberMargin;
 
 class CShlView : public CScrollView {
 public:
-    // The editor's own commands beside the platform's standard ones.
-    static constexpr int kFindPreviousCommand = 32820;
-    static constexpr int kGoToLineCommand = 32821;
-    static constexpr int kLineNumbersCommand = 32822;
-
     // What the margin shows beside a line's number.
     enum class LineMark { None, Breakpoint, HollowBreakpoint };
 

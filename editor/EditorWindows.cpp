@@ -4,30 +4,29 @@
 
 #include "CShlView.h"
 #include "platform/CMDIFrameWnd.h"
-#include "platform/CWinApp.h"
 
-namespace {
-CMDIFrameWnd* MainFrame() {
-    CWinApp* app = CWinApp::Get();
-    return app != nullptr ? app->GetMainWnd() : nullptr;
+CMDIFrameWnd* MainFrameOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget())
+        if (auto* main = dynamic_cast<const CMDIFrameWnd*>(w))
+            return const_cast<CMDIFrameWnd*>(main);
+    return nullptr;
 }
-} // namespace
 
-CShlView* ActiveEditorOr(CShlView* fallback) {
-    if (CMDIFrameWnd* main = MainFrame())
+CShlView* ActiveEditorOr(const QWidget* widget, CShlView* fallback) {
+    if (CMDIFrameWnd* main = MainFrameOf(widget))
         if (auto* active = dynamic_cast<CShlView*>(main->GetActiveView()))
             return active;
     return fallback;
 }
 
 QWidget* MainWindowOf(QWidget* widget) {
-    if (CMDIFrameWnd* main = MainFrame())
+    if (CMDIFrameWnd* main = MainFrameOf(widget))
         return main;
     return widget != nullptr ? widget->window() : nullptr;
 }
 
-void ShowStatusMessage(const std::string& text) {
-    if (CMDIFrameWnd* main = MainFrame())
+void ShowStatusMessage(const QWidget* widget, const std::string& text) {
+    if (CMDIFrameWnd* main = MainFrameOf(widget))
         main->SetStatusMessage(text);
 }
 

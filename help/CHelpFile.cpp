@@ -1,11 +1,13 @@
 #include "CHelpFile.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <iterator>
 #include <map>
 #include <tuple>
 
+#include "document/FileBytes.h"
+#include "document/FileErrorText.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -68,6 +70,16 @@ constexpr const char* kProblemText[] = {
     "в файле нет ни одного раздела",
 };
 static_assert(std::size(kProblemText) == static_cast<std::size_t>(Problem::NoTopics) + 1);
+
+// Why a file could not be read: too large, failing halfway, or not to be opened (missing, not
+// allowed, a folder, no regular file).
+Problem ReadProblem(int error) {
+    switch (error) {
+    case kFileTooLarge: return Problem::TooLarge;
+    case EIO: return Problem::CannotRead;
+    default: return Problem::CannotOpen;
+    }
+}
 
 // Raised inside the parser only; Parse turns it into a status.
 struct EHelpSyntax {
@@ -382,19 +394,12 @@ std::string CHelpStatus::Describe(std::string_view fileName) const {
 }
 
 CHelpStatus CHelpFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {false, 0, kProblemText[static_cast<std::size_t>(Problem::CannotOpen)]};
-    std::string text;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxFileSize)
-            return {false, 0, kProblemText[static_cast<std::size_t>(Problem::TooLarge)]};
-    }
-    if (in.bad())
-        return {false, 0, kProblemText[static_cast<std::size_t>(Problem::CannotRead)]};
-    return Parse(text);
+    // Read as every file is: a regular file only (a pipe or a device is never waited for), and
+    // no more than the bound.
+    const CFileBytes file = ReadFileBytes(path, kMaxFileSize);
+    if (file.error != 0)
+        return {false, 0, kProblemText[static_cast<std::size_t>(ReadProblem(file.error))]};
+    return Parse(file.bytes);
 }
 
 CHelpStatus CHelpFile::Parse(std::string_view text) {

@@ -24,7 +24,11 @@ CDocTemplate::CDocTemplate(int resourceId, std::string docString, Factories fact
     }
 }
 
-CDocTemplate::~CDocTemplate() = default;
+// Every document it still has goes with it, its listeners told.
+CDocTemplate::~CDocTemplate() {
+    while (!documents.empty())
+        RemoveDocument(documents.back().get());
+}
 
 std::string CDocTemplate::GetDocString(DocStringIndex index) const {
     return static_cast<size_t>(index) < docStrings.size() ? docStrings[index] : std::string();
@@ -53,7 +57,6 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string* path, bool makeVisi
 
 CDocument* CDocTemplate::OpenDocumentFile(const std::string* path, bool makeVisible,
                                           bool untitledCopy) {
-    CWinApp* app = CWinApp::Get();
     std::unique_ptr<CDocument> made = factories.document ? factories.document() : nullptr;
     if (made == nullptr)
         return nullptr;
@@ -91,7 +94,6 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string* path, bool makeVisi
 }
 
 CMDIChildWnd* CDocTemplate::CreateNewFrame(CDocument* doc) {
-    CWinApp* app = CWinApp::Get();
     if (app == nullptr || app->GetMainWnd() == nullptr || !factories.frame || !factories.view)
         return nullptr;
     CMDIChildWnd* frame = factories.frame();
@@ -108,7 +110,7 @@ CMDIChildWnd* CDocTemplate::CreateNewFrame(CDocument* doc) {
 void CDocTemplate::InitialUpdateFrame(CMDIChildWnd* frame, CDocument* doc, bool makeVisible) {
     if (CScrollView* view = frame->GetActiveView())
         view->OnInitialUpdate();
-    if (CWinApp* app = CWinApp::Get())
+    if (app != nullptr)
         app->UpdateFrameTitles(doc);
     if (makeVisible)
         frame->ActivateFrame();
@@ -136,6 +138,7 @@ void CDocTemplate::RemoveDocument(CDocument* doc) {
             // Out of the list first: a document being destroyed is no longer polled or listed.
             std::unique_ptr<CDocument> dying = std::move(*it);
             documents.erase(it);
+            dying->NotifyClosing();
             dying.reset();
             return;
         }

@@ -12,6 +12,7 @@
 class CDocument;
 class CMDIChildWnd;
 class CScrollView;
+class CWinApp;
 
 class CDocTemplate {
 public:
@@ -36,6 +37,9 @@ public:
     ~CDocTemplate();
 
     int GetResourceId() const { return resourceId; }
+    // The application that keeps the template (CWinApp::AddDocTemplate), null before.
+    CWinApp* GetApp() const { return app; }
+    void SetApp(CWinApp* owner) { app = owner; }
     std::string GetDocString(DocStringIndex index) const;
     void SetIcon(const QIcon& i) { icon = i; }
     const QIcon& GetIcon() const { return icon; }
@@ -59,13 +63,15 @@ public:
 
     std::vector<CDocument*> GetDocuments() const;
     bool OwnsDocument(const CDocument* doc) const;
-    // Deletes the document; its frames must be gone or detached.
+    // Deletes the document, after its listeners are told (CDocument::NotifyClosing); its frames
+    // must be gone or detached.
     void RemoveDocument(CDocument* doc);
 
 private:
     CDocument* OpenDocumentFile(const std::string* path, bool makeVisible, bool untitledCopy);
 
     int resourceId;
+    CWinApp* app = nullptr;
     std::vector<std::string> docStrings;
     Factories factories;
     QIcon icon;

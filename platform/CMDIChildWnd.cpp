@@ -9,7 +9,7 @@
 #include "CWinApp.h"
 #include "WindowPlacement.h"
 #include "document/CDocument.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 CMDIChildWnd::CMDIChildWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -37,6 +37,10 @@ bool CMDIChildWnd::eventFilter(QObject* watched, QEvent* event) {
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
+CWinApp* CMDIChildWnd::GetApp() const {
+    return docTemplate != nullptr ? docTemplate->GetApp() : nullptr;
+}
+
 CDocument* CMDIChildWnd::GetActiveDocument() const {
     return view != nullptr ? view->GetDocument() : nullptr;
 }
@@ -62,7 +66,7 @@ const CCommandRow<CMDIChildWnd> CMDIChildWnd::kCommands[] = {
 
 // The handlers and the enabler run only with a document, and the handlers with an application.
 bool CMDIChildWnd::OnCommand(int id) {
-    if (GetActiveDocument() == nullptr || CWinApp::Get() == nullptr)
+    if (GetActiveDocument() == nullptr || GetApp() == nullptr)
         return false;
     return OnCommandFrom(kCommands, *this, id);
 }
@@ -74,15 +78,15 @@ bool CMDIChildWnd::OnUpdateCommand(CCmdUI& ui) {
 }
 
 void CMDIChildWnd::OnFileSave() {
-    CWinApp::Get()->DoFileSave(GetActiveDocument());
+    GetApp()->DoFileSave(GetActiveDocument());
 }
 
 void CMDIChildWnd::OnFileSaveAs() {
-    CWinApp::Get()->DoSave(GetActiveDocument(), false);
+    GetApp()->DoSave(GetActiveDocument(), false);
 }
 
 void CMDIChildWnd::OnFileClose() {
-    CWinApp::Get()->OnFileClose(GetActiveDocument());
+    GetApp()->OnFileClose(GetActiveDocument());
 }
 
 void CMDIChildWnd::OnUpdateFileSave(CCmdUI& ui) const {
@@ -91,7 +95,7 @@ void CMDIChildWnd::OnUpdateFileSave(CCmdUI& ui) const {
 }
 
 void CMDIChildWnd::closeEvent(QCloseEvent* event) {
-    CWinApp* app = CWinApp::Get();
+    CWinApp* app = GetApp();
     CDocument* doc = GetActiveDocument();
     if (app == nullptr || doc == nullptr || app->IsClosingAll()) {
         QMdiSubWindow::closeEvent(event);

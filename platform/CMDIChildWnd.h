@@ -9,6 +9,7 @@
 class CDocTemplate;
 class CDocument;
 class CScrollView;
+class CWinApp;
 
 class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget {
 public:
@@ -20,6 +21,8 @@ public:
     CDocument* GetActiveDocument() const;
     CDocTemplate* GetTemplate() const { return docTemplate; }
     void SetTemplate(CDocTemplate* t) { docTemplate = t; }
+    // The application, through the template; null without one.
+    CWinApp* GetApp() const;
 
     // Shows the frame and makes it the active one.
     void ActivateFrame();

@@ -28,7 +28,7 @@
 #include "QtText.h"
 #include "WindowPlacement.h"
 #include "document/CDocument.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 namespace {
 constexpr int kMaxListedWindows = 9;
@@ -54,8 +54,8 @@ QString WithoutMnemonic(QString text) {
 }
 } // namespace
 
-CMDIFrameWnd::CMDIFrameWnd(const CResources& resources, int menuResource)
-    : resources(resources), mdiArea(new QMdiArea(this)), mainMenu(menuResource) {
+CMDIFrameWnd::CMDIFrameWnd(CWinApp& app, const CResources& resources, int menuResource)
+    : app(app), resources(resources), mdiArea(new QMdiArea(this)), mainMenu(menuResource) {
     setCentralWidget(mdiArea);
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -82,8 +82,8 @@ CMDIFrameWnd::~CMDIFrameWnd() {
     // The windows go with the MDI area, after this frame's own parts.
     for (CMDIChildWnd* frame : children)
         disconnect(frame, &QObject::destroyed, this, nullptr);
-    if (CWinApp* app = CWinApp::Get(); app != nullptr && app->GetMainWnd() == this)
-        app->SetMainWnd(nullptr);
+    if (app.GetMainWnd() == this)
+        app.SetMainWnd(nullptr);
 }
 
 // --- windows -------------------------------------------------------------------------------
@@ -200,7 +200,7 @@ void CMDIFrameWnd::OnChildActivated(CMDIChildWnd* frame) {
 }
 
 void CMDIFrameWnd::UpdateFrameTitle() {
-    QString title = ToQt(CWinApp::Get() != nullptr ? CWinApp::Get()->GetAppTitle() : "");
+    QString title = ToQt(app.GetAppTitle());
     if (CDocument* doc = GetActiveDocument())
         title += QStringLiteral(" - ") + ToQt(doc->GetTitle());
     setWindowTitle(title);
@@ -233,6 +233,8 @@ QAction* CMDIFrameWnd::ActionFor(int id) {
         const QString tip = PromptPart(def->prompt, true);
         action->setToolTip(!tip.isEmpty() ? tip
                                           : WithoutMnemonic(action->text().section('\t', 0, 0)));
+        if (def->icon != nullptr)
+            action->setIcon(QIcon(QString::fromLatin1(def->icon)));
     }
     // Keys go through the accelerator table, never through Qt's shortcuts: they must reach
     // the update handler even while the command is disabled.
@@ -246,7 +248,7 @@ std::array<CCmdTarget*, 5> CMDIFrameWnd::CommandRoute() {
     CMDIChildWnd* frame = MDIGetActive();
     CScrollView* view = frame != nullptr ? frame->GetActiveView() : nullptr;
     CDocument* doc = view != nullptr ? view->GetDocument() : nullptr;
-    return {view, doc, frame, this, CWinApp::Get()};
+    return {view, doc, frame, this, &app};
 }
 
 CCmdUI CMDIFrameWnd::QueryCommand(int id) {
@@ -428,13 +430,15 @@ void CMDIFrameWnd::BuildMenu(const CMenuDef& def) {
         case CMenuItemDef::Item:
             if (open.empty())
                 break;
-            if (item.id == cmd::kFileMru1) {
-                // The recent files take the place of their first entry.
-                for (int i = 0; i < CRecentFileList::kMenuEntries; ++i)
-                    open.back()->addAction(ActionFor(cmd::kFileMru1 + i));
-            } else {
-                open.back()->addAction(ActionFor(item.id));
-            }
+            open.back()->addAction(ActionFor(item.id));
+            break;
+        case CMenuItemDef::RecentFiles:
+            if (open.empty())
+                break;
+            // One item at least: it says that the list is empty.
+            for (int i = 0; i < std::max(1, app.GetRecentFileList().GetSize()); ++i)
+                open.back()->addAction(ActionFor(item.id + i));
+            recentFilesFirst = item.id;
             break;
         }
     }
@@ -483,17 +487,16 @@ void CMDIFrameWnd::UpdateMenu(QMenu* menu) {
 }
 
 void CMDIFrameWnd::UpdateRecentFileItems() {
-    CWinApp* app = CWinApp::Get();
-    const int count = app != nullptr ? app->GetRecentFileList().GetCount() : 0;
-    for (int i = 0; i < CRecentFileList::kMenuEntries; ++i) {
-        QAction* action = GetCommandAction(cmd::kFileMru1 + i);
+    const CRecentFileList& list = app.GetRecentFileList();
+    for (int i = 0; i < std::max(1, list.GetSize()); ++i) {
+        QAction* action = GetCommandAction(recentFilesFirst + i);
         if (action == nullptr)
             continue;
-        if (i < count) {
-            action->setText(app->GetRecentFileList().GetMenuText(i));
+        if (i < list.GetCount()) {
+            action->setText(list.GetMenuText(i));
             action->setVisible(true);
         } else if (i == 0) {
-            const CCommandDef* def = FindCommandDef(cmd::kFileMru1);
+            const CCommandDef* def = FindCommandDef(recentFilesFirst);
             action->setText(def != nullptr && def->menuText != nullptr ? ToQt(def->menuText)
                                                                        : QString());
             action->setVisible(true);
@@ -505,9 +508,7 @@ void CMDIFrameWnd::UpdateRecentFileItems() {
 
 void CMDIFrameWnd::FillList(QMenu* menu, int firstId) {
     menu->clear();
-    const CWinApp* app = CWinApp::Get();
-    const std::vector<std::string> entries =
-        app != nullptr ? app->GetMenuList(firstId) : std::vector<std::string>();
+    const std::vector<std::string> entries = app.GetMenuList(firstId);
     for (size_t i = 0; i < entries.size(); ++i) {
         const int id = firstId + static_cast<int>(i);
         QAction* action = menu->addAction(ToQt(entries[i]));
@@ -515,7 +516,7 @@ void CMDIFrameWnd::FillList(QMenu* menu, int firstId) {
         connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
     }
     if (entries.empty())
-        menu->addAction(ToQt("(пусто)"_cp))->setEnabled(false);
+        menu->addAction(ToQt(resources.emptyListText))->setEnabled(false);
 }
 
 void CMDIFrameWnd::FillWindowList(QMenu* menu) {
@@ -548,7 +549,7 @@ void CMDIFrameWnd::FillWindowList(QMenu* menu) {
 
 // --- toolbar, status bar, timer ------------------------------------------------------------
 
-bool CMDIFrameWnd::CreateToolBar(const std::function<QIcon(int)>& iconFor) {
+bool CMDIFrameWnd::CreateToolBar() {
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("ToolBar%1").arg(resources.toolbar.resourceId));
     toolBar->setIconSize(QSize(16, 15));
@@ -560,20 +561,18 @@ bool CMDIFrameWnd::CreateToolBar(const std::function<QIcon(int)>& iconFor) {
             toolBar->addSeparator();
             continue;
         }
-        QAction* action = ActionFor(id);
-        if (iconFor)
-            action->setIcon(iconFor(id));
-        toolBar->addAction(action);
+        toolBar->addAction(ActionFor(id));
     }
     addToolBar(Qt::TopToolBarArea, toolBar);
     return true;
 }
 
-bool CMDIFrameWnd::CreateStatusBar(const char* idleText, std::span<const char* const> indicators) {
+bool CMDIFrameWnd::CreateStatusBar(const char* idleText) {
     QStatusBar* bar = statusBar();
     idleLabel = new QLabel(ToQt(idleText), bar);
     bar->addWidget(idleLabel, 1);
-    for (const char* text : indicators) {
+    for (const CIndicatorDef& indicator : resources.indicators) {
+        const char* text = indicator.text;
         auto* label = new QLabel(bar);
         label->setObjectName(ToQt(text));
         label->setFrameShape(QFrame::Panel);
@@ -630,11 +629,19 @@ QLabel* CMDIFrameWnd::GetIndicator(int index) const {
 }
 
 void CMDIFrameWnd::UpdateIndicators() {
-    const bool on[] = {capsLock, numLock, scrollLock};
     for (size_t i = 0; i < indicatorLabels.size(); ++i) {
-        const QString text = i < 3 && on[i] ? indicatorTexts[i] : QString();
+        const QString text = IsLockOn(resources.indicators[i].lock) ? indicatorTexts[i] : QString();
         if (indicatorLabels[i]->text() != text)
             indicatorLabels[i]->setText(text);
+    }
+}
+
+bool CMDIFrameWnd::IsLockOn(int lock) const {
+    switch (lock) {
+    case CIndicatorDef::CapsLock: return capsLock;
+    case CIndicatorDef::NumLock: return numLock;
+    case CIndicatorDef::ScrollLock: return scrollLock;
+    default: return false;
     }
 }
 
@@ -704,14 +711,12 @@ bool CMDIFrameWnd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMDIFrameWnd::closeEvent(QCloseEvent* event) {
-    CWinApp* app = CWinApp::Get();
-    if (app != nullptr && !app->SaveAllModified()) {
+    if (!app.SaveAllModified()) {
         event->ignore();
         return;
     }
     SaveWindowPlacement();
-    if (app != nullptr)
-        app->CloseAllDocuments();
+    app.CloseAllDocuments();
     QMainWindow::closeEvent(event);
 }
 
@@ -734,12 +739,9 @@ void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMDIFrameWnd::dropEvent(QDropEvent* event) {
-    CWinApp* app = CWinApp::Get();
-    if (app == nullptr)
-        return;
     event->acceptProposedAction();
     activateWindow();
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
-            app->OpenDocumentFile(PathFromQt(url.toLocalFile()));
+            app.OpenDocumentFile(PathFromQt(url.toLocalFile()));
 }

@@ -22,6 +22,7 @@
 class CDocument;
 class CMDIChildWnd;
 class CScrollView;
+class CWinApp;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -31,8 +32,9 @@ class QToolBar;
 
 class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
 public:
-    // `menuResource` is the menu shown while no document window supplies one.
-    CMDIFrameWnd(const CResources& resources, int menuResource);
+    // The main window of `app`; `menuResource` is the menu shown while no document window
+    // supplies one.
+    CMDIFrameWnd(CWinApp& app, const CResources& resources, int menuResource);
     ~CMDIFrameWnd() override;
 
     // Takes a new document window into the area, wholly inside its visible part.
@@ -72,9 +74,11 @@ public:
     // Runs the update handlers of a menu's items, as before it opens.
     void UpdateMenu(QMenu* menu);
 
-    bool CreateToolBar(const std::function<QIcon(int)>& iconFor);
+    // The resources' toolbar, each button with its command's picture.
+    bool CreateToolBar();
     QToolBar* GetToolBar() const { return toolBar; }
-    bool CreateStatusBar(const char* idleText, std::span<const char* const> indicators);
+    // The message and, at the right end, the resources' key-state indicators.
+    bool CreateStatusBar(const char* idleText);
     QLabel* GetIndicator(int index) const;
     // A pane of the status bar between the message and the key-state indicators, wide enough
     // for `widest` (Windows-1251); returns its number, from 0, for the two below.
@@ -97,7 +101,7 @@ public:
     bool RestoreWindowPlacement();
 
     // Idle: the toolbar's buttons and the key-state indicators.
-    void OnIdleUpdate();
+    virtual void OnIdleUpdate();
     // "Kavro - Kavro1", or the application's title alone.
     void UpdateFrameTitle();
     // The menu bar of the active window (the main menu when none is shown), and the title.
@@ -155,7 +159,9 @@ private:
     void FillList(QMenu* menu, int firstId);
     void UpdateRecentFileItems();
     void UpdateIndicators();
+    bool IsLockOn(int lock) const;
 
+    CWinApp& app;
     const CResources& resources;
     QMdiArea* mdiArea;
     QToolBar* toolBar = nullptr;
@@ -171,5 +177,6 @@ private:
     std::map<int, int> timers; // Qt's timer id to ours
     int mainMenu;
     int currentMenu = 0;
+    int recentFilesFirst = 0; // the command of the recent-file list's first item
     bool capsLock = false, numLock = false, scrollLock = false;
 };

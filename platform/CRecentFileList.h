@@ -6,10 +6,8 @@
 
 class CRecentFileList {
 public:
-    // The entries the File menu has room for.
-    static constexpr int kMenuEntries = 4;
-
-    explicit CRecentFileList(int size = kMenuEntries) : size(size) {}
+    // Room for `size` entries, which the File menu shows.
+    explicit CRecentFileList(int size = 0) : size(size) {}
 
     void ReadList();
     void WriteList() const;
@@ -18,6 +16,7 @@ public:
     void Remove(int index);
 
     int GetCount() const { return int(files.size()); }
+    int GetSize() const { return size; }
     QString operator[](int index) const { return files.value(index); }
     // The menu text of an entry: "&1 name".
     QString GetMenuText(int index) const;

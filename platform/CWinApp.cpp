@@ -19,24 +19,15 @@
 #include "QtText.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 namespace {
-CWinApp* theApp = nullptr;
-
 constexpr CCommandRow<CWinApp> kCommands[] = {
     {cmd::kFileNew, &CWinApp::OnFileNew, nullptr},
     {cmd::kFileOpen, &CWinApp::OnFileOpen, nullptr},
     {cmd::kAppExit, &CWinApp::OnAppExit, nullptr},
     {cmd::kAppAbout, &CWinApp::OnAppAbout, nullptr},
 };
-
-// The recent files' commands: one number each, from cmd::kFileMru1 on.
-constexpr int kRecentFileCommands = 16;
-
-bool IsRecentFileCommand(int id) {
-    return id >= cmd::kFileMru1 && id < cmd::kFileMru1 + kRecentFileCommands;
-}
 
 CWinApp::FileDialogHook& DialogHook() {
     static CWinApp::FileDialogHook hook;
@@ -52,7 +43,6 @@ std::string Replace(std::string text, std::string_view marker, const std::string
 } // namespace
 
 CWinApp::CWinApp() {
-    theApp = this;
     CShellStyle::Install();
     // Idle is when the event loop is about to wait for more events.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
@@ -67,12 +57,6 @@ CWinApp::~CWinApp() {
     for (auto& t : templates)
         t.reset();
     templates.clear();
-    if (theApp == this)
-        theApp = nullptr;
-}
-
-CWinApp* CWinApp::Get() {
-    return theApp;
 }
 
 int CWinApp::Run() {
@@ -98,13 +82,12 @@ void CWinApp::LoadQtTranslation(const char* name) {
     loaded = translator;
 }
 
-void CWinApp::SetRegistryKey(const char* key) {
-    QCoreApplication::setOrganizationName(QString::fromLatin1(key));
+void CWinApp::SetRegistryKey(const CSettingsName& name, const CSettingsName& earlier) {
+    UseSettingsPlace(name, earlier);
 }
 
 void CWinApp::SetAppTitle(std::string title) {
     appTitle = std::move(title);
-    QCoreApplication::setApplicationName(ToQt(appTitle));
 }
 
 void CWinApp::LoadStdProfileSettings(int count) {
@@ -117,6 +100,7 @@ void CWinApp::AddToRecentFileList(const std::string& path) {
 }
 
 void CWinApp::AddDocTemplate(std::unique_ptr<CDocTemplate> docTemplate) {
+    docTemplate->SetApp(this);
     templates.push_back(std::move(docTemplate));
 }
 
@@ -344,6 +328,10 @@ void CWinApp::OnViewClosed(CDocument* doc, CScrollView* view) {
 
 // --- commands and idle -------------------------------------------------------------------
 
+bool CWinApp::IsRecentFileCommand(int id) const {
+    return id >= cmd::kFileMru1 && id < cmd::kFileMru1 + recentFiles.GetSize();
+}
+
 bool CWinApp::OnCommand(int id) {
     if (OnCommandFrom(kCommands, *this, id))
         return true;
@@ -387,9 +375,6 @@ void CWinApp::OnFileMru(int index) {
 }
 
 void CWinApp::OnIdle() {
-    for (CDocument* doc : GetAllDocuments())
-        if (IsDocumentAlive(doc))
-            doc->OnIdle();
     if (mainWnd != nullptr)
         mainWnd->OnIdleUpdate();
 }

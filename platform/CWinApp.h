@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CRecentFileList.h"
+#include "SettingsPlace.h"
 #include "document/CCmdTarget.h"
 
 class CDocTemplate;
@@ -28,13 +29,12 @@ public:
     using FileDialogHook =
         std::function<std::optional<std::string>(bool open, const std::string& suggestion)>;
 
-    // Needs the QApplication; there is one application object at a time.
+    // Needs the QApplication. Whatever needs the application is given it: its templates, its
+    // main window and their frames know it.
     CWinApp();
     ~CWinApp() override;
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
-
-    static CWinApp* Get();
 
     // Start-up; false ends the program.
     virtual bool InitInstance() = 0;
@@ -46,8 +46,10 @@ public:
     // from Qt's translation `name` ("qtbase_ru"), once per process; without the file they stay
     // Qt's.
     static void LoadQtTranslation(const char* name);
-    // The settings live under the organisation `key`, in the application's title.
-    void SetRegistryKey(const char* key);
+    // The settings live in the XDG place under `name`; those an earlier version kept under
+    // `earlier` move there (SettingsPlace.h).
+    void SetRegistryKey(const CSettingsName& name, const CSettingsName& earlier);
+    // The recent-file list with room for `recentFiles` entries, read from the settings.
     void LoadStdProfileSettings(int recentFiles);
     CRecentFileList& GetRecentFileList() { return recentFiles; }
     void AddToRecentFileList(const std::string& path);
@@ -117,15 +119,19 @@ public:
     void OnAppExit();
     void OnFileMru(int index);
 
-    // Every document's OnIdle, then the main window's idle update of its toolbar.
+    // When the event loop is about to wait: the main window's idle update of its toolbar and
+    // status bar.
     virtual void OnIdle();
     // Opens each file named (none: a new document); false when one cannot be opened.
     bool ProcessShellCommand(const QStringList& files);
 
 private:
+    // The recent files' commands: one number each, from cmd::kFileMru1 on.
+    bool IsRecentFileCommand(int id) const;
+
     std::vector<std::unique_ptr<CDocTemplate>> templates;
     CMDIFrameWnd* mainWnd = nullptr;
-    CRecentFileList recentFiles{CRecentFileList::kMenuEntries};
+    CRecentFileList recentFiles;
     std::string appTitle;
     int closingWithoutAsking = 0;
     QMetaObject::Connection idleConnection;

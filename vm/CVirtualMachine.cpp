@@ -58,7 +58,8 @@ CVirtualMachine::Engine CVirtualMachine::DefaultEngine() {
     return EngineFromEnvironment().value_or(Engine::Native);
 }
 
-CVirtualMachine::CVirtualMachine(CTerminalInterface& terminal) : terminal(terminal) {
+CVirtualMachine::CVirtualMachine(CTerminalInterface& terminal, std::function<void()> onChange)
+    : onChange(std::move(onChange)), terminal(terminal) {
     worker = std::thread(&CVirtualMachine::WorkerProc, this);
 }
 
@@ -96,6 +97,8 @@ void CVirtualMachine::Announce() {
         std::lock_guard guard(changeMutex); // orders the change before a waiter's check
     }
     changeCondition.notify_all();
+    if (onChange)
+        onChange();
 }
 
 void CVirtualMachine::SetStateFromStep(VMState s) {

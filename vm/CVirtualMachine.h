@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,8 +48,11 @@ class CVirtualMachine {
 public:
     static constexpr int32_t kCells = 256;
 
-    // Starts the worker thread; the machine prints into and reads from `terminal`.
-    explicit CVirtualMachine(CTerminalInterface& terminal);
+    // Starts the worker thread; the machine prints into and reads from `terminal`. `onChange`,
+    // when given, is called after every change of the state, on the thread that made it (the
+    // worker's own, or the caller's of Start, Pause and Stop): the IDE wakes its user-interface
+    // thread with it instead of polling.
+    explicit CVirtualMachine(CTerminalInterface& terminal, std::function<void()> onChange = {});
     // Releases a waiting input, shuts the worker down and waits for it.
     virtual ~CVirtualMachine();
 
@@ -248,6 +252,7 @@ private:
     CAutoResetEvent event;
     std::atomic<int32_t> state{static_cast<int32_t>(VMState::Stopped)};
     std::atomic<bool> changed{false};
+    const std::function<void()> onChange;
     std::atomic<uint64_t> rests{0};
     ERunTime lastError{msg::kOk};
     int32_t targetLine = -1;

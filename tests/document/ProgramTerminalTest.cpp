@@ -1,7 +1,9 @@
 // A program's way to the terminal: what passes on, and what the shell learns of each program.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "document/CProgramTerminal.h"
 #include "support/CScriptedTerminal.h"
@@ -64,6 +66,34 @@ TEST(ProgramTerminal, AWaitEndedOtherwiseIsOver) {
     release.request_stop();
     released.join();
     EXPECT_FALSE(program.IsWaitingForInput());
+}
+
+// The shell is told of writes, once until it takes them, and of a wait's beginning and end,
+// whatever ends it: after each, what it learns is already true.
+TEST(ProgramTerminal, TellsOfWritesAndWaits) {
+    CScriptedTerminal terminal;
+    std::vector<std::string> told;
+    CProgramTerminal* seen = nullptr;
+    CProgramTerminal program(
+        terminal, [&] { told.push_back(seen->IsWaitingForInput() ? "waiting" : "not waiting"); });
+    seen = &program;
+    program.AppendOutput("a");
+    program.NewOutputLine(); // not told again until the shell took the first
+    EXPECT_EQ(told, std::vector<std::string>{"not waiting"});
+    EXPECT_TRUE(program.TakeWrote());
+    program.AppendOutput("b");
+    EXPECT_EQ(told, (std::vector<std::string>{"not waiting", "not waiting"}));
+    told.clear();
+    std::jthread typed([&] { program.WaitForInputLine({}); });
+    terminal.AwaitWaits(1);
+    terminal.Type("x");
+    typed.join();
+    std::stop_source release;
+    std::jthread released([&] { program.WaitForInputLine(release.get_token()); });
+    terminal.AwaitWaits(2);
+    release.request_stop();
+    released.join();
+    EXPECT_EQ(told, (std::vector<std::string>{"waiting", "not waiting", "waiting", "not waiting"}));
 }
 
 } // namespace

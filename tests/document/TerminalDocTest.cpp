@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "document/CTerminalDoc.h"
+#include "document/CommandIds.h"
 #include "document/InputLineLimit.h"
-#include "document/StandardCommands.h"
 #include "support/Assembly.h"
 #include "support/CWatchdog.h"
 
@@ -196,7 +196,7 @@ TEST_F(Terminal, ClearingWhileWaitingKeepsWhatWasTyped) {
     CVirtualMachine machine(doc);
     ASSERT_TRUE(StartEcho(machine));
     Type(doc, "ab");
-    ASSERT_TRUE(doc.OnCommand(CTerminalDoc::kClearTerminalCommand));
+    ASSERT_TRUE(doc.OnCommand(cmd::kClearTerminal));
     EXPECT_EQ(Lines(doc), std::vector<std::string>{""});
     EXPECT_TRUE(doc.IsInputPending());
     Type(doc, "c\r");
@@ -252,7 +252,7 @@ TEST_F(Terminal, TwoWaitingMachinesAreServedInTurnAndAStopHandsNothingToTheOther
 }
 
 TEST_F(Terminal, DestroyingAWaitingMachineDoesNotHang) {
-    const CWatchdog watchdog(10s, "destroying a machine that waits for input");
+    const CWatchdog watchdog("destroying a machine that waits for input");
     {
         CVirtualMachine machine(doc);
         ASSERT_TRUE(StartEcho(machine));
@@ -274,8 +274,8 @@ TEST_F(Terminal, OutputUpdateRequestsAreMerged) {
 }
 
 TEST_F(Terminal, CommandsOfTheDocument) {
-    CCmdUI newWindow{cmd::kWindowNew}, close{cmd::kFileClose},
-        clear{CTerminalDoc::kClearTerminalCommand}, other{cmd::kFileSave};
+    CCmdUI newWindow{cmd::kWindowNew}, close{cmd::kFileClose}, clear{cmd::kClearTerminal},
+        other{cmd::kFileSave};
     EXPECT_TRUE(doc.OnUpdateCommand(newWindow));
     EXPECT_FALSE(newWindow.enabled);
     EXPECT_TRUE(doc.OnUpdateCommand(close));

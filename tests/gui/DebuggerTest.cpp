@@ -4,7 +4,7 @@
 
 #include "app/CCallsView.h"
 #include "app/CVariablesView.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

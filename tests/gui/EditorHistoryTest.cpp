@@ -4,7 +4,7 @@
 
 #include <QMenu>
 
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 

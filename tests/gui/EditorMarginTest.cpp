@@ -4,8 +4,7 @@
 
 #include <QSettings>
 
-#include "app/CommandIds.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "editor/CLineNumberMargin.h"
 #include "platform/SysColor.h"
 

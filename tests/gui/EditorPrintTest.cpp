@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "platform/SysColor.h"
 
 using namespace guitest;

@@ -11,8 +11,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 
-#include "app/CommandIds.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 #include "editor/CFindDialog.h"
 #include "editor/CGoToLineDialog.h"
 

@@ -5,9 +5,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include "app/CommandIds.h"
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
+#include "support/CWatchdog.h"
 
 using namespace guitest;
 
@@ -96,6 +96,7 @@ void FaultsTest::aProgramTooLongIsACompileError() {
 }
 
 void FaultsTest::anEndlessLoopStops() {
+    const CWatchdog watchdog("stopping an endless loop");
     CRunningApp run;
     CKavroDoc* doc = run.ActiveDoc();
     SetProgram(run.ActiveEditor(), kEndless);
@@ -112,6 +113,7 @@ void FaultsTest::anEndlessLoopStops() {
 }
 
 void FaultsTest::stopDuringAnOutputFlood() {
+    const CWatchdog watchdog("stopping an output flood");
     CRunningApp run;
     CKavroDoc* doc = run.ActiveDoc();
     SetProgram(run.ActiveEditor(), kFlood);
@@ -129,6 +131,7 @@ void FaultsTest::stopDuringAnOutputFlood() {
 // A program printing without line ends on a full history: the terminal keeps the latest text
 // within its bounds, a stop lands, and a clear leaves nothing of it.
 void FaultsTest::aFloodWithoutLineEndsStaysBounded() {
+    const CWatchdog watchdog("a flood without line ends", std::chrono::seconds(100));
     CRunningApp run;
     CKavroDoc* doc = run.ActiveDoc();
     CTerminalDoc& terminal = run.App().GetTerminal();
@@ -164,6 +167,7 @@ void FaultsTest::aFloodWithoutLineEndsStaysBounded() {
 }
 
 void FaultsTest::closingTheApplicationWhileProgramsRunAndWait() {
+    const CWatchdog watchdog("closing the application while programs run and wait");
     CRunningApp run;
     const char* const programs[] = {kEndless, kFlood, kWaiting, kWaiting};
     for (size_t i = 0; i < std::size(programs); ++i) {

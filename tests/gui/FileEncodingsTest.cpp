@@ -5,8 +5,7 @@
 
 #include <QFileInfo>
 
-#include "app/CommandIds.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 

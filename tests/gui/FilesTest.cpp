@@ -10,8 +10,7 @@
 #include <QSettings>
 #include <QUrl>
 
-#include "app/CommandIds.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 
@@ -379,9 +378,8 @@ void FilesTest::recentFilesAreKeptAndReopen() {
         QCOMPARE(list[3], QFileInfo(paths[1]).absoluteFilePath());
         QCOMPARE(list.GetMenuText(0).left(3), QStringLiteral("&1 "));
     }
-    // Kept in the settings under the organisation's key, read at the next start.
-    QSettings settings(QStringLiteral("Local AppWizard-Generated Applications"),
-                       QStringLiteral("Kavro"));
+    // Kept in the settings, kavro/kavro.conf in the XDG place, read at the next start.
+    QSettings settings(QStringLiteral("kavro"), QStringLiteral("kavro"));
     QCOMPARE(settings.value(QStringLiteral("Recent File List/File1")).toString(),
              QFileInfo(paths[4]).absoluteFilePath());
     CRunningApp run;

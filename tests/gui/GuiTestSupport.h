@@ -119,7 +119,7 @@ public:
     CKavroDoc* ActiveDoc() { return dynamic_cast<CKavroDoc*>(Main().GetActiveDocument()); }
     CKavroView* ActiveEditor() { return dynamic_cast<CKavroView*>(Main().GetActiveView()); }
     std::vector<CDocument*> ProgramDocs() {
-        return app->GetTemplate(CKavroApp::kSourceTemplate)->GetDocuments();
+        return app->GetTemplate(ProgramWindow::Editor)->GetDocuments();
     }
 
     std::unique_ptr<CKavroApp> app;

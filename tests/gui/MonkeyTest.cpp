@@ -12,8 +12,9 @@
 #include <QMouseEvent>
 #include <random>
 
-#include "app/CommandIds.h"
-#include "document/StandardCommands.h"
+#include "document/CTerminalDoc.h"
+#include "document/CommandIds.h"
+#include "support/CWatchdog.h"
 
 using namespace guitest;
 
@@ -179,6 +180,7 @@ private slots:
 };
 
 void MonkeyTest::randomUseBreaksNothing() {
+    const CWatchdog watchdog("the random use");
     const int steps = EnvNumber("KAVRO_MONKEY_STEPS", 300);
     const auto seed = static_cast<unsigned>(EnvNumber("KAVRO_MONKEY_SEED", 20261224));
     // No file is ever written: the file dialogs are refused and the boxes answer No.

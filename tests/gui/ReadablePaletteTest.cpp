@@ -11,7 +11,7 @@
 #include "app/CVMCodeView.h"
 #include "app/CVMStackView.h"
 #include "app/CVariablesView.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "editor/CLineNumberMargin.h"
 #include "platform/CDC.h"
 

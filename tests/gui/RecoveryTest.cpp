@@ -17,9 +17,8 @@
 
 #include "app/CRecoveryKeeper.h"
 #include "app/CRecoveryOfferDlg.h"
-#include "app/CommandIds.h"
 #include "document/CRecoveryStore.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 

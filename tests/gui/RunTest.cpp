@@ -4,9 +4,9 @@
 #include "GuiTestSupport.h"
 
 #include "app/CTerminalView.h"
-#include "app/CommandIds.h"
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
+#include "support/CWatchdog.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -64,7 +64,7 @@ private slots:
     void inputTypedIntoTheTerminal();
     void stopWhileWaitingForInput();
     void refusalsThatSlipThroughAreShown();
-    void timerPollsWithoutIdle();
+    void theEndIsPolledWithoutIdle();
     void closingDocumentsWhoseProgramsRunDoesNotHang();
     void exitWhileAProgramWaitsForInput();
     void statusBarShowsTheProgramAndTheCaret();
@@ -296,6 +296,7 @@ void RunTest::inputTypedIntoTheTerminal() {
 }
 
 void RunTest::stopWhileWaitingForInput() {
+    const CWatchdog watchdog("stopping a program that waits for input");
     CRunningApp run;
     CKavroDoc* doc = run.ActiveDoc();
     SetProgram(run.ActiveEditor(), kDoubling);
@@ -330,18 +331,20 @@ void RunTest::refusalsThatSlipThroughAreShown() {
              std::string("виртуальная машина должна быть запущена!"));
 }
 
-void RunTest::timerPollsWithoutIdle() {
+void RunTest::theEndIsPolledWithoutIdle() {
     CRunningApp run;
     CKavroDoc* doc = run.ActiveDoc();
     SetProgram(run.ActiveEditor(), kThreePrints);
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
-    // qWait processes events without ever blocking, so no idle time comes: only the timer polls.
+    // qWait processes events without ever blocking, so no idle time comes: the poll the machine
+    // asked for at its end polls.
     QTRY_COMPARE_WITH_TIMEOUT(doc->GetMachine().GetState(), VMState::Stopped, 5000);
     QTest::qWait(50);
-    QVERIFY(!doc->GetMachine().Poll()); // the change was taken by the timer's poll
+    QVERIFY(!doc->GetMachine().Poll()); // the change was taken by that poll
 }
 
 void RunTest::closingDocumentsWhoseProgramsRunDoesNotHang() {
+    const CWatchdog watchdog("closing documents whose programs run");
     CRunningApp run;
     SetProgram(run.ActiveEditor(), kCounting);
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
@@ -358,6 +361,7 @@ void RunTest::closingDocumentsWhoseProgramsRunDoesNotHang() {
 }
 
 void RunTest::exitWhileAProgramWaitsForInput() {
+    const CWatchdog watchdog("the exit while a program waits for input");
     CRunningApp run;
     SetProgram(run.ActiveEditor(), kDoubling);
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));

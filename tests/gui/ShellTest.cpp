@@ -12,10 +12,9 @@
 #include <set>
 
 #include "app/CAboutDlg.h"
-#include "app/CommandIds.h"
 #include "app/Resources.h"
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 
@@ -51,12 +50,31 @@ bool DrawsAnything(const QIcon& icon, QSize size) {
     return false;
 }
 
-QStringList ToolbarItems(QToolBar* bar) {
-    QStringList items;
+// The toolbar's commands, 0 for a separator.
+std::vector<int> ToolbarItems(QToolBar* bar) {
+    std::vector<int> items;
     for (QAction* action : bar->actions())
-        items << (action->isSeparator() ? QStringLiteral("-")
-                                        : QString::number(action->data().toInt()));
+        items.push_back(action->isSeparator() ? 0 : action->data().toInt());
     return items;
+}
+
+// The commands of a menu's items and of its submenus' items, all the way down.
+void CollectMenuCommands(QMenu* menu, std::set<int>& commands) {
+    for (QAction* action : menu->actions()) {
+        if (action->menu() != nullptr)
+            CollectMenuCommands(action->menu(), commands);
+        else if (const int id = action->data().toInt(); id != 0)
+            commands.insert(id);
+    }
+}
+
+// The commands of the menu bar shown now.
+std::set<int> MenuBarCommands(CMDIFrameWnd& frame) {
+    std::set<int> commands;
+    for (QAction* action : frame.menuBar()->actions())
+        if (action->menu() != nullptr)
+            CollectMenuCommands(action->menu(), commands);
+    return commands;
 }
 } // namespace
 
@@ -84,6 +102,8 @@ private slots:
     void enablingWithAProgramWindow();
     void commandsWithoutAHandlerDoNothing();
     void toolbarButtons();
+    void everyToolbarCommandHasAnIconAPromptAndAMenuRow();
+    void everyMenuRowAndKeyIsACommandOfTheTable();
     void windowIcons();
     void promptsAndTooltips_data();
     void promptsAndTooltips();
@@ -534,10 +554,14 @@ void ShellTest::toolbarButtons() {
     QToolBar* bar = run.Main().GetToolBar();
     QVERIFY(bar != nullptr);
     QCOMPARE(ToolbarItems(bar),
-             QStringList({"57600", "57601", "57603", "-",     "57635", "57634", "57637",
-                          "-",     "32774", "32792", "32793", "32799", "32796", "32795",
-                          "32810", "32794", "32811", "32801", "32797", "-",     "32798",
-                          "32780", "32781", "32812", "32813"}));
+             (std::vector<int>{
+                 cmd::kFileNew,          cmd::kFileOpen,   cmd::kFileSave,    0,
+                 cmd::kEditCut,          cmd::kEditCopy,   cmd::kEditPaste,   0,
+                 cmd::kTerminal,         cmd::kRestart,    cmd::kRun,         cmd::kCompile,
+                 cmd::kStepOver,         cmd::kStepInto,   cmd::kStepOut,     cmd::kRunToCursor,
+                 cmd::kToggleBreakpoint, cmd::kPause,      cmd::kStop,        0,
+                 cmd::kVmStep,           cmd::kCodeWindow, cmd::kStackWindow, cmd::kVariablesWindow,
+                 cmd::kCallsWindow}));
     QCOMPARE(bar->iconSize(), QSize(16, 15));
     QVERIFY(bar->isMovable());
     QCOMPARE(bar->allowedAreas(), Qt::AllToolBarAreas);
@@ -551,6 +575,71 @@ void ShellTest::toolbarButtons() {
         }
 }
 
+// A button says what it does: its picture, its prompt in the status bar and its tooltip, and
+// the same command in a menu of the program window.
+void ShellTest::everyToolbarCommandHasAnIconAPromptAndAMenuRow() {
+    CRunningApp run;
+    QToolBar* bar = run.Main().GetToolBar();
+    const std::set<int> inMenus = MenuBarCommands(run.Main());
+    int buttons = 0;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++buttons;
+        const int id = action->data().toInt();
+        const CCommandDef* def = run.Main().FindCommandDef(id);
+        QVERIFY2(def != nullptr, qPrintable(QString::number(id)));
+        QVERIFY2(def->icon != nullptr && DrawsAnything(action->icon(), bar->iconSize()),
+                 qPrintable(action->text()));
+        QVERIFY2(!action->statusTip().isEmpty(), qPrintable(action->text()));
+        QVERIFY2(def->prompt != nullptr && std::string(def->prompt).find('\n') != std::string::npos,
+                 qPrintable(action->text()));
+        QCOMPARE(action->toolTip(),
+                 ToQt(std::string(def->prompt).substr(std::string(def->prompt).find('\n') + 1)));
+        QVERIFY2(inMenus.count(id) == 1, qPrintable(action->text()));
+    }
+    QVERIFY(buttons > 0);
+    // And a command with a picture has a button.
+    for (const CCommandDef& def : res::kResources.commands)
+        if (def.icon != nullptr)
+            QVERIFY2(std::ranges::find(res::kResources.toolbar.ids, def.id) !=
+                         res::kResources.toolbar.ids.end(),
+                     def.icon);
+}
+
+// Every item of every menu, every key of the accelerator table and every toolbar button is a
+// command of the table, made once as one action, with the table's menu text and prompt; no
+// command is in the table twice.
+void ShellTest::everyMenuRowAndKeyIsACommandOfTheTable() {
+    CRunningApp run;
+    CMDIFrameWnd& frame = run.Main();
+    std::set<int> table;
+    for (const CCommandDef& def : res::kResources.commands) {
+        QVERIFY2(table.insert(def.id).second, qPrintable(QString::number(def.id)));
+        QAction* action = frame.GetCommandAction(def.id);
+        QVERIFY2(action != nullptr, qPrintable(QString::number(def.id)));
+        if (def.menuText != nullptr && def.id != cmd::kFileMru1) // its text is the file's
+            QCOMPARE(action->text(), ToQt(def.menuText));
+        if (def.prompt != nullptr)
+            QCOMPARE(action->statusTip(),
+                     ToQt(std::string(def.prompt).substr(0, std::string(def.prompt).find('\n'))));
+    }
+    std::set<int> items;
+    for (QMenu* menu : frame.findChildren<QMenu*>())
+        for (QAction* action : menu->actions()) {
+            const int id = action->data().toInt();
+            if (id == 0 || action->menu() != nullptr || frame.GetCommandAction(id) != action)
+                continue; // a separator, a submenu, a window of the list or an example
+            items.insert(id);
+            QVERIFY2(table.count(id) == 1, qPrintable(action->text()));
+        }
+    QVERIFY(items.size() > 30);
+    for (const CAccelDef& accel : res::kResources.accelerators)
+        QVERIFY2(table.count(accel.id) == 1, accel.keys);
+    for (const int id : res::kResources.toolbar.ids)
+        QVERIFY2(id == 0 || table.count(id) == 1, qPrintable(QString::number(id)));
+}
+
 void ShellTest::windowIcons() {
     CRunningApp run;
     QVERIFY(DrawsAnything(run.Main().windowIcon(), QSize(32, 32)));
@@ -562,37 +651,39 @@ void ShellTest::promptsAndTooltips_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("tooltip");
-    QTest::newRow("new") << 57600 << QString::fromUtf8("Создать новый файл")
+    QTest::newRow("new") << int(cmd::kFileNew) << QString::fromUtf8("Создать новый файл")
                          << QString::fromUtf8("Создать");
-    QTest::newRow("save as") << 57604
+    QTest::newRow("save as") << int(cmd::kFileSaveAs)
                              << QString::fromUtf8("Сохранить текущий документ под другим именем")
                              << QString::fromUtf8("Сохранить  как");
-    QTest::newRow("print") << 57607 << QString::fromUtf8("Напечатать текущий документ")
+    QTest::newRow("print") << int(cmd::kFilePrint)
+                           << QString::fromUtf8("Напечатать текущий документ")
                            << QString::fromUtf8("Печать");
     QTest::newRow("print preview")
-        << 57609
+        << int(cmd::kFilePrintPreview)
         << QString::fromUtf8("Показать страницы документа такими, какими они будут напечатаны")
         << QString::fromUtf8("Предварительный просмотр");
-    QTest::newRow("arrange") << 57649 << QString::fromUtf8("Упорядочтить значки")
+    QTest::newRow("arrange") << int(cmd::kWindowArrange) << QString::fromUtf8("Упорядочтить значки")
                              << QString::fromUtf8("Упорядочить значки");
-    QTest::newRow("run") << 32793 << QString::fromUtf8("Выполнение программы")
+    QTest::newRow("run") << int(cmd::kRun) << QString::fromUtf8("Выполнение программы")
                          << QString::fromUtf8("Выполнение");
-    QTest::newRow("machine step") << 32798 << QString::fromUtf8("Выполнить одну команду ВМ")
+    QTest::newRow("machine step") << int(cmd::kVmStep)
+                                  << QString::fromUtf8("Выполнить одну команду ВМ")
                                   << QString::fromUtf8("Шаг ВМ");
-    QTest::newRow("step over") << 32796
+    QTest::newRow("step over") << int(cmd::kStepOver)
                                << QString::fromUtf8(
                                       "Выполнить строку текста программы без захода в процедуры")
                                << QString::fromUtf8("Шаг через");
-    QTest::newRow("stack") << 32781
+    QTest::newRow("stack") << int(cmd::kStackWindow)
                            << QString::fromUtf8("Открыть окно со стеком виртуальной машины")
                            << QString::fromUtf8("Стек ВМ");
-    QTest::newRow("recent file") << 57616 << QString::fromUtf8("Открыть указанный документ")
-                                 << QString();
-    QTest::newRow("toolbar") << 59392
+    QTest::newRow("recent file") << int(cmd::kFileMru1)
+                                 << QString::fromUtf8("Открыть указанный документ") << QString();
+    QTest::newRow("toolbar") << int(cmd::kViewToolbar)
                              << QString::fromUtf8("Показать или скрыть панель инструментов")
                              << QString();
     QTest::newRow("context help")
-        << 32785
+        << int(cmd::kContextHelp)
         << QString::fromUtf8(
                "Найти тему в справке по текущему контексту в редакторе исходного текста")
         << QString::fromUtf8("Контекстная справка");
@@ -638,39 +729,39 @@ void ShellTest::acceleratorTable_data() {
         int key, mods, id;
         const char* name;
     } rows[] = {
-        {Qt::Key_N, ctrl, 57600, "Ctrl+N"},
-        {Qt::Key_O, ctrl, 57601, "Ctrl+O"},
-        {Qt::Key_S, ctrl, 57603, "Ctrl+S"},
-        {Qt::Key_P, ctrl, 57607, "Ctrl+P"},
-        {Qt::Key_A, ctrl, 57642, "Ctrl+A"},
-        {Qt::Key_C, ctrl, 57634, "Ctrl+C"},
-        {Qt::Key_Insert, ctrl, 57634, "Ctrl+Insert"},
-        {Qt::Key_X, ctrl, 57635, "Ctrl+X"},
-        {Qt::Key_Delete, shift, 57635, "Shift+Delete"},
-        {Qt::Key_V, ctrl, 57637, "Ctrl+V"},
-        {Qt::Key_Insert, shift, 57637, "Shift+Insert"},
-        {Qt::Key_Z, ctrl, 57643, "Ctrl+Z"},
-        {Qt::Key_Backspace, alt, 57643, "Alt+Backspace"},
-        {Qt::Key_Y, ctrl, 57644, "Ctrl+Y"},
-        {Qt::Key_Z, ctrl | shift, 57644, "Ctrl+Shift+Z"},
-        {Qt::Key_F, ctrl, 57636, "Ctrl+F"},
-        {Qt::Key_F3, 0, 57640, "F3"},
-        {Qt::Key_F3, shift, 32820, "Shift+F3"},
-        {Qt::Key_H, ctrl, 57641, "Ctrl+H"},
-        {Qt::Key_G, ctrl, 32821, "Ctrl+G"},
-        {Qt::Key_F1, 0, 32785, "F1"},
-        {Qt::Key_F5, 0, 32793, "F5"},
-        {Qt::Key_F5, ctrl, 32792, "Ctrl+F5"},
-        {Qt::Key_F7, 0, 32799, "F7"},
-        {Qt::Key_F8, 0, 32798, "F8"},
-        {Qt::Key_F10, 0, 32796, "F10"},
-        {Qt::Key_F10, ctrl, 32794, "Ctrl+F10"},
-        {Qt::Key_F11, 0, 32795, "F11"},
-        {Qt::Key_F6, 0, 57680, "F6"},
-        {Qt::Key_F6, shift, 57681, "Shift+F6"},
-        {Qt::Key_Escape, 0, 32768, "Esc"},
-        {Qt::Key_Return, alt, 57860, "Alt+Enter"},
-        {Qt::Key_Enter, alt, 57860, "Alt+keypad Enter"},
+        {Qt::Key_N, ctrl, cmd::kFileNew, "Ctrl+N"},
+        {Qt::Key_O, ctrl, cmd::kFileOpen, "Ctrl+O"},
+        {Qt::Key_S, ctrl, cmd::kFileSave, "Ctrl+S"},
+        {Qt::Key_P, ctrl, cmd::kFilePrint, "Ctrl+P"},
+        {Qt::Key_A, ctrl, cmd::kEditSelectAll, "Ctrl+A"},
+        {Qt::Key_C, ctrl, cmd::kEditCopy, "Ctrl+C"},
+        {Qt::Key_Insert, ctrl, cmd::kEditCopy, "Ctrl+Insert"},
+        {Qt::Key_X, ctrl, cmd::kEditCut, "Ctrl+X"},
+        {Qt::Key_Delete, shift, cmd::kEditCut, "Shift+Delete"},
+        {Qt::Key_V, ctrl, cmd::kEditPaste, "Ctrl+V"},
+        {Qt::Key_Insert, shift, cmd::kEditPaste, "Shift+Insert"},
+        {Qt::Key_Z, ctrl, cmd::kEditUndo, "Ctrl+Z"},
+        {Qt::Key_Backspace, alt, cmd::kEditUndo, "Alt+Backspace"},
+        {Qt::Key_Y, ctrl, cmd::kEditRedo, "Ctrl+Y"},
+        {Qt::Key_Z, ctrl | shift, cmd::kEditRedo, "Ctrl+Shift+Z"},
+        {Qt::Key_F, ctrl, cmd::kEditFind, "Ctrl+F"},
+        {Qt::Key_F3, 0, cmd::kEditFindNext, "F3"},
+        {Qt::Key_F3, shift, cmd::kFindPrevious, "Shift+F3"},
+        {Qt::Key_H, ctrl, cmd::kEditReplace, "Ctrl+H"},
+        {Qt::Key_G, ctrl, cmd::kGoToLine, "Ctrl+G"},
+        {Qt::Key_F1, 0, cmd::kContextHelp, "F1"},
+        {Qt::Key_F5, 0, cmd::kRun, "F5"},
+        {Qt::Key_F5, ctrl, cmd::kRestart, "Ctrl+F5"},
+        {Qt::Key_F7, 0, cmd::kCompile, "F7"},
+        {Qt::Key_F8, 0, cmd::kVmStep, "F8"},
+        {Qt::Key_F10, 0, cmd::kStepOver, "F10"},
+        {Qt::Key_F10, ctrl, cmd::kRunToCursor, "Ctrl+F10"},
+        {Qt::Key_F11, 0, cmd::kStepInto, "F11"},
+        {Qt::Key_F6, 0, cmd::kNextPane, "F6"},
+        {Qt::Key_F6, shift, cmd::kPrevPane, "Shift+F6"},
+        {Qt::Key_Escape, 0, cmd::kCancel, "Esc"},
+        {Qt::Key_Return, alt, cmd::kAltEnter, "Alt+Enter"},
+        {Qt::Key_Enter, alt, cmd::kAltEnter, "Alt+keypad Enter"},
         {Qt::Key_Delete, ctrl, 0, "Ctrl+Delete"},
         {Qt::Key_F2, 0, 0, "F2"},
         {Qt::Key_A, 0, 0, "A"},

@@ -6,9 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "app/CommandIds.h"
 #include "document/CTerminalDoc.h"
-#include "document/StandardCommands.h"
+#include "document/CommandIds.h"
 
 using namespace guitest;
 

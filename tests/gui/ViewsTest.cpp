@@ -10,8 +10,8 @@
 #include "app/CTerminalView.h"
 #include "app/CVMCodeView.h"
 #include "app/CVMStackView.h"
-#include "app/CommandIds.h"
 #include "document/CTerminalDoc.h"
+#include "document/CommandIds.h"
 #include "platform/CDC.h"
 #include "platform/SysColor.h"
 

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "help/CHelpFile.h"
+#include "support/CWatchdog.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -165,6 +168,35 @@ TEST(HelpFormat, MissingFileIsAClearError) {
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(status.Describe("/nonexistent/kvr.hlp"),
               "/nonexistent/kvr.hlp: не удаётся открыть файл");
+}
+
+// What is no regular file is refused, never waited for: a pipe without a writer, a folder.
+TEST(HelpFormat, WhatIsNoFileIsRefusedAtOnce) {
+    char folder[] = "/tmp/kavro-help-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/kvr.hlp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    CHelpFile file;
+    for (const std::string& path : {fifo, std::string(folder)}) {
+        const CWatchdog watchdog("reading " + path);
+        const CHelpStatus status = file.Load(path);
+        EXPECT_FALSE(status.ok);
+        EXPECT_EQ(status.message, "не удаётся открыть файл") << path;
+    }
+    unlink(fifo.c_str());
+    rmdir(folder);
+}
+
+// A file beyond the bound is not the reference: refused, not read whole.
+TEST(HelpFormat, AFileTooLargeIsRefused) {
+    char path[] = "/tmp/kavro-help-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t{16} << 20) + 1), 0);
+    close(fd);
+    CHelpFile file;
+    EXPECT_EQ(file.Load(path).message, "файл слишком велик для файла справки");
+    unlink(path);
 }
 
 TEST(HelpFormat, DescribeNamesTheLine) {

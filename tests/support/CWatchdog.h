@@ -1,6 +1,6 @@
-// A bound on a test that could hang: while the guard lives, a thread of its own waits; when the
-// bound passes first it names what hung and ends the process, so the test fails in seconds with
-// a reason instead of at ctest's timeout.
+// A test that must not hang bounds itself: while a watchdog lives, a part of the test that has
+// not ended within the bound ends the process with a failure that names it, instead of leaving it
+// to ctest's timeout. The bound is generous, for the sanitizer builds, yet well below ctest's.
 #pragma once
 
 #include <chrono>
@@ -13,33 +13,34 @@
 
 class CWatchdog {
 public:
-    CWatchdog(std::chrono::milliseconds bound, std::string what)
+    explicit CWatchdog(std::string what, std::chrono::seconds bound = std::chrono::seconds(60))
         : what(std::move(what)), thread([this, bound] { Watch(bound); }) {}
     ~CWatchdog() {
         {
             std::lock_guard guard(mutex);
-            done = true;
+            dismissed = true;
         }
-        changed.notify_all();
+        woken.notify_one();
         thread.join();
     }
     CWatchdog(const CWatchdog&) = delete;
     CWatchdog& operator=(const CWatchdog&) = delete;
 
 private:
-    void Watch(std::chrono::milliseconds bound) {
-        std::unique_lock guard(mutex);
-        if (changed.wait_for(guard, bound, [this] { return done; }))
+    void Watch(std::chrono::seconds bound) {
+        std::unique_lock lock(mutex);
+        if (woken.wait_for(lock, bound, [this] { return dismissed; }))
             return;
-        std::fprintf(stderr, "watchdog: %s did not finish within %lld ms\n", what.c_str(),
+        // The hung thread cannot be unwound: the report, and the end.
+        std::fprintf(stderr, "FAIL! watchdog: %s did not end within %lld s\n", what.c_str(),
                      static_cast<long long>(bound.count()));
         std::fflush(stderr);
-        std::_Exit(3);
+        std::_Exit(EXIT_FAILURE);
     }
 
     std::string what;
     std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-    std::thread thread;
+    std::condition_variable woken;
+    bool dismissed = false;
+    std::thread thread; // last: it starts once the rest is there
 };

@@ -1,6 +1,7 @@
 // The machine on its real worker thread: states, step modes, input waits, the views' lock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -237,9 +238,44 @@ TEST_F(Machine, AStepsOwnErrorWinsOverAPause) {
     EXPECT_EQ(ErrorOf([&] { machine.Poll(); }), "Ввод исчерпан"_cp);
 }
 
+// The IDE sleeps until a machine tells it of a change: every change of state is told, the end of
+// a run on the worker's own thread.
+TEST(MachineChanges, EveryChangeOfStateIsTold) {
+    CScriptedTerminal terminal;
+    std::atomic<int> told{0};
+    std::atomic<int> toldByWorker{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    CVirtualMachine machine(terminal, [&] {
+        ++told;
+        if (std::this_thread::get_id() != caller)
+            ++toldByWorker;
+    });
+    const auto awaitTold = [&](int n) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (told.load() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100us);
+        return told.load();
+    };
+    machine.InstallCode(EndlessLoop()); // stopped: told
+    EXPECT_EQ(told.load(), 1);
+    machine.Start(StepMode::Run, -1);
+    EXPECT_EQ(told.load(), 2);
+    machine.Pause();
+    EXPECT_EQ(told.load(), 3);
+    machine.Stop();
+    EXPECT_EQ(told.load(), 4);
+    EXPECT_EQ(toldByWorker.load(), 0);
+
+    machine.InstallCode(SummingLoop(1000));
+    machine.Start(StepMode::Run, -1);
+    EXPECT_EQ(awaitTold(7), 7); // installed, running, and the end
+    EXPECT_EQ(toldByWorker.load(), 1);
+    EXPECT_EQ(machine.GetState(), VMState::Stopped);
+}
+
 TEST(MachineLifetime, DestroyingAMachineThatWaitsForInputDoesNotHang) {
     CScriptedTerminal terminal;
-    const CWatchdog watchdog(10s, "destroying a machine that waits for input");
+    const CWatchdog watchdog("destroying a machine that waits for input");
     for (int i = 0; i < 3; ++i) {
         CVirtualMachine machine(terminal);
         machine.InstallCode(ReadOnce());
@@ -251,7 +287,7 @@ TEST(MachineLifetime, DestroyingAMachineThatWaitsForInputDoesNotHang) {
 
 TEST(MachineLifetime, DestroyingARunningMachineDoesNotHang) {
     CScriptedTerminal terminal;
-    const CWatchdog watchdog(10s, "destroying a running machine");
+    const CWatchdog watchdog("destroying a running machine");
     {
         CVirtualMachine machine(terminal);
         machine.InstallCode(EndlessLoop());
