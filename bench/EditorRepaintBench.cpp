@@ -2,10 +2,17 @@
 // shown: the keystroke's own work and the synchronous repaint of what it invalidated. Aim: 10 ms or
 // less wherever the caret is. And a replace-all of 10,000 matches through the view, its undo and
 // its redo, each with its repaint: 50 ms or less.
+// A text of one line of 1, 16 and 60 MiB: a keystroke at its start, in its middle and at its
+// end, with the repaint (aim: 10 ms), and the editor left idle with its caret blinking over a
+// line of 1 MiB (aim: no processor time to speak of, the counter cpu_share).
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "editor/CKavroView.h"
@@ -60,11 +67,42 @@ CEditor& Editor() {
     return editor;
 }
 
+// One line of statements, `mebibytes` long.
+CLineBuffer LongLine(int mebibytes) {
+    const std::string statement = "i := i + 1; ";
+    std::string line;
+    line.reserve(size_t(mebibytes) << 20);
+    while (line.size() + statement.size() <= size_t(mebibytes) << 20)
+        line += statement;
+    line.resize(size_t(mebibytes) << 20, ' ');
+    CLineBuffer buffer;
+    buffer.Clear();
+    buffer.AddLine(std::move(line));
+    return buffer;
+}
+
+// An editor of its own for each length of line, made when first asked for.
+CKavroView& LongLineEditor(int mebibytes) {
+    static int shown = 0;
+    static std::unique_ptr<CKavroView> view;
+    if (shown != mebibytes) {
+        view.reset(); // one long text at a time
+        view = std::make_unique<CKavroView>();
+        view->resize(900, 700);
+        view->OnInitialUpdate();
+        view->GetTextDocument().Load(LongLine(mebibytes));
+        view->UpdateScrollSizes();
+        view->show();
+        QApplication::processEvents();
+        shown = mebibytes;
+    }
+    return *view;
+}
+
 // Types a character at the given line, then repaints what it invalidated, and takes it back
 // (outside the timing) so that every iteration types into the same text.
-void TypeAndRepaint(benchmark::State& state, int line) {
-    CKavroView& view = *Editor().view;
-    view.MoveCaret(line, 8, false);
+void TypeAndRepaint(benchmark::State& state, CKavroView& view, int line, int column) {
+    view.MoveCaret(line, column, false);
     view.repaint();
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -79,13 +117,55 @@ void TypeAndRepaint(benchmark::State& state, int line) {
 }
 
 void BM_KeystrokeAtTop(benchmark::State& state) {
-    TypeAndRepaint(state, 10);
+    TypeAndRepaint(state, *Editor().view, 10, 8);
 }
 void BM_KeystrokeInTheMiddle(benchmark::State& state) {
-    TypeAndRepaint(state, kLines / 2);
+    TypeAndRepaint(state, *Editor().view, kLines / 2, 8);
 }
 void BM_KeystrokeAtTheEnd(benchmark::State& state) {
-    TypeAndRepaint(state, kLines - 2);
+    TypeAndRepaint(state, *Editor().view, kLines - 2, 8);
+}
+
+// The argument: the line's length in MiB.
+void BM_KeystrokeAtTheStartOfALongLine(benchmark::State& state) {
+    TypeAndRepaint(state, LongLineEditor(int(state.range(0))), 0, 6);
+}
+void BM_KeystrokeInTheMiddleOfALongLine(benchmark::State& state) {
+    const int mebibytes = int(state.range(0));
+    TypeAndRepaint(state, LongLineEditor(mebibytes), 0, (mebibytes << 20) / 2);
+}
+void BM_KeystrokeAtTheEndOfALongLine(benchmark::State& state) {
+    const int mebibytes = int(state.range(0));
+    TypeAndRepaint(state, LongLineEditor(mebibytes), 0, mebibytes << 20);
+}
+
+double ProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The editor focused, its caret blinking in the middle of a line of 1 MiB, the event loop left
+// to itself for two seconds: the share of one processor it used meanwhile.
+void BM_IdleWithALongLine(benchmark::State& state) {
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(1000);
+    CKavroView& view = LongLineEditor(1);
+    view.activateWindow();
+    view.setFocus();
+    view.MoveCaret(0, (1 << 20) / 2, false);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const double before = ProcessorSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.counters["cpu_share"] =
+            (ProcessorSeconds() - before) / (double(wall.elapsed()) / 1000);
+    }
+    QApplication::setCursorFlashTime(flash);
 }
 
 // Some 6,000 matches of "сумма" replaced, and the window repainted.
@@ -132,6 +212,18 @@ void BM_RedoOfAReplaceAllAndRepaint(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeAtTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInTheMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeAtTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeAtTheStartOfALongLine)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(60)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInTheMiddleOfALongLine)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(60)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeAtTheEndOfALongLine)->Arg(1)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleWithALongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllAndRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoOfAReplaceAllAndRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedoOfAReplaceAllAndRepaint)->Unit(benchmark::kMillisecond);
