@@ -30,6 +30,7 @@ run: build
 bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
 	@bench/native/run-native $(BUILD)/bin/kavro-run
+	@bench/stop-latency $(BUILD)/bin/kavro-run
 	@$(BUILD)/bin/machine_bench
 	@$(BUILD)/bin/task_check_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench

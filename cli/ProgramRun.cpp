@@ -28,7 +28,7 @@ int RunToTheEnd(CVirtualMachine& machine, CStopSignals& signals, const CRunOptio
     signals.Watch([&machine] { machine.Stop(); });
     while (machine.GetState() == VMState::Running)
         machine.WaitWhileRunning(std::chrono::milliseconds(200));
-    signals.Unwatch();
+    signals.Release(); // the output stays guarded: its last flush may wait for the reader too
     try {
         machine.Poll();
     } catch (const ERunTime& error) {
@@ -48,6 +48,7 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
     // A program read from standard input has used it up: its first input ends the run.
     CConsoleTerminal terminal(stdout, options.ProgramFromStandardInput() ? -1 : STDIN_FILENO,
                               options.cp1251);
+    signals.Guard(terminal.GetOutput());
     int status = kExitOk;
     std::string report;
     {
@@ -57,6 +58,7 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
         status = RunToTheEnd(machine, signals, options, report);
     } // the worker has ended, within a step it may still have been in: the terminal is ours now
     status = terminal.FinishOutput(status); // lost output wins over how the program ended
+    signals.Unwatch();
     std::fwrite(report.data(), 1, report.size(), stderr);
     return status;
 }

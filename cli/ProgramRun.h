@@ -7,5 +7,6 @@
 
 // Runs the program on the machine's worker thread with standard input and output as its terminal;
 // returns the exit status. Ctrl+C (or SIGTERM, SIGHUP) stops the program cleanly, its output
-// flushed; so does a write that standard output refuses, with kExitOutputLost.
+// flushed, unless the output takes nothing for a while (CStopSignals); a write that standard
+// output refuses stops it too, with kExitOutputLost.
 int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options);
