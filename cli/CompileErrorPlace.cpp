@@ -2,9 +2,13 @@
 
 #include "text/CLineBuffer.h"
 
-TextPos CompileErrorPlace(const CLineBuffer& buffer, int32_t line, int32_t column) {
+TextPos TextEndOf(const CLineBuffer& buffer) {
     const int32_t last = buffer.GetLineCount() - 1;
-    if (line - 1 <= last)
+    return {last, buffer.GetLineLength(last)};
+}
+
+TextPos CompileErrorPlace(TextPos textEnd, int32_t line, int32_t column) {
+    if (line - 1 <= textEnd.line)
         return {line - 1, column - 1};
-    return {last, static_cast<int32_t>(buffer.GetLine(last).size())};
+    return textEnd;
 }

@@ -45,16 +45,22 @@ int main(int argc, char* argv[]) {
     if (!options.check.empty())
         return CheckPrograms(options);
 
-    CLineBuffer buffer;
-    std::string error;
-    if (!ReadSourceFile(options.file, buffer, error)) {
-        std::cerr << "kavro-run: " << options.ToStream("не удалось прочитать "_cp) << options.file
-                  << ": " << options.ToStream(error) << '\n';
-        return kExitUnreadable;
-    }
-    CCompileOutcome outcome = CompileText(buffer.GetText());
+    std::string text;
+    TextPos textEnd;
+    {
+        CLineBuffer buffer;
+        std::string error;
+        if (!ReadSourceFile(options.file, buffer, error)) {
+            std::cerr << "kavro-run: " << options.ToStream("не удалось прочитать "_cp)
+                      << options.file << ": " << options.ToStream(error) << '\n';
+            return kExitUnreadable;
+        }
+        text = buffer.GetText();
+        textEnd = TextEndOf(buffer);
+    } // the lines' room goes back before the compiler takes the text
+    CCompileOutcome outcome = CompileText(std::move(text));
     if (!outcome.Succeeded()) {
-        const TextPos place = CompileErrorPlace(buffer, outcome.line, outcome.column);
+        const TextPos place = CompileErrorPlace(textEnd, outcome.line, outcome.column);
         std::cerr << options.file << ':' << place.line + 1 << ':' << place.column + 1 << ": "
                   << options.ToStream(outcome.message) << '\n';
         return kExitCompileError;

@@ -43,6 +43,8 @@ const std::unordered_map<std::string_view, TokenKind>& Keywords() {
 
 CScanner::CScanner(std::string_view source) : text(source) {}
 
+CScanner::CScanner(std::string&& source) : text(std::move(source)) {}
+
 TokenKind CScanner::NextToken() {
     do {
         state.token = ReadToken();

@@ -13,6 +13,9 @@ class CScanner {
 public:
     // Copies the text; no token is read yet, the owner calls NextToken once before parsing.
     explicit CScanner(std::string_view source);
+    // Takes the text given away, without a copy: a long text is then held once, not twice.
+    explicit CScanner(std::string&& source);
+    explicit CScanner(const char* source) : CScanner(std::string_view(source)) {}
 
     CScanner(const CScanner&) = delete;
     CScanner& operator=(const CScanner&) = delete;

@@ -4,9 +4,9 @@
 #include "CScanner.h"
 #include "EGrammar.h"
 
-CCompileOutcome CompileText(std::string_view text) {
+namespace {
+CCompileOutcome Compile(CScanner& scanner) {
     CCompileOutcome outcome;
-    CScanner scanner(text);
     CCompiler compiler(scanner);
     try {
         scanner.NextToken();
@@ -22,4 +22,15 @@ CCompileOutcome CompileText(std::string_view text) {
     outcome.commands.assign(commands.begin(), commands.end());
     outcome.debugInfo = compiler.GetDebugInfo();
     return outcome;
+}
+} // namespace
+
+CCompileOutcome CompileText(std::string_view text) {
+    CScanner scanner(text);
+    return Compile(scanner);
+}
+
+CCompileOutcome CompileText(std::string&& text) {
+    CScanner scanner(std::move(text));
+    return Compile(scanner);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,5 +21,9 @@ struct CCompileOutcome {
 };
 
 // Scanner, compiler, first token, predefined names, the program; nothing of a failed attempt
-// survives.
+// survives. A text given away is compiled without a copy of it.
 CCompileOutcome CompileText(std::string_view text);
+CCompileOutcome CompileText(std::string&& text);
+inline CCompileOutcome CompileText(const char* text) {
+    return CompileText(std::string_view(text));
+}

@@ -78,7 +78,7 @@ void CEditorRenderer::WalkRuns(const CEditModel& model, const CEditorColours& co
     size_t pos = colouring.StartOffset();
     for (int line = startLine; line <= last; ++line) {
         colouring.AtLineStart(line, pos);
-        const std::string& lineText = buffer.GetLine(line);
+        const std::string_view lineText = buffer.GetLine(line);
         const int length = static_cast<int>(lineText.size());
         const bool painted = line >= first;
         if (line == marks.execLine) {
@@ -102,7 +102,7 @@ void CEditorRenderer::WalkRuns(const CEditModel& model, const CEditorColours& co
                 if (painted) {
                     const TextPos here{line, col};
                     const std::string_view text =
-                        std::string_view(lineText).substr(size_t(col), size_t(segment));
+                        lineText.substr(size_t(col), size_t(segment));
                     if ((anchor <= here) != (caret <= here))
                         sink.Run(line, col, text, colours.highlightText, colours.highlight);
                     else
@@ -121,7 +121,7 @@ void CEditorRenderer::WalkRuns(const CEditModel& model, const CEditorColours& co
     }
 }
 
-void CEditorRenderer::DrawExecLine(CDC& dc, const std::string& lineText, int line,
+void CEditorRenderer::DrawExecLine(CDC& dc, std::string_view lineText, int line,
                                    QColor textColour, QColor backgroundColour) const {
     const int saved = dc.SaveDC();
     dc.SetTextColor(textColour);

@@ -49,7 +49,7 @@ public:
     // is the marked line, -1 for none.
     void DrawLines(CDC& dc, const CEditModel& model, int execLine, int first, int last);
     // Paints one line in the marker's colours, across the whole width.
-    void DrawExecLine(CDC& dc, const std::string& lineText, int line, QColor textColour,
+    void DrawExecLine(CDC& dc, std::string_view lineText, int line, QColor textColour,
                       QColor backgroundColour) const;
     // The text in its font and token colours on pages headed by `title` (Windows-1251) and the
     // page's number; long lines wrap. Neither the selection nor the marker is printed.

@@ -53,7 +53,7 @@ CEditModel::~CEditModel() {
 // --- caret and selection ---------------------------------------------------------------------
 
 int32_t CEditModel::LineLength(int32_t line) const {
-    return static_cast<int32_t>(GetBuffer().GetLine(line).size());
+    return GetBuffer().GetLineLength(line);
 }
 
 TextPos CEditModel::TextEnd() const {
@@ -141,7 +141,7 @@ CEditChange CEditModel::SelectAll() {
 
 CEditChange CEditModel::SelectWord(TextPos at) {
     const int32_t line = std::clamp(at.line, 0, GetBuffer().GetLineCount() - 1);
-    const std::string& text = GetBuffer().GetLine(line);
+    const std::string_view text = GetBuffer().GetLine(line);
     const auto length = static_cast<int32_t>(text.size());
     if (length == 0)
         return Place({line, 0}, {line, 0});
@@ -260,8 +260,8 @@ void CEditModel::DeleteBackward(CEditChange& change) {
 void CEditModel::NewLine(CEditChange& change) {
     RemoveSelection(change);
     // Only spaces before the caret count as indentation.
-    const std::string_view before = std::string_view(GetBuffer().GetLine(caret.line))
-                                        .substr(0, static_cast<std::size_t>(caret.column));
+    const std::string_view before =
+        GetBuffer().GetLine(caret.line).substr(0, static_cast<std::size_t>(caret.column));
     const std::size_t indent = std::min(before.find_first_not_of(' '), before.size());
     std::string inserted(CLineBuffer::kLineEnd);
     inserted.append(indent, ' ');
@@ -342,13 +342,13 @@ CEditChange CEditModel::Redo() {
 std::string CEditModel::GetSearchSeed() const {
     if (HasSelection())
         return anchor.line == caret.line ? GetSelectedText() : std::string();
-    const std::string& line = GetBuffer().GetLine(caret.line);
+    const std::string_view line = GetBuffer().GetLine(caret.line);
     auto begin = static_cast<std::size_t>(caret.column), end = begin;
     while (begin > 0 && IsWord(line[begin - 1]))
         --begin;
     while (end < line.size() && IsWord(line[end]))
         ++end;
-    return line.substr(begin, end - begin);
+    return std::string(line.substr(begin, end - begin));
 }
 
 CEditModel::CFound CEditModel::Find(const CSearchQuery& query, bool forward) {

@@ -1,6 +1,8 @@
 // The line buffer: its editing operations and the source-file format.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -250,6 +252,149 @@ TEST(LineBuffer, PiecesOfLinesRoundTrip) {
     }
     EXPECT_EQ(CLineBuffer::SplitLines("a\r\n\r\nb\rc\n"),
               (std::vector<std::string>{"a", "", "b\rc\n"}));
+}
+
+// The same edits on a plain list of lines and on the buffer, at random places of a text of
+// many lines (past the 64 whose offset is kept together) of lengths on both sides of 255 (where
+// a length leaves its byte for the table of long lines): after each, the two agree line by line.
+class CListOfLines {
+public:
+    explicit CListOfLines(Lines lines) : lines(std::move(lines)) {}
+    const Lines& Get() const { return lines; }
+
+    void Put(TextPos start, TextPos end, const std::vector<std::string>& pieces) {
+        const std::string tail = lines[size_t(end.line)].substr(size_t(end.column));
+        lines[size_t(start.line)].erase(size_t(start.column));
+        lines.erase(lines.begin() + start.line + 1, lines.begin() + end.line + 1);
+        lines[size_t(start.line)] += pieces.front();
+        lines.insert(lines.begin() + start.line + 1, pieces.begin() + 1, pieces.end());
+        lines[size_t(start.line) + pieces.size() - 1] += tail;
+    }
+
+private:
+    Lines lines;
+};
+
+TEST(LineBuffer, AgreesWithAListOfLinesWhateverTheEdits) {
+    std::mt19937 random(2027);
+    const auto below = [&](size_t n) { return size_t(random() % std::max<size_t>(n, 1)); };
+    const size_t sizes[] = {0, 1, 3, 7, 12, 200, 254, 255, 256, 300, 1000};
+    const auto someText = [&] {
+        std::string text(sizes[below(std::size(sizes))], 'a');
+        for (char& c : text)
+            c = "abc\r\n x"[below(7)];
+        return text;
+    };
+    Lines start;
+    for (int i = 0; i < 300; ++i)
+        start.push_back(someText());
+    CLineBuffer buffer = BufferOf(start);
+    CListOfLines list(start);
+    const auto place = [&] {
+        const auto line = int32_t(below(size_t(buffer.GetLineCount())));
+        return TextPos{line, int32_t(below(size_t(buffer.GetLineLength(line)) + 1))};
+    };
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        TextPos p = place();
+        const std::string& line = list.Get()[size_t(p.line)];
+        switch (below(8)) {
+        case 0: {
+            const std::string text = someText();
+            buffer.InsertString(p.line, p.column, text);
+            list.Put(p, p, {text});
+            break;
+        }
+        case 1: {
+            const auto count = int32_t(below(line.size() - size_t(p.column) + 1));
+            buffer.DeleteChars(p.line, p.column, count);
+            list.Put(p, {p.line, p.column + count}, {""});
+            break;
+        }
+        case 2:
+            buffer.SplitLine(p.line, p.column);
+            list.Put(p, p, {"", ""});
+            break;
+        case 3:
+            if (p.line + 1 < buffer.GetLineCount()) {
+                buffer.JoinWithNext(p.line);
+                list.Put({p.line, int32_t(line.size())}, {p.line + 1, 0}, {""});
+            }
+            break;
+        case 4: {
+            std::vector<std::string> pieces(1 + below(buffer.GetLineCount() < 600 ? 80 : 3));
+            for (std::string& piece : pieces)
+                piece = someText();
+            EXPECT_EQ(
+                buffer.InsertLines(p, pieces),
+                (TextPos{p.line + int32_t(pieces.size()) - 1,
+                         int32_t(pieces.back().size()) + (pieces.size() == 1 ? p.column : 0)}));
+            list.Put(p, p, pieces);
+            break;
+        }
+        case 5: {
+            buffer.InsertChar(p.line, p.column, 'z');
+            list.Put(p, p, {"z"});
+            break;
+        }
+        default: {
+            TextPos q = place();
+            if (q < p)
+                std::swap(p, q);
+            if (q.line - p.line > 100 && buffer.GetLineCount() < 200)
+                break; // keep lines to edit
+            const std::vector<std::string> pieces = buffer.GetRangeLines(p, q);
+            ASSERT_EQ(pieces.size(), size_t(q.line - p.line + 1));
+            std::string joined;
+            for (size_t i = 0; i < pieces.size(); ++i)
+                joined += (i > 0 ? "\r\n" : "") + pieces[i];
+            EXPECT_EQ(buffer.GetRangeText(p, q), joined);
+            buffer.RemoveRange(p, q);
+            list.Put(p, q, {""});
+            break;
+        }
+        }
+        ASSERT_EQ(LinesOf(buffer), list.Get());
+    }
+    std::string joined;
+    for (const std::string& line : list.Get())
+        joined += line + "\r\n";
+    EXPECT_EQ(buffer.GetText(), joined);
+    for (int32_t i = 0; i < buffer.GetLineCount(); ++i)
+        EXPECT_EQ(buffer.GetLineLength(i), int32_t(list.Get()[size_t(i)].size()));
+}
+
+// Heap memory in use, small blocks and large ones; 0 where a sanitizer keeps its own.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 0;
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// A file of nothing but line ends holds the most lines its size allows; each costs little more
+// than its line end did in the file.
+TEST(LineBuffer, ManyLinesTakeLittleMoreRoomThanTheirLineEnds) {
+    if (HeapInUse() == 0)
+        GTEST_SKIP() << "the heap is a sanitizer's";
+    constexpr size_t kFile = 8 << 20;
+    for (const char* ending : {"\n", "ab\n", "\r\n"}) {
+        SCOPED_TRACE(ending);
+        const size_t before = HeapInUse();
+        std::string file;
+        while (file.size() < kFile)
+            file += ending;
+        CLineBuffer buffer;
+        {
+            std::istringstream in(std::move(file));
+            buffer.ReadFrom(in);
+        }
+        const size_t held = HeapInUse() - before;
+        EXPECT_LE(held, 2 * kFile) << double(held) / kFile << " times the file";
+        EXPECT_GE(buffer.GetLineCount(), 2'000'000);
+    }
 }
 
 } // namespace
