@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <optional>
 
@@ -194,12 +195,13 @@ void CShlView::UpdateScrollSizes() {
     const int lh = std::max(1, GetLineHeight());
     const int cw = std::max(1, GetCharWidth());
     const CLineBuffer& buffer = text->GetBuffer();
-    std::size_t longest = 0;
-    for (int i = 0; i < buffer.GetLineCount(); ++i)
-        longest = std::max(longest, buffer.GetLine(i).size());
+    // The buffer keeps the longest line's length as the text changes; the widths stay within
+    // what a scroll bar can count.
+    const int64_t width = (int64_t{buffer.GetLongestLineLength()} + 1) * cw;
+    const int64_t height = int64_t{buffer.GetLineCount()} * lh;
     const QRect client = GetClientRect();
     SetScrollSizes(
-        QSize((static_cast<int>(longest) + 1) * cw, buffer.GetLineCount() * lh),
+        QSize(int(std::min<int64_t>(width, INT_MAX)), int(std::min<int64_t>(height, INT_MAX))),
         QSize(std::max(cw, client.width() / cw * cw), std::max(lh, client.height() / lh * lh)),
         QSize(cw, lh));
 }

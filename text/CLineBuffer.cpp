@@ -26,11 +26,43 @@ std::size_t AfterLineEnd(std::string_view file, std::size_t end) {
 } // namespace
 
 CLineBuffer::CLineBuffer() : lengths(1, 0), blockStarts(1, 0) {
+    shortLengths[0] = 1;
     Changed();
 }
 
 void CLineBuffer::Changed() noexcept {
+    journal.clear();
     revision = lastRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void CLineBuffer::Changed(const CTextChange& change) {
+    if (journal.size() == kJournalLength)
+        journal.erase(journal.begin());
+    journal.push_back({revision, change});
+    revision = lastRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool CLineBuffer::GetChangesSince(uint64_t since, std::vector<CTextChange>& changes) const {
+    changes.clear();
+    if (since == revision)
+        return true;
+    const auto first = std::find_if(journal.begin(), journal.end(),
+                                    [&](const CJournalEntry& e) { return e.before == since; });
+    if (first == journal.end())
+        return false;
+    for (auto e = first; e != journal.end(); ++e)
+        changes.push_back(e->change);
+    return true;
+}
+
+int32_t CLineBuffer::GetLongestLineLength() const {
+    int32_t longest = 0;
+    for (const CLongLine& l : longLines)
+        longest = std::max(longest, l.length);
+    for (int32_t length = kLong - 1; longest == 0 && length > 0; --length)
+        if (shortLengths[std::size_t(length)] > 0)
+            longest = length;
+    return longest;
 }
 
 // --- finding lines ---------------------------------------------------------------------------
@@ -68,6 +100,8 @@ std::string_view CLineBuffer::GetLine(int32_t line) const {
 void CLineBuffer::SetLength(int32_t line, std::size_t length) {
     uint8_t& kept = lengths[std::size_t(line)];
     const bool wasLong = kept == kLong, isLong = length >= kLong;
+    CountLength(kept, -1);
+    CountLength(isLong ? kLong : uint8_t(length), 1);
     const auto at = longLines.begin() + (LongFrom(line) - longLines.cbegin());
     if (wasLong && isLong)
         at->length = int32_t(length);
@@ -96,6 +130,10 @@ void CLineBuffer::ReplaceLengths(int32_t first, int32_t count,
     }
     longLines.insert(longLines.erase(from, to), added.begin(), added.end());
     const auto at = lengths.begin() + first;
+    for (auto old = at; old != at + count; ++old)
+        CountLength(*old, -1);
+    for (const uint8_t code : codes)
+        CountLength(code, 1);
     if (newCount <= count) {
         std::copy(codes.begin(), codes.end(), at);
         lengths.erase(at + newCount, at + count);
@@ -139,6 +177,7 @@ void CLineBuffer::Clear() noexcept {
     lengths.clear();
     longLines.clear();
     blockStarts.clear();
+    shortLengths.fill(0);
     Changed();
 }
 
@@ -148,8 +187,14 @@ void CLineBuffer::AddLine(std::string_view text) {
         blockStarts.push_back(bytes.size());
     bytes += text;
     lengths.push_back(0);
+    CountLength(0, 1);
     SetLength(line, text.size());
-    Changed();
+    if (line == 0) {
+        Changed();
+        return;
+    }
+    const TextPos end{line - 1, GetLineLength(line - 1)};
+    Changed({end, end, {line, int32_t(text.size())}});
 }
 
 void CLineBuffer::InsertChar(int32_t line, int32_t column, char byte) {
@@ -160,27 +205,28 @@ void CLineBuffer::InsertString(int32_t line, int32_t column, std::string_view te
     bytes.insert(OffsetOf({line, column}), text);
     SetLength(line, LengthOf(line) + text.size());
     ShiftBlocks(line, std::ptrdiff_t(text.size()));
-    Changed();
+    Changed({{line, column}, {line, column}, {line, column + int32_t(text.size())}});
 }
 
 void CLineBuffer::DeleteChars(int32_t line, int32_t column, int32_t count) {
     bytes.erase(OffsetOf({line, column}), std::size_t(count));
     SetLength(line, LengthOf(line) - std::size_t(count));
     ShiftBlocks(line, -std::ptrdiff_t(count));
-    Changed();
+    Changed({{line, column}, {line, column + count}, {line, column}});
 }
 
 void CLineBuffer::SplitLine(int32_t line, int32_t column) {
     const std::size_t length = LengthOf(line);
     ReplaceLengths(line, 1, {std::size_t(column), length - std::size_t(column)});
     RebuildBlocks(line);
-    Changed();
+    Changed({{line, column}, {line, column}, {line + 1, 0}});
 }
 
 void CLineBuffer::JoinWithNext(int32_t line) {
+    const TextPos end{line, GetLineLength(line)};
     ReplaceLengths(line, 2, {LengthOf(line) + LengthOf(line + 1)});
     RebuildBlocks(line);
-    Changed();
+    Changed({end, {line + 1, 0}, end});
 }
 
 TextPos CLineBuffer::Splice(TextPos start, TextPos end, const std::vector<std::string>& pieces) {
@@ -208,8 +254,10 @@ TextPos CLineBuffer::Splice(TextPos start, TextPos end, const std::vector<std::s
         ShiftBlocks(start.line, std::ptrdiff_t(pieces.front().size()) - std::ptrdiff_t(to - from));
     else
         RebuildBlocks(start.line);
-    Changed();
-    return {start.line + int32_t(pieces.size()) - 1, int32_t(newLengths.back() - tail)};
+    const TextPos inserted{start.line + int32_t(pieces.size()) - 1,
+                           int32_t(newLengths.back() - tail)};
+    Changed({start, end, inserted});
+    return inserted;
 }
 
 std::vector<std::string> CLineBuffer::SplitLines(std::string_view text) {
@@ -354,6 +402,9 @@ void CLineBuffer::ReadFrom(std::string file) {
     bytes = std::move(file);
     lengths = std::move(readLengths);
     longLines = std::move(readLong);
+    shortLengths.fill(0);
+    for (const uint8_t code : lengths)
+        CountLength(code, 1);
     blockStarts.assign(1, 0);
     RebuildBlocks(0);
     Changed();

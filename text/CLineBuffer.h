@@ -7,6 +7,7 @@
 // A text takes little more room than its bytes, however many lines it has.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -15,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "CTextChange.h"
 #include "TextPos.h"
 
 class CLineBuffer {
@@ -40,9 +42,15 @@ public:
     // a visit that returns a bool stops the walk with false.
     template <typename Visit>
     void ForEachLine(int32_t first, int32_t last, Visit&& visit) const;
+    // The length of the longest line, kept as the text changes.
+    int32_t GetLongestLineLength() const;
     // Changes with every edit. A value stands for one text only, in whichever buffer holds it,
     // so that a copy shares its original's value only while the two texts agree.
     uint64_t GetRevision() const noexcept { return revision; }
+    // The changes from the text of revision `since` to this one, in the order they were made:
+    // false when they are not all known (too many, or the text was replaced or read afresh).
+    // Who keeps something worked out from the text (the colouring) keeps what they did not reach.
+    bool GetChangesSince(uint64_t since, std::vector<CTextChange>& changes) const;
     // Removes every line, for a text built with AddLine: until then there is none.
     void Clear() noexcept;
     void AddLine(std::string_view text);
@@ -94,10 +102,23 @@ private:
         int32_t line;
         int32_t length;
     };
+    // A change as GetChangesSince tells it, and the revision it was made on.
+    struct CJournalEntry {
+        uint64_t before;
+        CTextChange change;
+    };
     static constexpr int kBlockShift = 6; // every 64th line's offset is kept
     static constexpr uint8_t kLong = 255;
+    static constexpr std::size_t kJournalLength = 64;
 
+    // A change made at a place; or, without one, a text replaced as a whole.
+    void Changed(const CTextChange& change);
     void Changed() noexcept;
+    // Counts lines of a short length in or out.
+    void CountLength(uint8_t code, int32_t by) {
+        if (code != kLong)
+            shortLengths[code] += by;
+    }
     std::size_t LengthOf(int32_t line) const;
     std::size_t StartOf(int32_t line) const;
     std::size_t OffsetOf(TextPos p) const { return StartOf(p.line) + std::size_t(p.column); }
@@ -118,6 +139,8 @@ private:
     std::vector<uint8_t> lengths;         // by line: its length, or kLong
     std::vector<CLongLine> longLines;     // by line
     std::vector<std::size_t> blockStarts; // the offset of line 64 b, by b
+    std::array<int32_t, kLong> shortLengths{}; // how many lines have each length below kLong
+    std::vector<CJournalEntry> journal;        // the latest changes, oldest first
     uint64_t revision = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -262,13 +263,18 @@ public:
     explicit CListOfLines(Lines lines) : lines(std::move(lines)) {}
     const Lines& Get() const { return lines; }
 
-    void Put(TextPos start, TextPos end, const std::vector<std::string>& pieces) {
+    // Returns the change as the buffer tells it.
+    CTextChange Put(TextPos start, TextPos end, const std::vector<std::string>& pieces) {
         const std::string tail = lines[size_t(end.line)].substr(size_t(end.column));
         lines[size_t(start.line)].erase(size_t(start.column));
         lines.erase(lines.begin() + start.line + 1, lines.begin() + end.line + 1);
         lines[size_t(start.line)] += pieces.front();
         lines.insert(lines.begin() + start.line + 1, pieces.begin() + 1, pieces.end());
         lines[size_t(start.line) + pieces.size() - 1] += tail;
+        const auto last = int32_t(pieces.size()) - 1;
+        return {start, end,
+                {start.line + last,
+                 (last == 0 ? start.column : 0) + int32_t(pieces.back().size())}};
     }
 
 private:
@@ -294,31 +300,37 @@ TEST(LineBuffer, AgreesWithAListOfLinesWhateverTheEdits) {
         const auto line = int32_t(below(size_t(buffer.GetLineCount())));
         return TextPos{line, int32_t(below(size_t(buffer.GetLineLength(line)) + 1))};
     };
+    std::optional<CTextChange> made;
+    const auto put = [&](TextPos from, TextPos to, const std::vector<std::string>& pieces) {
+        made = list.Put(from, to, pieces);
+    };
     for (int step = 0; step < 4000; ++step) {
         SCOPED_TRACE(step);
         TextPos p = place();
-        const std::string& line = list.Get()[size_t(p.line)];
+        const std::string line = list.Get()[size_t(p.line)];
+        const uint64_t before = buffer.GetRevision();
+        made.reset();
         switch (below(8)) {
         case 0: {
             const std::string text = someText();
             buffer.InsertString(p.line, p.column, text);
-            list.Put(p, p, {text});
+            put(p, p, {text});
             break;
         }
         case 1: {
             const auto count = int32_t(below(line.size() - size_t(p.column) + 1));
             buffer.DeleteChars(p.line, p.column, count);
-            list.Put(p, {p.line, p.column + count}, {""});
+            put(p, {p.line, p.column + count}, {""});
             break;
         }
         case 2:
             buffer.SplitLine(p.line, p.column);
-            list.Put(p, p, {"", ""});
+            put(p, p, {"", ""});
             break;
         case 3:
             if (p.line + 1 < buffer.GetLineCount()) {
                 buffer.JoinWithNext(p.line);
-                list.Put({p.line, int32_t(line.size())}, {p.line + 1, 0}, {""});
+                put({p.line, int32_t(line.size())}, {p.line + 1, 0}, {""});
             }
             break;
         case 4: {
@@ -329,12 +341,12 @@ TEST(LineBuffer, AgreesWithAListOfLinesWhateverTheEdits) {
                 buffer.InsertLines(p, pieces),
                 (TextPos{p.line + int32_t(pieces.size()) - 1,
                          int32_t(pieces.back().size()) + (pieces.size() == 1 ? p.column : 0)}));
-            list.Put(p, p, pieces);
+            put(p, p, pieces);
             break;
         }
         case 5: {
             buffer.InsertChar(p.line, p.column, 'z');
-            list.Put(p, p, {"z"});
+            put(p, p, {"z"});
             break;
         }
         default: {
@@ -350,11 +362,25 @@ TEST(LineBuffer, AgreesWithAListOfLinesWhateverTheEdits) {
                 joined += (i > 0 ? "\r\n" : "") + pieces[i];
             EXPECT_EQ(buffer.GetRangeText(p, q), joined);
             buffer.RemoveRange(p, q);
-            list.Put(p, q, {""});
+            put(p, q, {""});
             break;
         }
         }
         ASSERT_EQ(LinesOf(buffer), list.Get());
+        int32_t longest = 0;
+        for (const std::string& l : list.Get())
+            longest = std::max(longest, int32_t(l.size()));
+        EXPECT_EQ(buffer.GetLongestLineLength(), longest);
+        std::vector<CTextChange> told;
+        ASSERT_TRUE(buffer.GetChangesSince(before, told));
+        if (made) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].at, made->at);
+            EXPECT_EQ(told[0].removedEnd, made->removedEnd);
+            EXPECT_EQ(told[0].insertedEnd, made->insertedEnd);
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
     }
     std::string joined;
     for (const std::string& line : list.Get())
@@ -362,6 +388,31 @@ TEST(LineBuffer, AgreesWithAListOfLinesWhateverTheEdits) {
     EXPECT_EQ(buffer.GetText(), joined);
     for (int32_t i = 0; i < buffer.GetLineCount(); ++i)
         EXPECT_EQ(buffer.GetLineLength(i), int32_t(list.Get()[size_t(i)].size()));
+}
+
+// The changes since a revision are told while the buffer keeps them; a text read afresh, or
+// one changed too often since, has none to tell.
+TEST(LineBuffer, TellsTheChangesSinceARevisionWhileItKeepsThem) {
+    CLineBuffer buffer = BufferOf({"ab", "cd"});
+    const uint64_t start = buffer.GetRevision();
+    buffer.InsertString(1, 1, "xy");
+    buffer.SplitLine(0, 1);
+    std::vector<CTextChange> told;
+    ASSERT_TRUE(buffer.GetChangesSince(start, told));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].insertedEnd, (TextPos{1, 3}));
+    EXPECT_EQ(told[1].insertedEnd, (TextPos{1, 0}));
+    const CLineBuffer copy = buffer;
+    EXPECT_TRUE(copy.GetChangesSince(start, told));
+    for (int i = 0; i < 100; ++i)
+        buffer.InsertChar(0, 0, 'z');
+    EXPECT_FALSE(buffer.GetChangesSince(start, told));
+    const uint64_t read = buffer.GetRevision();
+    std::istringstream in("new");
+    buffer.ReadFrom(in);
+    EXPECT_FALSE(buffer.GetChangesSince(read, told));
+    EXPECT_TRUE(buffer.GetChangesSince(buffer.GetRevision(), told));
+    EXPECT_TRUE(told.empty());
 }
 
 // Heap memory in use, small blocks and large ones; 0 where a sanitizer keeps its own.
