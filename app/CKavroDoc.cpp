@@ -111,14 +111,14 @@ void CKavroDoc::Serialize(CArchive& archive) {
         archive.WriteString(GetFileBytes());
         return;
     }
-    CDecodedSource source = DecodeSource(archive.ReadAll());
+    // Decoded and read in the room of the bytes: a file's size of memory, not thrice that.
+    CDecodedSource source = DecodeSourceInPlace(archive.ReadAll());
     if (source.refusal) {
         archive.Refuse(SourceRefusalText(*source.refusal));
         return;
     }
     format = source.format;
-    std::istringstream in(std::move(source.text));
-    text->ReadFrom(in);
+    text->ReadFrom(std::move(source.text));
 }
 
 std::string CKavroDoc::GetFileBytes() const {

@@ -3,8 +3,9 @@
 // less wherever the caret is. And a replace-all of 10,000 matches through the view, its undo and
 // its redo, each with its repaint: 50 ms or less.
 // A text of one line of 1, 16 and 60 MiB: a keystroke at its start, in its middle and at its
-// end, with the repaint (aim: 10 ms), and the editor left idle with its caret blinking over a
-// line of 1 MiB (aim: no processor time to speak of, the counter cpu_share).
+// end, with the repaint (aim: 10 ms), the same among 60 MiB of line ends, and the editor left
+// idle with its caret blinking over a line of 1 MiB (aim: no processor time to speak of, the
+// counter cpu_share).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -67,6 +68,13 @@ CEditor& Editor() {
     return editor;
 }
 
+// 60 MiB of line ends: as many lines as a program file may have.
+CLineBuffer LineEnds() {
+    CLineBuffer buffer;
+    buffer.ReadFrom(std::string(60 << 20, '\n'));
+    return buffer;
+}
+
 // One line of statements, `mebibytes` long.
 CLineBuffer LongLine(int mebibytes) {
     const std::string statement = "i := i + 1; ";
@@ -82,15 +90,16 @@ CLineBuffer LongLine(int mebibytes) {
 }
 
 // An editor of its own for each length of line, made when first asked for.
+// 0 MiB: the text of line ends.
 CKavroView& LongLineEditor(int mebibytes) {
-    static int shown = 0;
+    static int shown = -1;
     static std::unique_ptr<CKavroView> view;
     if (shown != mebibytes) {
         view.reset(); // one long text at a time
         view = std::make_unique<CKavroView>();
         view->resize(900, 700);
         view->OnInitialUpdate();
-        view->GetTextDocument().Load(LongLine(mebibytes));
+        view->GetTextDocument().Load(mebibytes > 0 ? LongLine(mebibytes) : LineEnds());
         view->UpdateScrollSizes();
         view->show();
         QApplication::processEvents();
@@ -137,6 +146,27 @@ void BM_KeystrokeInTheMiddleOfALongLine(benchmark::State& state) {
 void BM_KeystrokeAtTheEndOfALongLine(benchmark::State& state) {
     const int mebibytes = int(state.range(0));
     TypeAndRepaint(state, LongLineEditor(mebibytes), 0, mebibytes << 20);
+}
+
+// A text of 60 MiB of line ends: a key typed, and Enter pressed (then taken back), near its
+// start.
+void BM_KeystrokeAmongManyLines(benchmark::State& state) {
+    TypeAndRepaint(state, LongLineEditor(0), 10, 0);
+}
+void BM_EnterAmongManyLines(benchmark::State& state) {
+    CKavroView& view = LongLineEditor(0);
+    view.MoveCaret(10, 0, false);
+    view.repaint();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(&view, &press);
+        view.viewport()->repaint();
+        state.PauseTiming();
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+        QApplication::sendEvent(&view, &back);
+        view.viewport()->repaint();
+        state.ResumeTiming();
+    }
 }
 
 double ProcessorSeconds() {
@@ -223,6 +253,8 @@ BENCHMARK(BM_KeystrokeInTheMiddleOfALongLine)
     ->Arg(60)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeAtTheEndOfALongLine)->Arg(1)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeAmongManyLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterAmongManyLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleWithALongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllAndRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoOfAReplaceAllAndRepaint)->Unit(benchmark::kMillisecond);

@@ -148,6 +148,20 @@ void CLineBuffer::ShiftBlocks(int32_t line, std::ptrdiff_t delta) {
         blockStarts[b] = std::size_t(std::ptrdiff_t(blockStarts[b]) + delta);
 }
 
+std::size_t CLineBuffer::BytesOf(std::size_t first, std::size_t end) const {
+    std::size_t total = 0;
+    bool anyLong = false;
+    for (std::size_t i = first; i < end; ++i) {
+        total += lengths[i];
+        anyLong |= lengths[i] == kLong;
+    }
+    if (anyLong)
+        for (auto l = LongFrom(int32_t(first)); l != longLines.end() && std::size_t(l->line) < end;
+             ++l)
+            total += std::size_t(l->length) - kLong;
+    return total;
+}
+
 void CLineBuffer::RebuildBlocks(int32_t fromLine) {
     const std::size_t lineCount = lengths.size();
     if (lineCount == 0) {
@@ -168,6 +182,46 @@ void CLineBuffer::RebuildBlocks(int32_t fromLine) {
         for (; longLine != longLines.end() && std::size_t(longLine->line) < end; ++longLine)
             start += std::size_t(longLine->length) - kLong;
     }
+}
+
+void CLineBuffer::RenumberBlocks(int32_t firstLine, int32_t lastLine, int32_t lineDelta,
+                                 std::ptrdiff_t byteDelta) {
+    constexpr int32_t kFewLines = 8;
+    if (lineDelta == 0 && firstLine == lastLine) {
+        ShiftBlocks(firstLine, byteDelta);
+        return;
+    }
+    if (lineDelta > kFewLines || lineDelta < -kFewLines) {
+        RebuildBlocks(firstLine);
+        return;
+    }
+    const std::size_t block = std::size_t(firstLine) >> kBlockShift;
+    const std::size_t oldCount = blockStarts.size();
+    const std::size_t newCount = ((lengths.size() - 1) >> kBlockShift) + 1;
+    // A block after the edit begins where its first line began before, which was `lineDelta`
+    // lines further up or down, and moved by the bytes the edit added; the lines between must
+    // be past the edit, in the text as it was too.
+    const std::size_t reached = std::size_t(std::max(lastLine, lastLine - lineDelta));
+    const std::size_t moved = std::max((reached >> kBlockShift) + 1, block + 1);
+    const std::size_t common = std::min(oldCount, newCount);
+    for (std::size_t b = moved; b < common; ++b) {
+        const std::size_t first = b << kBlockShift;
+        const std::ptrdiff_t between =
+            lineDelta > 0 ? -std::ptrdiff_t(BytesOf(first, first + std::size_t(lineDelta)))
+                          : std::ptrdiff_t(BytesOf(first - std::size_t(-lineDelta), first));
+        blockStarts[b] = std::size_t(std::ptrdiff_t(blockStarts[b]) + between + byteDelta);
+    }
+    blockStarts.resize(newCount);
+    // The blocks the edit reached, and any new one at the end, counted from the one before.
+    const auto count = [&](std::size_t b) {
+        const std::size_t first = (b - 1) << kBlockShift;
+        blockStarts[b] =
+            blockStarts[b - 1] + BytesOf(first, first + (std::size_t(1) << kBlockShift));
+    };
+    for (std::size_t b = block + 1; b < std::min(moved, newCount); ++b)
+        count(b);
+    for (std::size_t b = std::max(common, moved); b < newCount; ++b)
+        count(b);
 }
 
 // --- editing ---------------------------------------------------------------------------------
@@ -218,19 +272,20 @@ void CLineBuffer::DeleteChars(int32_t line, int32_t column, int32_t count) {
 void CLineBuffer::SplitLine(int32_t line, int32_t column) {
     const std::size_t length = LengthOf(line);
     ReplaceLengths(line, 1, {std::size_t(column), length - std::size_t(column)});
-    RebuildBlocks(line);
+    RenumberBlocks(line, line + 1, 1, 0);
     Changed({{line, column}, {line, column}, {line + 1, 0}});
 }
 
 void CLineBuffer::JoinWithNext(int32_t line) {
     const TextPos end{line, GetLineLength(line)};
     ReplaceLengths(line, 2, {LengthOf(line) + LengthOf(line + 1)});
-    RebuildBlocks(line);
+    RenumberBlocks(line, line, -1, 0);
     Changed({end, {line + 1, 0}, end});
 }
 
 TextPos CLineBuffer::Splice(TextPos start, TextPos end, const std::vector<std::string>& pieces) {
     const std::size_t from = OffsetOf(start), to = OffsetOf(end);
+    const std::size_t bytesBefore = bytes.size();
     const std::size_t tail = LengthOf(end.line) - std::size_t(end.column);
     if (pieces.size() == 1) {
         bytes.replace(from, to - from, pieces.front());
@@ -249,11 +304,10 @@ TextPos CLineBuffer::Splice(TextPos start, TextPos end, const std::vector<std::s
         newLengths[i] = pieces[i].size();
     newLengths.front() += std::size_t(start.column);
     newLengths.back() += tail;
-    ReplaceLengths(start.line, end.line - start.line + 1, newLengths);
-    if (start.line == end.line && pieces.size() == 1)
-        ShiftBlocks(start.line, std::ptrdiff_t(pieces.front().size()) - std::ptrdiff_t(to - from));
-    else
-        RebuildBlocks(start.line);
+    const int32_t oldCount = end.line - start.line + 1, newCount = int32_t(pieces.size());
+    ReplaceLengths(start.line, oldCount, newLengths);
+    RenumberBlocks(start.line, start.line + newCount - 1, newCount - oldCount,
+                   std::ptrdiff_t(bytes.size()) - std::ptrdiff_t(bytesBefore));
     const TextPos inserted{start.line + int32_t(pieces.size()) - 1,
                            int32_t(newLengths.back() - tail)};
     Changed({start, end, inserted});

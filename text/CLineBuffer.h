@@ -128,17 +128,22 @@ private:
     // caller's.
     void ReplaceLengths(int32_t first, int32_t count, const std::vector<std::size_t>& newLengths);
     void SetLength(int32_t line, std::size_t length);
+    // The bytes of lines first..end-1.
+    std::size_t BytesOf(std::size_t first, std::size_t end) const;
     // The kept offsets after an edit on `line` that moved the text after it by `delta` bytes and
-    // no line; or, when lines came or went, worked out again from that line's block on.
+    // no line; worked out again from a line's block on; or after an edit that left lines
+    // firstLine..lastLine in place of others, `lineDelta` lines more, `byteDelta` bytes more.
     void ShiftBlocks(int32_t line, std::ptrdiff_t delta);
     void RebuildBlocks(int32_t fromLine);
+    void RenumberBlocks(int32_t firstLine, int32_t lastLine, int32_t lineDelta,
+                        std::ptrdiff_t byteDelta);
     // Puts pieces of lines in place of start..end (the general edit); returns their end.
     TextPos Splice(TextPos start, TextPos end, const std::vector<std::string>& pieces);
 
-    std::string bytes;                    // every line's bytes, one after another
-    std::vector<uint8_t> lengths;         // by line: its length, or kLong
-    std::vector<CLongLine> longLines;     // by line
-    std::vector<std::size_t> blockStarts; // the offset of line 64 b, by b
+    std::string bytes;                         // every line's bytes, one after another
+    std::vector<uint8_t> lengths;              // by line: its length, or kLong
+    std::vector<CLongLine> longLines;          // by line
+    std::vector<std::size_t> blockStarts;      // the offset of line 64 b, by b
     std::array<int32_t, kLong> shortLengths{}; // how many lines have each length below kLong
     std::vector<CJournalEntry> journal;        // the latest changes, oldest first
     uint64_t revision = 0;
