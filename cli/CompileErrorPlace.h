@@ -15,3 +15,6 @@ TextPos TextEndOf(const CLineBuffer& buffer);
 // the last line end, is no line of the file: it is the end of the last line, so an empty file's
 // place is its line 1.
 TextPos CompileErrorPlace(TextPos textEnd, int32_t line, int32_t column);
+inline TextPos CompileErrorPlace(const CLineBuffer& buffer, int32_t line, int32_t column) {
+    return CompileErrorPlace(TextEndOf(buffer), line, column);
+}

@@ -272,9 +272,10 @@ public:
         lines.insert(lines.begin() + start.line + 1, pieces.begin() + 1, pieces.end());
         lines[size_t(start.line) + pieces.size() - 1] += tail;
         const auto last = int32_t(pieces.size()) - 1;
-        return {start, end,
-                {start.line + last,
-                 (last == 0 ? start.column : 0) + int32_t(pieces.back().size())}};
+        return {
+            start,
+            end,
+            {start.line + last, (last == 0 ? start.column : 0) + int32_t(pieces.back().size())}};
     }
 
 private:
