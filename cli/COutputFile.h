@@ -24,7 +24,6 @@ public:
     // written, and a write waiting meanwhile, on whichever thread, is broken off. Returns once
     // no write waits. Any thread may call it.
     void Abandon();
-    bool IsAbandoned() const { return abandoned.load(); }
     // The number of the write or flush in progress (they are counted from 1), 0 when none is:
     // the same number seen twice over a while is a write that waited all that while.
     uint64_t GetWriteInProgress() const { return writing.load() ? writes.load() : 0; }

@@ -5,12 +5,8 @@
 #include "GuiTestSupport.h"
 
 #include <QImage>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
-#include <thread>
+
+#include "support/CWatchdog.h"
 
 using namespace guitest;
 
@@ -58,34 +54,6 @@ QImage FreshShot(CKavroView* view) {
     return Shot(&fresh);
 }
 
-// Until it is told the work is done, or `seconds` have passed: then the test fails and the
-// process ends, whatever the work still does.
-class CWatchdog {
-public:
-    CWatchdog(int seconds, const char* what)
-        : thread([this, seconds, what] {
-              std::unique_lock lock(mutex);
-              if (!done.wait_for(lock, std::chrono::seconds(seconds), [this] { return over; })) {
-                  std::fprintf(stderr, "FAIL: %s: not done after %d s\n", what, seconds);
-                  std::fflush(stderr);
-                  std::_Exit(1);
-              }
-          }) {}
-    ~CWatchdog() {
-        {
-            const std::lock_guard lock(mutex);
-            over = true;
-        }
-        done.notify_all();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable done;
-    bool over = false;
-    std::thread thread;
-};
 } // namespace
 
 class EditorLongLineTest : public QObject {
@@ -195,7 +163,7 @@ void EditorLongLineTest::scrollExtentFollowsTheLongestLine() {
 void EditorLongLineTest::aKeyInALineOf60MiBIsAnswered() {
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
-    const CWatchdog watchdog(60, "a key in a line of 60 MiB");
+    const CWatchdog watchdog("a key in a line of 60 MiB");
     SetBufferLines(view, {Repeated("i := i + 1; ", 60 << 20)});
     view->repaint();
     view->MoveCaret(0, 30 << 20, false);
