@@ -24,10 +24,6 @@ bool StandsBefore(TextPos end, TextPos at) {
         return at.column > kLookAhead;
     return end.line < at.line;
 }
-
-bool ByEnd(const auto& checkpoint, TextPos at) {
-    return checkpoint.end < at;
-}
 } // namespace
 
 CColouringScan::CColouringScan() = default;
