@@ -134,7 +134,6 @@ void CVirtualMachine::Start(StepMode mode, int32_t line) {
     // Holding the lock, the worker is between two steps (or waits for input): only this thread
     // changes the state now, apart from Pause and Stop, which this thread calls too.
     landingUnchecked = false;
-    unwound = false;
     switch (GetState()) {
     case VMState::Stopped: {
         targetLine = line;
@@ -225,7 +224,6 @@ void CVirtualMachine::Step() {
         SearchSituation(raised.situation);
         // A caught situation skips the pause checks of the step modes; a breakpoint at the
         // handler stops all the same, as control entered its line.
-        unwound = true;
         if (GetStepMode() != StepMode::StepCommand && BreaksEntering(current.line, pc))
             SetStateFromStep(VMState::Paused);
         return;
@@ -235,7 +233,6 @@ void CVirtualMachine::Step() {
     }
     const bool stops = StepModeStops(current) || (GetStepMode() != StepMode::StepCommand &&
                                                   BreaksEntering(FromLine(current, pc), pc));
-    unwound = false;
     if (stops)
         SetStateFromStep(VMState::Paused);
 }

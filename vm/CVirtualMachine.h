@@ -266,8 +266,6 @@ private:
     uint64_t breakpointVersion = 0;
     // The run loop left on a control transfer before the command at pc had its breakpoint check.
     bool landingUnchecked = false;
-    // The last step ended in a situation's handler, which may lie in a caller.
-    bool unwound = false;
 
     CTerminalInterface& terminal;
     // Requested by Stop and destruction; a fresh one for every run.
