@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "CConsoleTerminal.h"
+#include "sysfuncs/RunTimeSentence.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/RunTimeReport.h"
 
@@ -25,13 +26,13 @@ sigset_t StopSignals() {
     return signals;
 }
 
-// FILE:LINE: TITLE: MESSAGE, the form editors jump to, then the title and the IDE's report.
-std::string RunTimeErrorReport(const CRunOptions& options, const CVMCommand& failed,
-                               const char* message) {
+// FILE:LINE: TITLE: SENTENCE, the form editors jump to, with the plain sentence, then the title
+// and the IDE's report.
+std::string RunTimeErrorReport(const CRunOptions& options, const CRunTimeFailure& failure) {
     const std::string title = options.ToStream(kRunTimeErrorTitle);
-    return options.file + ':' + std::to_string(failed.line) + ": " + title + ": " +
-           options.ToStream(message) + '\n' + title + '\n' +
-           options.ToStream(RunTimeReport(failed, message)) + '\n';
+    return options.file + ':' + std::to_string(failure.command.line) + ": " + title + ": " +
+           options.ToStream(RunTimeSentence(failure)) + '\n' + title + '\n' +
+           options.ToStream(RunTimeReport(failure.command, failure.message)) + '\n';
 }
 
 // Runs the program until it ends, by itself, by a stop signal or by lost output; the exit status
@@ -57,7 +58,8 @@ int RunToTheEnd(CVirtualMachine& machine, const sigset_t& signals, const CRunOpt
     try {
         machine.Poll();
     } catch (const ERunTime& error) {
-        report = RunTimeErrorReport(options, machine.GetCurrent(), error.message);
+        CVirtualMachine::CViewLock lock(machine);
+        report = RunTimeErrorReport(options, FailureOf(machine, error));
         return kExitRunTimeError;
     }
     return interrupted.load() ? kExitInterrupted : kExitOk;
@@ -65,7 +67,7 @@ int RunToTheEnd(CVirtualMachine& machine, const sigset_t& signals, const CRunOpt
 
 } // namespace
 
-int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
+int RunProgram(std::vector<CVMCommand> commands, CDebugInfo debugInfo, const CRunOptions& options) {
     const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr); // before any thread starts: they inherit it
 
@@ -78,7 +80,7 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
     std::string report;
     {
         CVirtualMachine machine(terminal);
-        machine.InstallCode(std::move(commands));
+        machine.InstallCode(std::move(commands), std::move(debugInfo));
         terminal.SetOutputLostHook([&machine] { machine.Stop(); });
         status = RunToTheEnd(machine, signals, options, report);
     } // the worker has ended, within a step it may still have been in: the terminal is ours now

@@ -10,13 +10,14 @@
 #include "CScope.h"
 #include "vm/CDebugInfo.h"
 #include "vm/CVMCommand.h"
+#include "vm/ESituation.h"
 
 class CCompiler {
 public:
     static constexpr int32_t kBufferSize = 4096;
     // Grammar rule activations open at once; deeper nesting is "Переполнение стека компилятора".
     static constexpr int32_t kDepthLimit = 64;
-    static constexpr int32_t kFirstSituation = 100;
+    static constexpr int32_t kFirstSituation = kFirstDeclaredSituation;
 
     explicit CCompiler(CScanner& scanner);
 

@@ -40,7 +40,7 @@ struct CDebugInfo {
     // is set, a counted loop's next pass is stepped and tested, an "инес" is tested, a function's
     // expression begins. The jumps over a routine and those that close a construct are none.
     std::vector<int32_t> statementStarts;
-    // The names of the declared situations, by their number from 100.
+    // The names of the declared situations, by their number from kFirstDeclaredSituation.
     std::vector<std::string> situations;
 
     // Whether a step may pause before command `pc`; with no table (code installed without one)

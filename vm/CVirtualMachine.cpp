@@ -176,7 +176,7 @@ bool CVirtualMachine::Poll() {
     const bool wasChanged = changed.exchange(false);
     if (GetState() == VMState::Error) {
         SetState(VMState::Stopped);
-        throw ERunTime(lastError.message);
+        throw lastError;
     }
     return wasChanged;
 }
@@ -260,11 +260,11 @@ void CVirtualMachine::RunWhileRunning() {
                 Step();
         }
     } catch (const ERunTime& error) {
-        lastError.message = error.message;
+        lastError = ERunTime(error.message, error.detail);
         SetStateFromStep(VMState::Error);
     } catch (const ECancelledStep&) {
     } catch (const std::bad_alloc&) {
-        lastError.message = msg::kNotEnoughMemory;
+        lastError = ERunTime(msg::kNotEnoughMemory);
         SetStateFromStep(VMState::Error);
     }
 }

@@ -57,15 +57,17 @@ std::vector<CCallFrame> CVirtualMachine::GetCallChain() const {
 // right after a return, in the middle of the caller's statement, which the rest of it finishes.
 bool CVirtualMachine::StepModeStops(const CVMCommand& executed) {
     const int32_t next = LineAt(pc);
-    const bool place = executed.opcode == Opcode::Ret || debugInfo.BeginsStatement(pc);
+    const auto place = [&] {
+        return executed.opcode == Opcode::Ret || debugInfo.BeginsStatement(pc);
+    };
     switch (GetStepMode()) {
     case StepMode::RunToLine: return next == targetLine && FromLine(executed, pc) != targetLine;
-    case StepMode::StepInto: return next != targetLine && place;
+    case StepMode::StepInto: return next != targetLine && place();
     case StepMode::StepCommand: return true;
-    case StepMode::StepOver: return next != targetLine && place && CallDepth() <= targetDepth;
+    case StepMode::StepOver: return next != targetLine && place() && CallDepth() <= targetDepth;
     // A return, or a situation caught in a caller and the statement after its handler; a caught
     // situation is looked at after the handler's first command, like every other pause condition.
-    case StepMode::StepOut: return place && CallDepth() < targetDepth;
+    case StepMode::StepOut: return place() && CallDepth() < targetDepth;
     case StepMode::Run: return false;
     }
     return false;
