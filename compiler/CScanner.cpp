@@ -46,6 +46,8 @@ CScanner::CScanner(std::string_view source) : text(source) {}
 TokenKind CScanner::NextToken() {
     // Before any white space is passed: line and column still stand just after the current token.
     state.previousToken = state.token;
+    state.previousStart = state.tokenStart;
+    state.previousLength = state.tokenLength;
     state.previousLine = state.line;
     state.previousColumn = state.column;
     do {
