@@ -11,7 +11,10 @@ void CCompiler::CompileStatement() {
     // statement = assignment | call-statement | raise | block | jump | conditional | loop | choice | handler .
     // clang-format on
     CRuleActivation rule(*this);
-    MarkStatementStart();
+    // A block begins with what its body begins with, each marked for itself: its declarations
+    // may begin with the jump over a routine.
+    if (Token() != TokenKind::Begin)
+        MarkStatementStart();
     switch (Token()) {
     case TokenKind::Identifier:
         switch (PeekNext()) {

@@ -150,6 +150,21 @@ TEST_P(Stepping, AProgramThatBeginsWithAProcedureNeverStandsOnItsBegin) {
     EXPECT_EQ(into, (std::vector<int32_t>{2, 6, 4, 6}));
 }
 
+TEST_P(Stepping, ABlockThatDeclaresAProcedureIsEnteredAtItsStatement) {
+    Load("программа\n"                                              // 1
+         "печать(0);\n"                                             // 2
+         "начало\n"                                                 // 3
+         "    процедура п = проц (ф32 n) начало печать(n) конец;\n" // 4
+         "    п(1)\n"                                               // 5
+         "конец\n"                                                  // 6
+         "конец");                                                  // 7
+    std::vector<int32_t> lines;
+    for (const CPause& pause : Pauses(StepMode::StepOver))
+        lines.push_back(pause.line);
+    EXPECT_EQ(lines, (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(terminal.Text(), "0 1 ");
+}
+
 TEST_P(Stepping, AChoiceStandsOnlyOnTheBodyThatRuns) {
     Load("программа\n"         // 1
          "ф32 k := 3;\n"       // 2
