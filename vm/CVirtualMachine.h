@@ -28,9 +28,9 @@ enum class VMState : int32_t { Shutdown = 0, Stopped = 1, Paused = 2, Error = 3,
 enum class StepMode : int32_t {
     Run = 0,
     RunToLine = 1,
-    StepInto = 2,
+    StepInto = 2, // to a statement on another line, or back in the caller after a return
     StepCommand = 3,
-    StepOver = 4, // to another line at the same call depth or shallower
+    StepOver = 4, // as StepInto, at the same call depth or shallower
     StepOut = 5,  // until the current routine has returned to its caller
 };
 
