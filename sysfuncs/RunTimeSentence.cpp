@@ -14,7 +14,7 @@ std::string CalledFunction(const CVMCommand& command) {
         return "";
     for (const CSystemFunction& function : SystemFunctions())
         if (function.handler == command.operand.Handler())
-            return std::string("«"_cp) + function.name + "»"_cp;
+            return std::string("«"_cp).append(function.name).append("»"_cp);
     return "";
 }
 
@@ -53,43 +53,77 @@ std::string Filled(const char* sentence, const CVMCommand& command) {
     return text;
 }
 
+// The sentences are built piece by piece: Debian's clang 14 crashes on some sums of "…"_cp
+// literals and strings.
 std::string InLine(const CRunTimeFailure& failure) {
-    return std::string(" в строке "_cp) + std::to_string(failure.command.line) + ".";
+    std::string text = " в строке "_cp;
+    text += std::to_string(failure.command.line);
+    text += '.';
+    return text;
 }
 
 std::string IndexSentence(const CRunTimeFailure& failure) {
     const CRunTimeDetail& d = failure.detail;
-    std::string text = std::string("Индекс "_cp) + std::to_string(d.value) + " вне границ "_cp +
-                       (d.size == 0 ? "пустого массива"_cp : "массива"_cp);
-    if (!failure.arrayName.empty())
-        text += " " + failure.arrayName;
-    if (d.dimensions > 1)
-        text += " по измерению "_cp + std::to_string(d.dimension + 1);
-    if (d.size > 0)
-        text += " [0 : " + std::to_string(d.size - 1) + "]";
-    return text + InLine(failure);
+    std::string text = "Индекс "_cp;
+    text += std::to_string(d.value);
+    text += d.size == 0 ? " вне границ пустого массива"_cp : " вне границ массива"_cp;
+    if (!failure.arrayName.empty()) {
+        text += ' ';
+        text += failure.arrayName;
+    }
+    if (d.dimensions > 1) {
+        text += " по измерению "_cp;
+        text += std::to_string(d.dimension + 1);
+    }
+    if (d.size > 0) {
+        text += " [0 : ";
+        text += std::to_string(d.size - 1);
+        text += ']';
+    }
+    text += InLine(failure);
+    return text;
 }
 
 std::string IndexCountSentence(const CRunTimeFailure& failure) {
-    std::string text =
-        std::string("В строке "_cp) + std::to_string(failure.command.line) + " массиву"_cp;
-    if (!failure.arrayName.empty())
-        text += " " + failure.arrayName;
-    return text + " дано индексов: "_cp + std::to_string(failure.detail.value) +
-           ", а измерений у него: "_cp + std::to_string(failure.detail.size) + ".";
+    std::string text = "В строке "_cp;
+    text += std::to_string(failure.command.line);
+    text += " массиву"_cp;
+    if (!failure.arrayName.empty()) {
+        text += ' ';
+        text += failure.arrayName;
+    }
+    text += " дано индексов: "_cp;
+    text += std::to_string(failure.detail.value);
+    text += ", а измерений у него: "_cp;
+    text += std::to_string(failure.detail.size);
+    text += '.';
+    return text;
 }
 
 std::string SituationSentence(const CRunTimeFailure& failure) {
     const int32_t number = failure.detail.value;
+    std::string text;
     if (const char* cause = DivisionByZeroCause(failure.command);
-        number == kDivisionByZero && cause)
-        return cause + InLine(failure);
-    std::string text = std::string("Ситуация "_cp) + std::to_string(number);
-    if (!failure.situationName.empty())
-        text += " (" + failure.situationName + ")";
-    if (const std::string function = CalledFunction(failure.command); !function.empty())
-        text += ", возбуждённая функцией "_cp + function + ",";
-    return text + " не поймана"_cp + InLine(failure);
+        number == kDivisionByZero && cause) {
+        text = cause;
+        text += InLine(failure);
+        return text;
+    }
+    text = "Ситуация "_cp;
+    text += std::to_string(number);
+    if (!failure.situationName.empty()) {
+        text += " (";
+        text += failure.situationName;
+        text += ')';
+    }
+    if (const std::string function = CalledFunction(failure.command); !function.empty()) {
+        text += ", возбуждённая функцией "_cp;
+        text += function;
+        text += ',';
+    }
+    text += " не поймана"_cp;
+    text += InLine(failure);
+    return text;
 }
 
 } // namespace
