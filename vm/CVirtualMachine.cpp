@@ -134,6 +134,7 @@ void CVirtualMachine::Start(StepMode mode, int32_t line) {
     // Holding the lock, the worker is between two steps (or waits for input): only this thread
     // changes the state now, apart from Pause and Stop, which this thread calls too.
     landingUnchecked = false;
+    leftTargetLine = false;
     switch (GetState()) {
     case VMState::Stopped: {
         targetLine = line;

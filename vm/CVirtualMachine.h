@@ -252,6 +252,8 @@ private:
     ERunTime lastError{msg::kOk};
     int32_t targetLine = -1;
     int32_t targetDepth = 0; // StepOver and StepOut: the call depth the step began at
+    // StepInto and StepOver: control has left targetLine (at the step's depth or shallower).
+    bool leftTargetLine = false;
     CVMCommand current;
     std::thread worker;
     int32_t codeCount = 0;

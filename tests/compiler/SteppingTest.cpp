@@ -165,6 +165,28 @@ TEST_P(Stepping, ABlockThatDeclaresAProcedureIsEnteredAtItsStatement) {
     EXPECT_EQ(terminal.Text(), "0 1 ");
 }
 
+// The body is one line: each step stands on it again, a pass later (not on its second statement),
+// also when the step began in the middle of it.
+TEST_P(Stepping, ALoopWhoseBodyIsOneLineStopsThereEachPass) {
+    Load("программа\n"                  // 1
+         "ф32 i := 0;\n"                // 2
+         "цикл\n"                       // 3
+         "    i := i + 1; i := i + 1\n" // 4
+         "повторить\n"                  // 5
+         "конец");                      // 6
+    for (const StepMode mode : {StepMode::StepOver, StepMode::StepInto}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        machine.Stop();
+        std::vector<CPause> pauses;
+        while (pauses.size() < 4 && Go(mode) == VMState::Paused)
+            pauses.push_back(Pause());
+        EXPECT_EQ(pauses, (std::vector<CPause>{{2, "пусто32"}, {4, "0"}, {4, "2"}, {4, "4"}}));
+        ASSERT_EQ(Go(StepMode::StepCommand), VMState::Paused); // into the statement
+        ASSERT_EQ(Go(mode), VMState::Paused);
+        EXPECT_EQ(Pause(), (CPause{4, "6"}));
+    }
+}
+
 TEST_P(Stepping, AChoiceStandsOnlyOnTheBodyThatRuns) {
     Load("программа\n"         // 1
          "ф32 k := 3;\n"       // 2
