@@ -5,18 +5,19 @@
 
 #include "CConsoleTerminal.h"
 #include "StopSignals.h"
+#include "sysfuncs/RunTimeSentence.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/RunTimeReport.h"
 
 namespace {
 
-// FILE:LINE: TITLE: MESSAGE, the form editors jump to, then the title and the IDE's report.
-std::string RunTimeErrorReport(const CRunOptions& options, const CVMCommand& failed,
-                               const char* message) {
+// FILE:LINE: TITLE: SENTENCE, the form editors jump to, with the plain sentence, then the title
+// and the IDE's report.
+std::string RunTimeErrorReport(const CRunOptions& options, const CRunTimeFailure& failure) {
     const std::string title = options.ToStream(kRunTimeErrorTitle);
-    return options.file + ':' + std::to_string(failed.line) + ": " + title + ": " +
-           options.ToStream(message) + '\n' + title + '\n' +
-           options.ToStream(RunTimeReport(failed, message)) + '\n';
+    return options.file + ':' + std::to_string(failure.command.line) + ": " + title + ": " +
+           options.ToStream(RunTimeSentence(failure)) + '\n' + title + '\n' +
+           options.ToStream(RunTimeReport(failure.command, failure.message)) + '\n';
 }
 
 // Runs the program until it ends, by itself, by a stop signal or by lost output; the exit status
@@ -32,7 +33,8 @@ int RunToTheEnd(CVirtualMachine& machine, CStopSignals& signals, const CRunOptio
     try {
         machine.Poll();
     } catch (const ERunTime& error) {
-        report = RunTimeErrorReport(options, machine.GetCurrent(), error.message);
+        CVirtualMachine::CViewLock lock(machine);
+        report = RunTimeErrorReport(options, FailureOf(machine, error));
         return kExitRunTimeError;
     }
     return signals.Interrupted() ? kExitInterrupted : kExitOk;
@@ -40,7 +42,7 @@ int RunToTheEnd(CVirtualMachine& machine, CStopSignals& signals, const CRunOptio
 
 } // namespace
 
-int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
+int RunProgram(std::vector<CVMCommand> commands, CDebugInfo debugInfo, const CRunOptions& options) {
     CStopSignals signals; // before any thread starts: they inherit its mask
 
     static char buffer[1 << 16];
@@ -53,7 +55,7 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
     std::string report;
     {
         CVirtualMachine machine(terminal);
-        machine.InstallCode(std::move(commands));
+        machine.InstallCode(std::move(commands), std::move(debugInfo));
         terminal.SetOutputLostHook([&machine] { machine.Stop(); });
         status = RunToTheEnd(machine, signals, options, report);
     } // the worker has ended, within a step it may still have been in: the terminal is ours now

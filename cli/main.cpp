@@ -68,5 +68,5 @@ int main(int argc, char* argv[]) {
     if (options.listing)
         return Print(options.ToStream(FormatListing(outcome.commands)), options);
 
-    return RunProgram(std::move(outcome.commands), options);
+    return RunProgram(std::move(outcome.commands), std::move(outcome.debugInfo), options);
 }

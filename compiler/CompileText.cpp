@@ -16,6 +16,7 @@ CCompileOutcome Compile(CScanner& scanner) {
         outcome.message = error.message;
         outcome.line = scanner.GetLine();
         outcome.column = scanner.GetColumn();
+        outcome.details = DescribeCompileError(scanner, error.message);
         return outcome;
     }
     const auto commands = compiler.GetCommands();
@@ -33,4 +34,14 @@ CCompileOutcome CompileText(std::string_view text) {
 CCompileOutcome CompileText(std::string&& text) {
     CScanner scanner(std::move(text));
     return Compile(scanner);
+}
+
+std::string CompileErrorText(const CCompileOutcome& outcome) {
+    std::string text = outcome.message != nullptr ? outcome.message : "";
+    const CCompileErrorDetails& details = outcome.details;
+    for (const std::string* line :
+         {&details.place, &details.nameNote, &details.markNote, &details.hint})
+        if (!line->empty())
+            text += "\n" + *line;
+    return text;
 }

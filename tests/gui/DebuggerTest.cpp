@@ -77,18 +77,15 @@ void DebuggerTest::f10StepsOverACallAndShiftF11StepsOut() {
     Key(editor, Qt::Key_F10); // from the start: it stands at the first line
     QVERIFY(WaitState(doc, VMState::Paused));
     QCOMPARE(LineOf(doc), 2);
-    Key(editor, Qt::Key_F10); // the jump over the procedure's declaration
-    QVERIFY(WaitState(doc, VMState::Paused));
-    QCOMPARE(LineOf(doc), 4);
-    Key(editor, Qt::Key_F10);
+    Key(editor, Qt::Key_F10); // past the procedure's declaration, which is no statement
     QVERIFY(WaitState(doc, VMState::Paused));
     QCOMPARE(LineOf(doc), 7);
     Key(editor, Qt::Key_F10); // over f(2)
     QVERIFY(WaitState(doc, VMState::Paused));
     QCOMPARE(LineOf(doc), 8);
-    Key(editor, Qt::Key_F11); // into f(3), at its entry
+    Key(editor, Qt::Key_F11); // into f(3), at its first statement
     QVERIFY(WaitState(doc, VMState::Paused));
-    QCOMPARE(LineOf(doc), 4);
+    QCOMPARE(LineOf(doc), 5);
     Key(editor, Qt::Key_F11, Qt::ShiftModifier); // out of it
     QVERIFY(WaitState(doc, VMState::Paused));
     QCOMPARE(LineOf(doc), 8);

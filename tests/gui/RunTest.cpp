@@ -175,13 +175,18 @@ void RunTest::pauseStepAndStop() {
     if (next.opcode != Opcode::Jump && next.opcode != Opcode::Cond)
         QCOMPARE(pcAndLine().first, pc + 1);
 
-    // Step into pauses on another line.
-    const int32_t lineBefore = pcAndLine().second.line;
+    // Step into pauses before the next statement: the loop's only one, on line 4, once control
+    // has left the place it stood (a pass later when that was on line 4 too).
+    const auto counted = [doc] {
+        CVirtualMachine::CViewLock lock(doc->GetMachine());
+        return doc->GetMachine().GetMemory().At(0).Number();
+    };
+    const int32_t before = counted();
     Key(run.ActiveEditor(), Qt::Key_F11);
     QVERIFY(WaitFor([&] {
-        return doc->GetMachine().GetState() == VMState::Paused &&
-               pcAndLine().second.line != lineBefore;
+        return doc->GetMachine().GetState() == VMState::Paused && pcAndLine().second.line == 4;
     }));
+    QVERIFY(counted() == before || counted() == before + 1);
 
     QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
     QCOMPARE(doc->GetMachine().GetState(), VMState::Stopped);
