@@ -35,6 +35,7 @@ bench: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
 	@$(BUILD)/bin/editor_search_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/output_flood_bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/task_check_ide_bench
 	@QT_QPA_PLATFORM=offscreen bench/ide-idle-wakeups $(BUILD)/bin/kavro examples/hello.kvr examples/input.kvr
 
 # Mutation testing of the machine: each mutation of scripts/mutations.txt in turn, in a copy of the
