@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "app/CTaskDoc.h"
 #include "app/CTaskView.h"
 #include "document/CommandIds.h"
+#include "support/PackageFiles.h"
 
 using namespace guitest;
 
@@ -181,6 +183,7 @@ private slots:
     void openPackageShowsStatementAndSamples();
     void openingItAgainBringsItsWindowUp();
     void refusedPackageSaysWhy();
+    void packageAsAZipChecksAsItsFolder();
     void checkVerdicts_data();
     void checkVerdicts();
     void failedSampleShowsTheDifference();
@@ -265,6 +268,26 @@ void TaskTest::refusedPackageSaysWhy() {
     QVERIFY2(text.starts_with("Не удалось открыть задание.\n"), text.c_str());
     QVERIFY2(text.find("problem.yaml: Строка ") != std::string::npos, text.c_str());
     QVERIFY(Desk(run).GetTaskDocs().empty());
+}
+
+// The same package as a .zip: the same statement, the same verdicts.
+void TaskTest::packageAsAZipChecksAsItsFolder() {
+    packages::CFiles files;
+    QDirIterator it(kAverage, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files[PathFromQt(QDir(kAverage).relativeFilePath(file))] = ReadBytes(file).toStdString();
+    }
+    QTemporaryDir folder;
+    const QString zip = folder.filePath(QStringLiteral("average.zip"));
+    QVERIFY(WriteBytes(zip, QByteArray::fromStdString(packages::ZipBytes(files))));
+    CRunningApp run;
+    CTaskDoc* doc = OpenTask(run, zip);
+    QVERIFY(doc != nullptr);
+    QVERIFY(ViewOf<CTaskView>(doc)->GetStatement()->toPlainText().contains(
+        QString::fromUtf8("Входные данные")));
+    QVERIFY(Check(doc, Submission("accepted/average.kvr")));
+    QCOMPARE(StatusMessage(run), QString::fromUtf8("Пройдено 6 из 6"));
 }
 
 void TaskTest::checkVerdicts_data() {
