@@ -149,7 +149,8 @@ QString DetailText(const CPackageTest& test, const CTestOutcome& outcome,
 
 CCheckView::CCheckView()
     : summary(new QLabel), stop(new QPushButton(ToQt("Остановить проверку"_cp))),
-      tests(new QTreeWidget), detail(new QLabel), panes(new QWidget) {
+      splitter(new QSplitter(Qt::Vertical)), tests(new QTreeWidget), detail(new QLabel),
+      panes(new QWidget) {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -178,6 +179,7 @@ CCheckView::CCheckView()
     belowLayout->setContentsMargins(0, 0, 0, 0);
     detail->setObjectName(QStringLiteral("CheckDetail"));
     detail->setWordWrap(true);
+    detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     belowLayout->addWidget(detail);
     auto* side = new QHBoxLayout(panes);
@@ -187,11 +189,10 @@ CCheckView::CCheckView()
     output = NewPane("Вывод программы"_cp, side, QStringLiteral("CheckOutput"));
     belowLayout->addWidget(panes, 1);
 
-    auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(tests);
     splitter->addWidget(below);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
     SetContent(content, tests);
 
@@ -240,6 +241,7 @@ void CCheckView::ShowCheck() {
         for (std::size_t i = 0; i < count; ++i)
             new QTreeWidgetItem(tests);
         shownPackage = check->package.get();
+        FitList();
     }
     for (std::size_t i = 0; i < count; ++i)
         ShowRow(i, *check);
@@ -250,6 +252,22 @@ void CCheckView::ShowCheck() {
     wasRunning = check->running;
 }
 
+void CCheckView::resizeEvent(QResizeEvent* event) {
+    CWidgetView::resizeEvent(event);
+    FitList();
+}
+
+void CCheckView::FitList() {
+    const int room = splitter->height();
+    if (room < 100 || tests->topLevelItemCount() == 0 || tests->topLevelItemCount() == fittedRows)
+        return; // too early, or fitted already: the user's own division stays
+    fittedRows = tests->topLevelItemCount();
+    const int rows = tests->header()->sizeHint().height() + 2 * tests->frameWidth() +
+                     tests->topLevelItemCount() * tests->sizeHintForRow(0);
+    const int shown = std::min(rows, room * 2 / 5);
+    splitter->setSizes({shown, room - shown});
+}
+
 void CCheckView::ShowRow(std::size_t index, const CShownCheck& check) {
     QTreeWidgetItem* item = tests->topLevelItem(int(index));
     const CTestOutcome& outcome = check.report.tests[index];
@@ -257,6 +275,7 @@ void CCheckView::ShowRow(std::size_t index, const CShownCheck& check) {
     item->setText(kTestColumn, QString::fromUtf8(test.name));
     const bool waiting = check.running && outcome.verdict == Verdict::NotChecked;
     item->setText(kResultColumn, waiting ? QStringLiteral("…") : ResultText(outcome));
+    item->setToolTip(kResultColumn, item->text(kResultColumn));
     const bool timed =
         outcome.verdict != Verdict::NotChecked && outcome.verdict != Verdict::CompileError;
     item->setText(kTimeColumn, timed ? Seconds(outcome.seconds) : QString());

@@ -13,6 +13,7 @@ class CTaskDoc;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -36,7 +37,12 @@ public:
     QWidget* GetSamplePanes() const { return panes; }
     QPushButton* GetStopButton() const { return stop; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The list as high as its rows, up to two fifths of the window; the test's texts below.
+    void FitList();
     void ShowCheck();
     void ShowRow(std::size_t test, const CShownCheck& check);
     void ShowTest(QTreeWidgetItem* item);
@@ -46,6 +52,7 @@ private:
 
     QLabel* summary;
     QPushButton* stop;
+    QSplitter* splitter;
     QTreeWidget* tests;
     QLabel* detail;
     QWidget* panes;
@@ -54,4 +61,5 @@ private:
     QPlainTextEdit* output;
     const void* shownPackage = nullptr; // the package of the check the list was filled for
     bool wasRunning = false;
+    int fittedRows = 0; // the rows the list was fitted to
 };

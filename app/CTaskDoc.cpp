@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "CKavroDoc.h"
+#include "compiler/CompileErrorPlace.h"
 #include "document/CCourse.h"
 #include "document/EPackage.h"
 #include "text/CTextDocument.h"
@@ -235,6 +236,7 @@ void CTaskDoc::StartCheck(std::size_t index, CKavroDoc& program) {
     if (before != nullptr && before != &program)
         Unfollow(before);
     checkedText = KeptForm(*text);
+    checkedLines = text->GetBuffer();
     checkedKey = tasks[index].key;
 
     shown.emplace();
@@ -295,6 +297,8 @@ CCheckNews CTaskDoc::TakeCheckNews() {
         check->Wait(); // its last call is made: the thread is on its way out
         shown->report = check->GetReport();
         shown->heard = shown->report.tests.size();
+        if (!shown->report.compiled)
+            PlaceCompileError(shown->report);
         shown->running = false;
         check.reset();
         news.finished = true;
@@ -305,6 +309,16 @@ CCheckNews CTaskDoc::TakeCheckNews() {
     if (news.finished)
         UpdateAllViews(nullptr, kStatesHint);
     return news;
+}
+
+void CTaskDoc::PlaceCompileError(CCheckReport& report) const {
+    const TextPos place = CompileErrorPlace(checkedLines, report.compileLine, report.compileColumn);
+    report.compileLine = place.line + 1;
+    report.compileColumn = place.column + 1;
+    for (CTestOutcome& outcome : report.tests) {
+        outcome.line = report.compileLine;
+        outcome.column = report.compileColumn;
+    }
 }
 
 void CTaskDoc::Record(CCheckNews& news) {

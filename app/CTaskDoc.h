@@ -16,6 +16,7 @@
 #include "document/CDocument.h"
 #include "document/CTaskCheck.h"
 #include "document/CWorkbook.h"
+#include "text/CLineBuffer.h"
 
 class CKavroDoc;
 class CTaskDoc;
@@ -138,6 +139,9 @@ private:
     void ReadStates();
     // Keeps the task's program in the workbook, unless it is an empty one that never was there.
     void KeepProgram(CTaskEntry& task);
+    // A compile error at the end of the text is shown, as the editor's caret goes, at the end
+    // of its last line.
+    void PlaceCompileError(CCheckReport& report) const;
     // The finished check in the workbook, and the state of its task after it.
     void Record(CCheckNews& news);
     void Follow(CKavroDoc* program);
@@ -155,6 +159,7 @@ private:
     std::optional<CShownCheck> shown;
     CKavroDoc* checkedProgram = nullptr;
     std::string checkedText; // as the workbook keeps it
+    CLineBuffer checkedLines;
     std::string checkedKey;
     std::vector<CKavroDoc*> followed;
     CInbox inbox;

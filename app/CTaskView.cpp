@@ -59,6 +59,7 @@ CTaskView::CTaskView()
     connect(list, &QTreeWidget::itemClicked, this, work);
     connect(list, &QTreeWidget::itemActivated, this, work);
     connect(statement, &QTextBrowser::anchorClicked, this, FollowLink);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { dividedByUser = true; });
 }
 
 CTaskDoc* CTaskView::GetTaskDoc() const {
@@ -93,15 +94,14 @@ void CTaskView::FillList() {
     }
     list->setVisible(doc->IsCourse());
     filling = false;
-    listSized = false;
 }
 
 void CTaskView::resizeEvent(QResizeEvent* event) {
     CWidgetView::resizeEvent(event);
-    if (listSized || !list->isVisibleTo(this) || width() < 100)
+    if (dividedByUser || !list->isVisibleTo(this) || width() < 100)
         return;
-    // The names whole, as far as a third of the window allows; the statement takes the rest.
-    listSized = true;
+    // The names whole, as far as nearly half the window allows; the statement takes the rest,
+    // until the user divides the window otherwise.
     const QFontMetrics metrics(list->font());
     int wanted = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
     for (const int column : {kNameColumn, kStateColumn}) {
@@ -111,7 +111,7 @@ void CTaskView::resizeEvent(QResizeEvent* event) {
                 std::max(widest, metrics.horizontalAdvance(list->topLevelItem(i)->text(column)));
         wanted += widest + 16; // the cell's margins
     }
-    const int shown = std::min(wanted, width() / 3);
+    const int shown = std::min(wanted, width() * 9 / 20);
     splitter->setSizes({shown, std::max(width() - shown, 1)});
 }
 

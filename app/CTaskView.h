@@ -28,7 +28,7 @@ public:
     QTextBrowser* GetStatement() const { return statement; }
 
 protected:
-    // The first size given: the list as wide as its names.
+    // The list as wide as its names, until the user moves the division.
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -43,5 +43,5 @@ private:
     std::shared_ptr<const CProblemPackage> shownPackage;
     std::size_t shownTask = std::size_t(-1);
     bool filling = false;
-    bool listSized = false;
+    bool dividedByUser = false;
 };

@@ -408,6 +408,12 @@ void TaskTest::compileErrorPutsTheCaretWhereF7Does() {
     CCheckView* view = ViewOf<CCheckView>(doc);
     QVERIFY(!view->GetSamplePanes()->isVisibleTo(view));
     QVERIFY(view->GetDetail()->text().startsWith(QString::fromUtf8("Ошибка компиляции: ")));
+    // An error at the end of the text is at the end of its last line, as the caret shows it.
+    QVERIFY(Check(doc, QStringLiteral("")));
+    QVERIFY2(Column(view->GetTests(), 1).front().endsWith(
+                 QString::fromUtf8("(строка 1, столбец 1)")),
+             qPrintable(Column(view->GetTests(), 1).front()));
+    QCOMPARE(editor->GetCaret().line, 0);
 }
 
 // A double click on a run-time error brings the program up with the caret on the failing line.
