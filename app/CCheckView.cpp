@@ -70,6 +70,7 @@ QPlainTextEdit* NewPane(const char* title, QLayout* into, const QString& name) {
     auto* label = new QLabel(ToQt(title));
     auto* text = new QPlainTextEdit;
     text->setObjectName(name);
+    text->setAccessibleName(ToQt(title));
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -165,6 +166,7 @@ CCheckView::CCheckView()
     layout->addLayout(top);
 
     tests->setObjectName(QStringLiteral("CheckTests"));
+    tests->setAccessibleName(ToQt("Результаты тестов"_cp));
     tests->setColumnCount(3);
     tests->setHeaderLabels({ToQt("Тест"_cp), ToQt("Результат"_cp), ToQt("Время, с"_cp)});
     tests->setRootIsDecorated(false);

@@ -157,13 +157,15 @@ void CTaskDoc::Follow(CKavroDoc* program) {
     program->AddListener(this);
 }
 
-void CTaskDoc::Unfollow(CKavroDoc* program) {
+void CTaskDoc::Unfollow(const CKavroDoc* program) {
     const bool used = program == checkedProgram ||
                       std::any_of(tasks.begin(), tasks.end(),
                                   [program](const CTaskEntry& t) { return t.program == program; });
-    if (used || std::erase(followed, program) == 0)
+    const auto at = std::find(followed.begin(), followed.end(), program);
+    if (used || at == followed.end())
         return;
-    program->RemoveListener(this);
+    (*at)->RemoveListener(this);
+    followed.erase(at);
 }
 
 void CTaskDoc::LinkProgram(std::size_t index, CKavroDoc& program) {
@@ -185,7 +187,7 @@ void CTaskDoc::UnlinkProgram(const CKavroDoc& program) {
             task.program = nullptr;
             task.programText.reset();
         }
-    Unfollow(const_cast<CKavroDoc*>(&program));
+    Unfollow(&program);
 }
 
 std::optional<std::size_t> CTaskDoc::TaskOf(const CKavroDoc* program) const {

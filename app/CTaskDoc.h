@@ -145,7 +145,8 @@ private:
     // The finished check in the workbook, and the state of its task after it.
     void Record(CCheckNews& news);
     void Follow(CKavroDoc* program);
-    void Unfollow(CKavroDoc* program);
+    // Unless a task or the check still has it.
+    void Unfollow(const CKavroDoc* program);
     void OnDocumentClosing(CDocument& doc) override;
 
     CTaskWindows& windows;

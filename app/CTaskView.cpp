@@ -38,7 +38,9 @@ CTaskView::CTaskView()
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     list->header()->setSectionResizeMode(kStateColumn, QHeaderView::ResizeToContents);
+    list->setAccessibleName(ToQt("Задачи курса"_cp));
     statement->setObjectName(QStringLiteral("TaskStatement"));
+    statement->setAccessibleName(ToQt("Условие задания"_cp));
     statement->setOpenLinks(false);
     statement->setOpenExternalLinks(false);
     splitter->addWidget(list);

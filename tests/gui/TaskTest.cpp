@@ -195,6 +195,8 @@ private slots:
     void courseListsItsTasksWithStates();
     void workbookKeepsStatesAcrossARestart();
     void closedProgramIsKeptInTheWorkbook();
+    void closingDuringACheck();
+    void workbookThatCannotBeOpenedIsToldOnce();
     void windowsMenuBringsTheTaskWindows();
     void copyFromTheStatement();
     void readableUnderADarkPalette();
@@ -410,9 +412,9 @@ void TaskTest::compileErrorPutsTheCaretWhereF7Does() {
     QVERIFY(view->GetDetail()->text().startsWith(QString::fromUtf8("Ошибка компиляции: ")));
     // An error at the end of the text is at the end of its last line, as the caret shows it.
     QVERIFY(Check(doc, QStringLiteral("")));
-    QVERIFY2(Column(view->GetTests(), 1).front().endsWith(
-                 QString::fromUtf8("(строка 1, столбец 1)")),
-             qPrintable(Column(view->GetTests(), 1).front()));
+    QVERIFY2(
+        Column(view->GetTests(), 1).front().endsWith(QString::fromUtf8("(строка 1, столбец 1)")),
+        qPrintable(Column(view->GetTests(), 1).front()));
     QCOMPARE(editor->GetCaret().line, 0);
 }
 
@@ -607,6 +609,67 @@ void TaskTest::closedProgramIsKeptInTheWorkbook() {
     run.App().OnFileClose(ProgramOf(empty));
     QCOMPARE(empty->GetTasks().front().state, TaskState::NotStarted);
     QVERIFY(!Desk(run).GetWorkbook().Find(empty->GetTasks().front().key).has_value());
+}
+
+// The checked program may close during its check, which goes on to its end; the task's windows
+// closing stop it at once, and so does the end of the IDE.
+void TaskTest::closingDuringACheck() {
+    QTemporaryDir folder;
+    WritePackage(folder.path(), "name: Долго\nlimits:\n  time_limit: 2\n", "1\n", "1\n");
+    const QString endless =
+        QString::fromUtf8("программа\n    ф32 i := 0;\n    цикл i := i + 1 повторить\nконец");
+    CRunningApp run;
+    CTaskDoc* doc = OpenTask(run, folder.path());
+    CKavroView* editor = ProgramOf(doc)->GetEditorView();
+    SetProgram(editor, endless);
+    Key(editor, Qt::Key_F7, Qt::ControlModifier);
+    QVERIFY(doc->IsChecking());
+    run.App().CloseDocument(ProgramOf(doc));
+    QVERIFY(doc->GetCheckedProgram() == nullptr);
+    QVERIFY(WaitFor([doc] { return !doc->IsChecking(); }, 10000));
+    QCOMPARE(Column(ViewOf<CCheckView>(doc)->GetTests(), 1),
+             QStringList(2, QString::fromUtf8("Превышено время")));
+    QCOMPARE(doc->GetTasks().front().state, TaskState::Started);
+
+    // Again, from a program of its own, and the task goes during the check.
+    run.Main().ExecuteCommand(cmd::kFileNew);
+    SetProgram(run.ActiveEditor(), endless);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kCheck));
+    QVERIFY(doc->IsChecking());
+    QElapsedTimer closing;
+    closing.start();
+    run.App().CloseDocument(doc);
+    QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(Desk(run).GetTaskDocs().empty());
+    QVERIFY(!run.Main().QueryCommand(cmd::kCheck).enabled);
+    Idle(50); // a request of the check still on its way comes to nothing
+
+    // The IDE ends during a check.
+    CTaskDoc* again = OpenTask(run, folder.path());
+    SetProgram(ProgramOf(again)->GetEditorView(), endless);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kCheck));
+    closing.restart();
+    run.app.reset();
+    QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
+}
+
+// A workbook that cannot be kept is said once, with the reason; the states last the session.
+void TaskTest::workbookThatCannotBeOpenedIsToldOnce() {
+    QDir().mkpath(QFileInfo(WorkbookFolder()).path());
+    QVERIFY(WriteBytes(WorkbookFolder(), "not a folder"));
+    CRunningApp run;
+    CTaskDoc* doc = OpenTask(run, kAverage);
+    QVERIFY(doc != nullptr);
+    QCOMPARE(run.boxes.shown.size(), size_t(1));
+    const std::string text = Utf8(run.boxes.shown.front().text);
+    QVERIFY2(text.starts_with("Рабочая тетрадь ") &&
+                 text.find(" недоступна: ") != std::string::npos,
+             text.c_str());
+    QVERIFY(Check(doc, Submission("accepted/average.kvr")));
+    QCOMPARE(run.boxes.shown.size(), size_t(1));
+    QCOMPARE(doc->GetTasks().front().state, TaskState::Solved);
+    QCOMPARE(StatusMessage(run), QString::fromUtf8("Пройдено 6 из 6"));
+    QFile::remove(WorkbookFolder());
 }
 
 // Вид → Окна → Задание and Проверка bring the windows up, made again after they were closed.
