@@ -48,7 +48,7 @@ mutate: deps
 # fails the run. Qt is not instrumented: reports from inside it are suppressed (scripts/tsan.supp).
 TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= vm_tests document_tests task_tests sysfuncs_tests compiler_tests
-TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest
+TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest TaskTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=thread \
 		-DKAVRO_GUI=ON -DKAVRO_BENCH=OFF > /dev/null

@@ -23,8 +23,23 @@ const char* const kTaskFilter =
     "Задания и курсы (problem.yaml course.yaml *.zip);;Архивы заданий (*.zip)"_cp;
 const char* const kCannotOpenTask = "Не удалось открыть задание.\n"_cp;
 
-std::string Counted(const char* before, std::size_t passed, std::size_t total) {
-    return before + ("Пройдено "_cp + std::to_string(passed) + " из "_cp + std::to_string(total));
+// A window that may be given a place: shown, and neither maximized nor minimized.
+bool Movable(const CMDIChildWnd* frame) {
+    return frame != nullptr && !frame->isHidden() && !frame->isMaximized() && !frame->isMinimized();
+}
+
+// What the status bar says of a check.
+std::string CheckStatus(const CShownCheck& check) {
+    const CCheckReport& report = check.report;
+    const std::string passed = std::to_string(report.Passed());
+    const std::string total = std::to_string(report.tests.size());
+    if (check.running)
+        return "Идёт проверка: проверено "_cp + std::to_string(check.heard) + " из "_cp + total +
+               ", пройдено "_cp + passed;
+    const char* before = !report.compiled ? "Ошибка компиляции. "_cp
+                         : report.stopped ? "Проверка остановлена. "_cp
+                                          : "";
+    return before + ("Пройдено "_cp + passed + " из "_cp + total);
 }
 } // namespace
 
@@ -94,22 +109,13 @@ CMDIChildWnd* CTaskDesk::FrameOf(CTaskDoc& doc, TaskWindow kind) const {
     return nullptr;
 }
 
-// Placed apart, each where the other leaves room: windows the user moved stay where they are.
-namespace {
-bool Movable(const CMDIChildWnd* frame) {
-    return frame != nullptr && !frame->isHidden() && !frame->isMaximized() && !frame->isMinimized();
-}
-} // namespace
-
 void CTaskDesk::PlaceBeside(CTaskDoc& doc) {
     CMDIChildWnd* statement = FrameOf(doc, TaskWindow::Statement);
     const CKavroDoc* program =
         doc.GetChosen() < doc.GetTasks().size() ? doc.GetTasks()[doc.GetChosen()].program : nullptr;
     CKavroView* editor = program != nullptr ? program->GetEditorView() : nullptr;
     CMDIChildWnd* programFrame = editor != nullptr ? editor->GetParentFrame() : nullptr;
-    if (!Movable(statement) || !Movable(programFrame))
-        return;
-    if (Main() == nullptr)
+    if (!Movable(statement) || !Movable(programFrame) || Main() == nullptr)
         return;
     const QRect area = Main()->GetClientArea();
     const int left = area.width() * 9 / 20;
@@ -300,12 +306,10 @@ void CTaskDesk::OnCheck() {
     const std::optional<CCheckTarget> target = FindCheckTarget();
     if (!target || !CanCheck(*target))
         return;
-    for (CTaskDoc* other : GetTaskDocs())
-        if (other != target->task)
-            other->UnlinkProgram(*target->program);
+    Link(*target->task, target->index, *target->program);
     target->task->StartCheck(target->index, *target->program);
     if (const CShownCheck* check = target->task->GetCheck())
-        SetStatus("Идёт проверка: тестов "_cp + std::to_string(check->report.tests.size()));
+        SetStatus(CheckStatus(*check));
     ShowWindow(*target->task, TaskWindow::Check, false);
 }
 
@@ -330,17 +334,10 @@ void CTaskDesk::ShowCheckNews(CTaskDoc& doc, const CCheckNews& found) {
     const CShownCheck* check = doc.GetCheck();
     if (check == nullptr)
         return;
-    const CCheckReport& report = check->report;
-    const std::size_t total = report.tests.size();
-    if (!found.finished) {
-        SetStatus("Идёт проверка: проверено "_cp + std::to_string(check->heard) + " из "_cp +
-                  std::to_string(total) + ", пройдено "_cp + std::to_string(report.Passed()));
+    SetStatus(CheckStatus(*check));
+    if (!found.finished)
         return;
-    }
-    const char* before = !report.compiled ? "Ошибка компиляции. "_cp
-                         : report.stopped ? "Проверка остановлена. "_cp
-                                          : "";
-    SetStatus(Counted(before, report.Passed(), total));
+    const CCheckReport& report = check->report;
     // As for a compile: the caret at the error.
     if (!report.compiled && doc.GetCheckedProgram() != nullptr)
         if (CKavroView* editor = doc.GetCheckedProgram()->GetEditorView())
@@ -361,7 +358,7 @@ void CTaskDesk::TellWorkbookTrouble(const std::string& reason) {
     ShowMessageBox(app.GetMainWnd(),
                    "Рабочая тетрадь "_cp + FromQt(PathToQt(CWorkbook::DefaultFolder())) +
                        " недоступна: "_cp + reason +
-                       "\nПрограммы и результаты проверок не сохранятся до следующего запуска."_cp,
+                       "\nПрограммы заданий и результаты проверок сохраняться не будут."_cp,
                    "", MsgIcon::Warning);
 }
 

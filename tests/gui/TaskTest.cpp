@@ -447,6 +447,7 @@ void TaskTest::stopEndsTheCheck() {
     Key(editor, Qt::Key_F7, Qt::ControlModifier);
     QVERIFY(doc->IsChecking());
     QVERIFY(!run.Main().QueryCommand(cmd::kCheck).enabled); // one check of a task at a time
+    QCOMPARE(StatusMessage(run), QString::fromUtf8("Идёт проверка: проверено 0 из 2, пройдено 0"));
     CCheckView* view = ViewOf<CCheckView>(doc);
     QVERIFY(view->GetStopButton()->isEnabled());
     Idle(100);
