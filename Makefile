@@ -36,6 +36,7 @@ bench: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
 	@$(BUILD)/bin/editor_search_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/output_flood_bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/task_check_ide_bench
 	@QT_QPA_PLATFORM=offscreen bench/ide-idle-wakeups $(BUILD)/bin/kavro examples/hello.kvr examples/input.kvr
 
 # Mutation testing of the machine: each mutation of scripts/mutations.txt in turn, in a copy of the
@@ -48,7 +49,7 @@ mutate: deps
 # fails the run. Qt is not instrumented: reports from inside it are suppressed (scripts/tsan.supp).
 TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= vm_tests document_tests task_tests sysfuncs_tests compiler_tests
-TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest
+TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest TaskTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=thread \
 		-DKAVRO_GUI=ON -DKAVRO_BENCH=OFF > /dev/null

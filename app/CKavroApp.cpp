@@ -6,15 +6,19 @@
 
 #include "CAboutDlg.h"
 #include "CCallsView.h"
+#include "CCheckView.h"
 #include "CChildFrame.h"
 #include "CKavroDoc.h"
 #include "CMainFrame.h"
 #include "CRecoveryKeeper.h"
+#include "CTaskDesk.h"
+#include "CTaskView.h"
 #include "CTerminalFrame.h"
 #include "CTerminalView.h"
 #include "CVMCodeView.h"
 #include "CVMStackView.h"
 #include "CVariablesView.h"
+#include "DataFolders.h"
 #include "Resources.h"
 #include "document/CTerminalDoc.h"
 #include "document/CommandIds.h"
@@ -46,6 +50,20 @@ const CProgramTemplateRow kProgramTemplates[] = {
     {ProgramWindow::Stack, res::kStackViewCaption, Make<CVMStackView>},
     {ProgramWindow::Variables, res::kVariablesViewCaption, Make<CVariablesView>},
     {ProgramWindow::Calls, res::kCallsViewCaption, Make<CCallsView>},
+};
+
+// The kinds of window on a task document, each with its template: what its windows show after
+// the task's title, their picture, and the view.
+struct CTaskTemplateRow {
+    TaskWindow kind;
+    const char* const& caption;
+    const char* icon;
+    CScrollView* (*makeView)();
+};
+
+const CTaskTemplateRow kTaskTemplates[] = {
+    {TaskWindow::Statement, res::kTaskViewCaption, res::kTaskIcon, Make<CTaskView>},
+    {TaskWindow::Check, res::kCheckViewCaption, res::kCheckIcon, Make<CCheckView>},
 };
 } // namespace
 
@@ -109,6 +127,18 @@ void CKavroApp::AddTemplates() {
         docTemplate->SetIcon(programIcon);
         docTemplate->SetViewCaption(row.caption);
         programTemplates[size_t(row.kind)] = docTemplate.get();
+        AddDocTemplate(std::move(docTemplate));
+    }
+    // A task's document is read before its first window is made: the template takes it so.
+    desk = std::make_unique<CTaskDesk>(*this, *GetTemplate(ProgramWindow::Editor));
+    for (const CTaskTemplateRow& row : kTaskTemplates) {
+        auto docTemplate = std::make_unique<CDocTemplate>(
+            res::kTask, res::kTaskDocString,
+            CDocTemplate::Factories{[this] { return desk->TakeOpenedDoc(); },
+                                    [] { return new CChildFrame; }, row.makeView});
+        docTemplate->SetIcon(QIcon(QString::fromLatin1(row.icon)));
+        docTemplate->SetViewCaption(row.caption);
+        desk->SetTemplate(row.kind, *docTemplate);
         AddDocTemplate(std::move(docTemplate));
     }
     // The terminal's frame sends the program commands on to the program the terminal serves.
@@ -190,19 +220,19 @@ bool CKavroApp::OnCommand(int id) {
         OpenExample(size_t(id - cmd::kExample1));
         return true;
     }
-    return OnCommandFrom(kCommands, *this, id) || CWinApp::OnCommand(id);
+    return OnCommandFrom(kCommands, *this, id) || (desk != nullptr && desk->OnCommand(id)) ||
+           CWinApp::OnCommand(id);
 }
 
 bool CKavroApp::OnUpdateCommand(CCmdUI& ui) {
     if (ui.id >= cmd::kExample1 && ui.id < cmd::kExample1 + cmd::kExampleCount)
         return true;
-    return OnUpdateCommandFrom(kCommands, *this, ui) || CWinApp::OnUpdateCommand(ui);
+    return OnUpdateCommandFrom(kCommands, *this, ui) ||
+           (desk != nullptr && desk->OnUpdateCommand(ui)) || CWinApp::OnUpdateCommand(ui);
 }
 
 std::vector<std::string> CKavroApp::ExampleFiles() {
-    const QString here = QCoreApplication::applicationDirPath();
-    for (const QString& folder :
-         {here + QStringLiteral("/examples"), here + QStringLiteral("/../share/kavro/examples")}) {
+    for (const QString& folder : DataFolderCandidates(QStringLiteral("examples"))) {
         const QDir dir(folder);
         const QStringList names =
             dir.entryList({QStringLiteral("*.kvr")}, QDir::Files | QDir::Readable, QDir::Name);
@@ -217,6 +247,8 @@ std::vector<std::string> CKavroApp::ExampleFiles() {
 }
 
 std::vector<std::string> CKavroApp::GetMenuList(int firstId) const {
+    if (firstId == cmd::kCourse1 && desk != nullptr)
+        return desk->CourseTitles();
     if (firstId != cmd::kExample1)
         return CWinApp::GetMenuList(firstId);
     std::vector<std::string> entries;

@@ -143,6 +143,15 @@ bool CKavroDoc::RestoreText(std::string_view bytes, CSourceFormat kept) {
     return true;
 }
 
+void CKavroDoc::ReadText(std::string_view lines) {
+    if (text == nullptr)
+        return;
+    std::istringstream in{std::string(lines)};
+    text->ReadFrom(in);
+    SetModifiedFlag(false);
+    UpdateAllViews(nullptr);
+}
+
 bool CKavroDoc::OnSaveDocument(const std::string& path) {
     // Without its editors the document has no text: writing would empty the file.
     if (text == nullptr) {

@@ -62,6 +62,9 @@ public:
     // A text kept in `format` that no file holds: it takes the place of the text, changed since it
     // was saved. False when the bytes are no text in that format.
     bool RestoreText(std::string_view bytes, CSourceFormat format);
+    // A text taken in whole as a file's (a task's program from the workbook): Windows-1251 in a
+    // file's form, unmodified, compiled afresh before it runs.
+    void ReadText(std::string_view lines);
     bool OnSaveDocument(const std::string& path) override;
     // The poll, when the machine or the terminal said that something changed: the views follow
     // the machine's changes, and the news tell the windows the rest.

@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "COutputFile.h"
-#include "CompileErrorPlace.h"
 #include "CsvTable.h"
 #include "SourceFile.h"
 #include "StopSignals.h"
+#include "compiler/CompileErrorPlace.h"
 #include "document/CTaskCheck.h"
 #include "document/EPackage.h"
 #include "text/CLineBuffer.h"

@@ -201,6 +201,18 @@ std::optional<std::string> CWinApp::PromptFileName(bool open, const CDocTemplate
     return chosen;
 }
 
+std::optional<std::string> CWinApp::PromptOpenFile(const std::string& title,
+                                                   const std::string& filter) {
+    if (DialogHook())
+        return DialogHook()(true, "");
+    const QString name = QFileDialog::getOpenFileName(mainWnd, ToQt(title), QString(),
+                                                      ToQt(filter) + QStringLiteral(";;") +
+                                                          ToQt("Все файлы (*)"_cp));
+    if (name.isEmpty())
+        return std::nullopt;
+    return PathFromQt(name);
+}
+
 bool CWinApp::DoSave(CDocument* doc, bool replace) {
     std::string path = doc->GetPathName();
     if (!replace || path.empty()) {

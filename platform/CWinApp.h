@@ -101,6 +101,9 @@ public:
     static FileDialogHook SetFileDialogHook(FileDialogHook hook);
     std::optional<std::string> PromptFileName(bool open, const CDocTemplate* docTemplate,
                                               const std::string& suggestion);
+    // Asks for a file to open of the kinds `filter` names (Qt's form, Windows-1251), the dialog
+    // titled `title`; the hook answers in its place as for PromptFileName.
+    std::optional<std::string> PromptOpenFile(const std::string& title, const std::string& filter);
 
     // --- commands and idle ---
 

@@ -146,7 +146,8 @@ void ShellTest::programMenus_data() {
     QTest::addColumn<QStringList>("items");
     QTest::newRow("file") << QString::fromUtf8("Файл")
                           << Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >",
-                                        "&Закрыть", "&Сохранить\tCtrl+S", "&Сохранить как...", "-",
+                                        "Открыть за&дание...", "&Курсы >", "&Закрыть",
+                                        "&Сохранить\tCtrl+S", "&Сохранить как...", "-",
                                         "&Печать...\tCtrl+P", "Предварительный просмотр", "-",
                                         "Recent File", "-", "&Выход"});
     QTest::newRow("edit") << QString::fromUtf8("Правка")
@@ -160,12 +161,26 @@ void ShellTest::programMenus_data() {
                           << Utf8Lines({"&Панель инструментов", "&Строка состояния",
                                         "&Номера строк", "&Окна >"});
     QTest::newRow("program") << QString::fromUtf8("Программа")
-                             << Utf8Lines({"&Компилировать\tF7", "-", "&Перезапустить\tCtrl+F5",
-                                           "&Выполнить\tF5", "&Остановить", "&Приостановить", "-",
-                                           "&Выполнить до курсора\tCtrl+F10", "&Шаг в\tF11",
-                                           "&Шаг через\tF10", "Шаг &из\tShift+F11",
-                                           "Точка останова\tF9", "-", "&Шаг виртуальной машины\tF8",
-                                           "-", "&Переменные", "&Вызовы"});
+                             << Utf8Lines({"&Компилировать\tF7",
+                                           "-",
+                                           "Прове&рить\tCtrl+F7",
+                                           "Остановить проверку",
+                                           "-",
+                                           "&Перезапустить\tCtrl+F5",
+                                           "&Выполнить\tF5",
+                                           "&Остановить",
+                                           "&Приостановить",
+                                           "-",
+                                           "&Выполнить до курсора\tCtrl+F10",
+                                           "&Шаг в\tF11",
+                                           "&Шаг через\tF10",
+                                           "Шаг &из\tShift+F11",
+                                           "Точка останова\tF9",
+                                           "-",
+                                           "&Шаг виртуальной машины\tF8",
+                                           "-",
+                                           "&Переменные",
+                                           "&Вызовы"});
     QTest::newRow("windows") << QString::fromUtf8("Окна")
                              << Utf8Lines({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки",
                                            "-", "&1 Kavro1"});
@@ -189,8 +204,9 @@ void ShellTest::programMenus() {
             if (action->menu() != nullptr)
                 windows = action->menu();
         QVERIFY(windows != nullptr);
-        QCOMPARE(Items(run.Main(), windows), Utf8Lines({"&Терминал", "&Коды виртуальной машины",
-                                                        "&Стек", "&Переменные", "&Вызовы"}));
+        QCOMPARE(Items(run.Main(), windows),
+                 Utf8Lines({"&Терминал", "&Коды виртуальной машины", "&Стек", "&Переменные",
+                            "&Вызовы", "&Задание", "П&роверка"}));
     }
 }
 
@@ -200,8 +216,8 @@ void ShellTest::mainMenuWithoutDocuments() {
     Idle();
     QCOMPARE(run.Main().GetMenuTitles(), Utf8Lines({"&Файл", "&Вид", "&Справка"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Файл"))),
-             Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >", "-", "Recent File",
-                        "-", "&Выход"}));
+             Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >",
+                        "Открыть за&дание...", "&Курсы >", "-", "Recent File", "-", "&Выход"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Вид"))),
              Utf8Lines({"&Панель инструментов", "&Строка состояния"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QString::fromUtf8("Справка"))),
@@ -753,6 +769,7 @@ void ShellTest::acceleratorTable_data() {
         {Qt::Key_F5, 0, cmd::kRun, "F5"},
         {Qt::Key_F5, ctrl, cmd::kRestart, "Ctrl+F5"},
         {Qt::Key_F7, 0, cmd::kCompile, "F7"},
+        {Qt::Key_F7, ctrl, cmd::kCheck, "Ctrl+F7"},
         {Qt::Key_F8, 0, cmd::kVmStep, "F8"},
         {Qt::Key_F10, 0, cmd::kStepOver, "F10"},
         {Qt::Key_F10, ctrl, cmd::kRunToCursor, "Ctrl+F10"},

@@ -1,4 +1,5 @@
-// Where kavro-run reports a compile error: where the IDE's editor puts its caret for it.
+// Where a compile error is reported, by kavro-run and by a check in the IDE: where the IDE's
+// editor puts its caret for it.
 #pragma once
 
 #include <cstdint>
