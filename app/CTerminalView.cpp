@@ -6,6 +6,7 @@
 
 #include "document/CTerminalDoc.h"
 #include "document/CommandIds.h"
+#include "editor/EditorWindows.h"
 #include "platform/CClipboard.h"
 #include "platform/CQueuedCall.h"
 #include "platform/FixedFont.h"
@@ -228,11 +229,13 @@ void CTerminalView::OnEditCopy() {
 
 void CTerminalView::OnEditPaste() {
     CTerminalDoc* doc = GetTerminalDoc();
-    const std::optional<std::string> text = CClipboard::GetText();
+    size_t replaced = 0;
+    const std::optional<std::string> text = CClipboard::GetText(&replaced);
     if (doc == nullptr || !text)
         return;
     doc->InputText(*text);
     ScrollToInput();
+    ShowStatusMessage(this, CClipboard::ReplacedMessage(replaced));
 }
 
 std::string CTerminalView::GetSelectedText() const {

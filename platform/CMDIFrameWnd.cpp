@@ -32,6 +32,8 @@
 
 namespace {
 constexpr int kMaxListedWindows = 9;
+// How long a command's message stays in the status bar, unless the next command comes first.
+constexpr int kCommandMessageMs = 5000;
 // Where the main window's placement is kept in the settings.
 const QString kPlacementKey = QStringLiteral("Settings/WindowPlacement");
 // X11's lock bits in a key event's native modifiers.
@@ -282,6 +284,8 @@ bool CMDIFrameWnd::ExecuteCommand(int id) {
         ApplyState(action, ui);
     if (!ui.enabled)
         return false;
+    // What the last command said is over: this one may say its own.
+    statusBar()->clearMessage();
     RouteCommand(id);
     // The command may have changed its own state (a check mark), or closed this window.
     if (QAction* action = GetCommandAction(id))
@@ -621,7 +625,7 @@ void CMDIFrameWnd::SetStatusMessage(const std::string& text) {
     if (text.empty())
         statusBar()->clearMessage();
     else
-        statusBar()->showMessage(ToQt(text));
+        statusBar()->showMessage(ToQt(text), kCommandMessageMs);
 }
 
 QLabel* CMDIFrameWnd::GetIndicator(int index) const {

@@ -86,8 +86,8 @@ public:
     // Windows-1251; the pane is redrawn only when its text changes.
     void SetPaneText(int pane, std::string_view text);
     QString GetPaneText(int pane) const;
-    // A message (Windows-1251) in the status bar until the next prompt replaces it; an empty one
-    // brings back the idle text.
+    // A command's message (Windows-1251) in the status bar for a few seconds, until the next
+    // command or prompt replaces it; an empty one brings back the idle text.
     void SetStatusMessage(const std::string& text);
     int SetTimer(int id, int milliseconds);
     void KillTimer(int id);
