@@ -3,6 +3,8 @@
 // closing documents whose programs run.
 #include "GuiTestSupport.h"
 
+#include <QRegularExpression>
+
 #include "app/CTerminalView.h"
 #include "document/CTerminalDoc.h"
 #include "document/CommandIds.h"
@@ -39,6 +41,23 @@ const char* const kIndexError = "программа\n"
 std::string LastTerminalLine(CRunningApp& run, int fromEnd = 0) {
     return run.App().GetTerminal().ReadLines(
         [&](const CTerminalHistory& lines) { return lines[lines.size() - 1 - size_t(fromEnd)]; });
+}
+
+// A run begins on a line of its own, under a line that names the program and the time.
+bool IsRunSeparator(const std::string& line, const char* program = "Kavro1") {
+    return QRegularExpression(QString::fromUtf8("^—— %1, \\d\\d:\\d\\d:\\d\\d ——$").arg(program))
+        .match(QString::fromStdString(Utf8(line)))
+        .hasMatch();
+}
+
+// The terminal's last lines end with `lines`, each run's output under its separator ("--").
+bool TerminalEndsWith(CRunningApp& run, const std::vector<std::string>& lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = LastTerminalLine(run, int(lines.size() - 1 - i));
+        if (lines[i] == "--" ? !IsRunSeparator(line) : line != lines[i])
+            return false;
+    }
+    return true;
 }
 
 const CVMCommand* InstalledCode(CKavroDoc* doc) {
@@ -85,7 +104,7 @@ void RunTest::firstRunCompilesAndTheSecondDoesNot() {
     QVERIFY(code != nullptr);
 
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
-    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 2 3 1 2 3 "; }));
+    QVERIFY(WaitFor([&] { return TerminalEndsWith(run, {"--", "1 2 3 ", "--", "1 2 3 "}); }));
     QCOMPARE(InstalledCode(doc), code); // the same code: nothing was compiled again
     QVERIFY(run.boxes.shown.empty());
 }
@@ -241,7 +260,7 @@ void RunTest::editingWhilePausedThenRunStartsFromTheBeginning() {
     Type(editor, QStringLiteral(" ")); // an edit that changes nothing of the program
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
     QVERIFY(WaitState(doc, VMState::Stopped));
-    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 1 2 3 "; }));
+    QVERIFY(WaitFor([&] { return TerminalEndsWith(run, {"--", "1 ", "--", "1 2 3 "}); }));
 }
 
 void RunTest::restartWhilePausedStartsAgain() {
@@ -252,7 +271,7 @@ void RunTest::restartWhilePausedStartsAgain() {
     QVERIFY(run.Main().ExecuteCommand(cmd::kRunToCursor));
     QVERIFY(WaitState(doc, VMState::Paused));
     Key(run.ActiveEditor(), Qt::Key_F5, Qt::ControlModifier);
-    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 2 1 2 3 "; }));
+    QVERIFY(WaitFor([&] { return TerminalEndsWith(run, {"--", "1 2 ", "--", "1 2 3 "}); }));
     QVERIFY(WaitState(doc, VMState::Stopped));
 }
 

@@ -149,7 +149,8 @@ void TerminalTest::twoProgramsPromptsStandOnLinesOfTheirOwn() {
             return lines[lines.size() - 1 - size_t(fromEnd)];
         }));
     };
-    QCOMPARE(last(1), std::string("Введите первое целое число: "));
+    QCOMPARE(last(2), std::string("Введите первое целое число: "));
+    QVERIFY(last(1).starts_with("—— Kavro2, ")); // the second's run begins
     QCOMPARE(last(0), std::string("Как вас зовут? "));
     first->GetMachine().Stop();
 }

@@ -417,13 +417,14 @@ void ViewsTest::terminalShowsAProgramsOutput() {
     CTerminalView* terminal = TerminalView(run);
     QVERIFY(WaitFor([&] {
         const auto drawn = Drawn(terminal);
-        return drawn.size() == 3 && drawn[2].text.starts_with("3 ");
+        return drawn.size() == 4 && Utf8(drawn[2].text).starts_with("—— Kavro1, ") &&
+               drawn[3].text.starts_with("3 ");
     }));
     // Hidden and shown again: the same text.
     terminal->GetParentFrame()->close();
     QVERIFY(terminal->GetParentFrame()->isHidden());
     QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
-    QCOMPARE(Drawn(terminal)[2].text.substr(0, 2), std::string("3 "));
+    QCOMPARE(Drawn(terminal)[3].text.substr(0, 2), std::string("3 "));
 }
 
 KAVRO_GUI_TEST_MAIN(ViewsTest)
