@@ -62,6 +62,9 @@ inline constexpr int kCallsWindow = 32813;
 inline constexpr int kFindPrevious = 32820;
 inline constexpr int kGoToLine = 32821;
 inline constexpr int kViewLineNumbers = 32822;
+// The windows' arrangement: the debugging layout, and the chooser of every window.
+inline constexpr int kWindowDebugLayout = 32850;
+inline constexpr int kWindowChooser = 32851;
 // The installed examples in Файл → Примеры, one number each.
 inline constexpr int kExample1 = 32900;
 inline constexpr int kExampleCount = 64;

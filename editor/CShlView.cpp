@@ -181,6 +181,21 @@ void CShlView::ScrollToCaret() {
         ScrollToPosition(scroll);
 }
 
+void CShlView::ScrollLineIntoView(int line) {
+    const int lh = GetLineHeight();
+    if (lh <= 0 || line < 0)
+        return;
+    QPoint scroll = GetScrollPosition();
+    const int height = GetClientRect().height();
+    if (line * lh < scroll.y())
+        scroll.setY(line * lh);
+    else if ((line + 1) * lh > scroll.y() + height)
+        scroll.setY((line + 1) * lh - height);
+    if (scroll != GetScrollPosition())
+        ScrollToPosition(scroll);
+    UpdateCaretPos();
+}
+
 void CShlView::UpdateCaretPos() {
     if (!hasFocus())
         return;

@@ -437,8 +437,8 @@ void RunTest::statusBarShowsTheProgramAndTheCaret() {
     QVERIFY(shows("Остановлена"));
 }
 
-// A program that writes while the terminal is hidden shows it, on top, checked in the menu; the
-// keys stay with the window the user works in.
+// A program that writes while the terminal is hidden shows it, checked in the menu, where it
+// covers nothing of the window the user works in, which keeps the keys and stays on top.
 void RunTest::terminalShowsItselfForOutput() {
     CRunningApp run;
     CMDIChildWnd* editorFrame = run.Main().MDIGetActive();
@@ -450,9 +450,16 @@ void RunTest::terminalShowsItselfForOutput() {
     QVERIFY(run.Main().QueryCommand(cmd::kTerminal).checked);
     QCOMPARE(run.Main().MDIGetActive(), editorFrame);
     QMdiArea* area = run.Main().findChild<QMdiArea*>();
-    QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).back(),
-             static_cast<QMdiSubWindow*>(terminal));
-    // A click into the covered editor, or on its title bar, brings it up again.
+    const auto stack = area->subWindowList(QMdiArea::StackingOrder);
+    QCOMPARE(stack.back(), static_cast<QMdiSubWindow*>(editorFrame));
+    QCOMPARE(stack[stack.size() - 2], static_cast<QMdiSubWindow*>(terminal));
+    QVERIFY(!terminal->geometry().intersects(editorFrame->geometry()));
+    QVERIFY(!run.Main().IsCovered(terminal));
+    // Raised over the editor by hand, a click into the editor, or on its title bar, brings it up
+    // again.
+    QVERIFY(WaitState(run.ActiveDoc(), VMState::Stopped));
+    terminal->move(editorFrame->pos());
+    terminal->raise();
     QTest::mouseClick(run.ActiveEditor()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).back(),
              static_cast<QMdiSubWindow*>(editorFrame));
