@@ -200,8 +200,8 @@ void ShellTest::mainMenuWithoutDocuments() {
     Idle();
     QCOMPARE(run.Main().GetMenuTitles(), Utf8Lines({"&Файл", "&Вид", "&Справка"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Файл"))),
-             Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >", "-", "Недавние файлы",
-                        "-", "&Выход"}));
+             Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >", "-",
+                        "Недавние файлы", "-", "&Выход"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Вид"))),
              Utf8Lines({"&Панель инструментов", "&Строка состояния"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QString::fromUtf8("Справка"))),

@@ -68,6 +68,7 @@ void ViewsTest::codeViewListsTheCommands() {
     auto* code = ActiveViewOf<CVMCodeView>(run);
     QVERIFY(code != nullptr);
     QCOMPARE(code->GetTotalSize(), QSize(400, 11 * 20));
+    GiveTheWholeArea(run, code);
     const auto drawn = Drawn(code);
     QCOMPARE(int(drawn.size()), 11 * 4);
     const struct {
