@@ -156,10 +156,11 @@ void DebuggerTest::aPauseBringsTheEditorUp() {
     QCOMPARE(onTop(), static_cast<QMdiSubWindow*>(terminal));
     run.Main().ExecuteCommand(cmd::kRun);
     QVERIFY(WaitState(doc, VMState::Paused));
-    QVERIFY(WaitFor([&] { return stack()[stack().size() - 2] == editorFrame; }));
+    QVERIFY(WaitFor(
+        [&] { return !terminal->geometry().intersects(run.Main().GetLineInSight(editorFrame)); }));
+    QCOMPARE(stack()[stack().size() - 2], static_cast<QMdiSubWindow*>(editorFrame));
     QCOMPARE(onTop(), static_cast<QMdiSubWindow*>(terminal));
     QCOMPARE(run.Main().MDIGetActive(), terminal);
-    QVERIFY(!terminal->geometry().intersects(run.Main().GetLineInSight(editorFrame)));
     QCOMPARE(run.ActiveEditor(), nullptr); // the keys are the terminal's
     // Another window over the editor: the next pause brings the editor up again.
     run.Main().ExecuteCommand(cmd::kFileNew);

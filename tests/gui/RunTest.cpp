@@ -410,6 +410,13 @@ void RunTest::statusBarShowsTheProgramAndTheCaret() {
     QVERIFY(shows("Выполняется"));
     QVERIFY(run.Main().ExecuteCommand(cmd::kPause));
     QVERIFY(WaitState(doc, VMState::Paused));
+    // A worker that a loaded machine let run little may pause before the loop: it goes on.
+    for (int attempt = 0; attempt < 50 && doc->GetPausedLine() < 3; ++attempt) {
+        QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+        Idle(20);
+        QVERIFY(run.Main().ExecuteCommand(cmd::kPause));
+        QVERIFY(WaitState(doc, VMState::Paused));
+    }
     const int line = doc->GetPausedLine();
     QVERIFY2(line >= 3 && line <= 5, qPrintable(QString::number(line))); // inside the loop
     const QString paused = QString::fromUtf8("Приостановлена, строка %1").arg(line);
@@ -423,7 +430,9 @@ void RunTest::statusBarShowsTheProgramAndTheCaret() {
     // With the terminal active, the panes tell of the program it serves; no editor, no caret.
     QVERIFY(WaitFor([&] { return run.Main().MDIGetActive() == run.Main().GetTerminalFrame(); }));
     QVERIFY(shows("Ожидает ввода"));
-    QCOMPARE(run.Main().GetCaretPaneText(), QString());
+    // The panes follow at the next idle moment.
+    QVERIFY(WaitFor([&] { return run.Main().GetCaretPaneText().isEmpty(); }));
+    QVERIFY(shows("Ожидает ввода"));
     QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
     QVERIFY(shows("Остановлена"));
 

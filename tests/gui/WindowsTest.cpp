@@ -25,6 +25,12 @@ const char* const kThreePrints = "программа\n"
                                  "    печать(2);\n"
                                  "    печать(3)\n"
                                  "конец";
+// Reads a number before it writes anything.
+const char* const kReadFirst = "программа\n"
+                               "    ф32 a;\n"
+                               "    a := ввод();\n"
+                               "    печать(a)\n"
+                               "конец";
 // Asks for two numbers and prints their sum.
 const char* const kSum = "программа\n"
                          "    ф32 a, b;\n"
@@ -229,8 +235,8 @@ void WindowsTest::inputBringsTheTerminalOffTheCaretsLine() {
     CKavroDoc* doc = run.ActiveDoc();
     CMDIChildWnd* editor = run.Main().MDIGetActive();
     CMDIChildWnd* terminal = run.Main().GetTerminalFrame();
-    SetProgram(run.ActiveEditor(), QString::fromUtf8(kSum));
-    run.ActiveEditor()->MoveCaret(3, 8, false);
+    SetProgram(run.ActiveEditor(), QString::fromUtf8(kReadFirst));
+    run.ActiveEditor()->MoveCaret(2, 8, false);
     QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
     terminal->setGeometry(editor->geometry().adjusted(0, 40, 0, 40));
     editor->ActivateFrame();
@@ -256,7 +262,7 @@ void WindowsTest::f8WithTheStackWindowActiveKeepsItOnTop() {
     for (int step = 0; step < 4; ++step) {
         Key(stack->GetActiveView(), Qt::Key_F8);
         QVERIFY(WaitState(doc, VMState::Paused));
-        Idle();
+        Idle(100); // the pause shown
         QCOMPARE(run.Main().MDIGetActive(), stack);
         QCOMPARE(OnTop(run), static_cast<QMdiSubWindow*>(stack));
         QVERIFY(!stack->geometry().intersects(run.Main().GetLineInSight(editor)));
@@ -285,7 +291,7 @@ void WindowsTest::aPauseAndARestartDuringInputKeepTheTerminalOnTop() {
     QVERIFY(WaitFor([&] { return LastTerminalLine(run) == QString::fromUtf8("Конец: "); }));
     QVERIFY(run.Main().ExecuteCommand(cmd::kPause));
     QVERIFY(WaitState(doc, VMState::Paused));
-    Idle();
+    Idle(100); // the pause shown
     QCOMPARE(run.Main().MDIGetActive(), terminal);
     QCOMPARE(OnTop(run), static_cast<QMdiSubWindow*>(terminal));
     Type(view, QStringLiteral("7"));
