@@ -103,8 +103,12 @@ void CKavroApp::OpenWindow(CKavroDoc& doc, ProgramWindow kind) {
     CDocTemplate* docTemplate = GetTemplate(kind);
     if (docTemplate == nullptr)
         return;
-    if (CMDIChildWnd* frame = docTemplate->CreateNewFrame(&doc))
-        docTemplate->InitialUpdateFrame(frame, &doc);
+    CMDIChildWnd* frame = docTemplate->CreateNewFrame(&doc);
+    if (frame == nullptr)
+        return;
+    if (kind != ProgramWindow::Editor)
+        GetMainFrame()->PlaceDebuggingWindow(frame, doc);
+    docTemplate->InitialUpdateFrame(frame, &doc);
 }
 
 void CKavroApp::RequestPoll() {
@@ -158,6 +162,7 @@ void CKavroApp::AddTemplates() {
 
 bool CKavroApp::InitInstance() {
     LoadQtTranslation(res::kQtTranslation);
+    SetLocale(res::kLocale);
     // The settings, and in them the recent files.
     SetRegistryKey({res::kSettingsOrganisation, res::kSettingsApplication},
                    {res::kEarlierSettingsOrganisation, res::kEarlierSettingsApplication});

@@ -1,5 +1,6 @@
 #include "CKavroDoc.h"
 
+#include <QTime>
 #include <sstream>
 
 #include "Resources.h"
@@ -9,6 +10,7 @@
 #include "document/CommandIds.h"
 #include "editor/CKavroView.h"
 #include "platform/MessageBox.h"
+#include "platform/QtText.h"
 #include "vm/RunTimeReport.h"
 
 namespace {
@@ -18,7 +20,8 @@ const char* const kNoTextToSave = "Окно с текстом программы
 
 // The machine and the terminal tell of their changes from the worker thread: the windows look.
 CKavroDoc::CKavroDoc(CTerminalDoc& terminal, CProgramWindows& windows)
-    : windows(windows), terminalPort(terminal, [&windows] { windows.RequestPoll(); }),
+    : windows(windows), terminal(terminal),
+      terminalPort(terminal, [&windows] { windows.RequestPoll(); }),
       machine(terminalPort, [&windows] { windows.RequestPoll(); }) {
     text->AddListener(&breakpoints);
 }
@@ -302,8 +305,11 @@ void CKavroDoc::OnUpdatePause(CCmdUI& ui) const {
 }
 
 void CKavroDoc::StartMachine(StepMode mode, int32_t line) {
-    if (machine.GetState() == VMState::Stopped)
+    if (machine.GetState() == VMState::Stopped) {
         ++runSerial;
+        const std::string time = FromQt(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        terminal.BeginRun(GetTitle() + ", " + time);
+    }
     stoppedByError = false;
     ShowingRefusal([&] { machine.Start(mode, line); });
 }

@@ -128,7 +128,8 @@ private:
     void OnUpdateStart(CCmdUI& ui) const;
     void OnUpdateStop(CCmdUI& ui) const;
     void OnUpdatePause(CCmdUI& ui) const;
-    // Start, or its refusal shown when the machine changed state under the command.
+    // Start, or its refusal shown when the machine changed state under the command. A start of
+    // the stopped machine is a new run: the terminal shows where it begins.
     void StartMachine(StepMode mode, int32_t line);
     // Starting and pausing are refused when the machine changed state under the command.
     template <typename Attempt>
@@ -138,6 +139,7 @@ private:
     void ReleaseText();
 
     CProgramWindows& windows;
+    CTerminalDoc& terminal;
     // Before the machine, which writes and reads through it.
     CProgramTerminal terminalPort;
     CVirtualMachine machine;

@@ -116,6 +116,8 @@ constexpr CMenuItemDef kProgramMenu[] = {
     WindowPopup("&Окна"_cp),
         Item(cmd::kWindowNew), Item(cmd::kWindowCascade), Item(cmd::kWindowTile),
         Item(cmd::kWindowArrange),
+        // The windows' arrangement.
+        kSeparator, Item(cmd::kWindowDebugLayout),
     kEnd,
     RightPopup("&Справка"_cp),
         Item(cmd::kHelpTopics), Item(cmd::kContextHelp), kSeparator, Item(cmd::kAppAbout),
@@ -216,7 +218,7 @@ const CResources kResources{
 const char* const kAppTitle = "Kavro";
 const char* const kIdleMessage = "Готово"_cp;
 const char* const kProgramDocString =
-    "\nKavro\nKavro\nKavro Files (*.kvr)\n.kvr\nKavro.Document\nKavro Document";
+    "\nKavro\nKavro\nПрограммы Kavro (*.kvr)\n.kvr\nKavro.Document\nПрограмма Kavro"_cp;
 const char* const kTerminalDocString = "Terminal\nTerminal\n\n\n\n";
 const char* const kTerminalTitle = "Терминал"_cp;
 const char* const kCodeViewCaption = "Коды ВМ"_cp;
@@ -229,6 +231,7 @@ const char* const kCheckViewCaption = "Проверка"_cp;
 const char* const kAboutCaption = "О программе"_cp;
 const char* const kAboutText = "Kavro Версия 1.0 (бета)"_cp;
 const char* const kQtTranslation = "qtbase_ru";
+const char* const kLocale = "ru_RU";
 const char* const kProgramStatusTexts[5] = {
     "Остановлена"_cp,              // Stopped
     "Остановлена из-за ошибки"_cp, // StoppedByError

@@ -55,4 +55,5 @@ extern const char* const kCaretLineText;
 extern const char* const kCaretColumnText;
 extern const char* const kCaretPositionWidest;
 extern const char* const kQtTranslation; // Qt's own texts in the program's language
+extern const char* const kLocale;        // and how Qt writes dates, sizes and file types
 } // namespace res

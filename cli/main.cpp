@@ -31,9 +31,12 @@ int main(int argc, char* argv[]) {
     OccupyClosedStandardDescriptors();
     CRunOptions options;
     switch (ParseCommandLine(argc, argv, options)) {
-    case CommandLineVerdict::Help: return Print(kUsageText, options);
-    case CommandLineVerdict::Version: return Print(kVersionText, options);
-    case CommandLineVerdict::Usage: std::cerr << kUsageText; return kExitUsage;
+    case CommandLineVerdict::Help: return Print(options.ToStream(kUsageText), options);
+    case CommandLineVerdict::Version: return Print(options.ToStream(kVersionText), options);
+    case CommandLineVerdict::Usage:
+        std::cerr << "kavro-run: " << options.ToStream(options.refusal) << '\n'
+                  << options.ToStream(kUsageText);
+        return kExitUsage;
     case CommandLineVerdict::Run: break;
     }
     // A run on an engine nobody asked for would hide the mistake.

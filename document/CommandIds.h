@@ -71,6 +71,9 @@ inline constexpr int kCheckWindow = 32854;
 // The installed courses in Файл → Курсы, one number each.
 inline constexpr int kCourse1 = 33000;
 inline constexpr int kCourseCount = 16;
+// The windows' arrangement: the debugging layout, and the chooser of every window.
+inline constexpr int kWindowDebugLayout = 32860;
+inline constexpr int kWindowChooser = 32861;
 // The installed examples in Файл → Примеры, one number each.
 inline constexpr int kExample1 = 32900;
 inline constexpr int kExampleCount = 64;

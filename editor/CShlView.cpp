@@ -10,6 +10,7 @@
 #include "CFindDialog.h"
 #include "CGoToLineDialog.h"
 #include "CLineNumberMargin.h"
+#include "EditorWindows.h"
 #include "document/CArchive.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
@@ -30,8 +31,8 @@ constexpr CKeyAction kKeyActions[] = {
     {Qt::Key_PageDown, EditKey::PageDown, EditKey::PageDown},
     {Qt::Key_End, EditKey::LineEnd, EditKey::TextEnd},
     {Qt::Key_Home, EditKey::LineStart, EditKey::TextStart},
-    {Qt::Key_Left, EditKey::Left, EditKey::Left},
-    {Qt::Key_Right, EditKey::Right, EditKey::Right},
+    {Qt::Key_Left, EditKey::Left, EditKey::WordLeft},
+    {Qt::Key_Right, EditKey::Right, EditKey::WordRight},
     {Qt::Key_Up, EditKey::Up, EditKey::Up},
     {Qt::Key_Down, EditKey::Down, EditKey::Down},
     {Qt::Key_Delete, EditKey::Delete, EditKey::Delete},
@@ -179,6 +180,21 @@ void CShlView::ScrollToCaret() {
         scroll.setX(left + cw - client.width());
     if (scroll != GetScrollPosition())
         ScrollToPosition(scroll);
+}
+
+void CShlView::ScrollLineIntoView(int line) {
+    const int lh = GetLineHeight();
+    if (lh <= 0 || line < 0)
+        return;
+    QPoint scroll = GetScrollPosition();
+    const int height = GetClientRect().height();
+    if (line * lh < scroll.y())
+        scroll.setY(line * lh);
+    else if ((line + 1) * lh > scroll.y() + height)
+        scroll.setY((line + 1) * lh - height);
+    if (scroll != GetScrollPosition())
+        ScrollToPosition(scroll);
+    UpdateCaretPos();
 }
 
 void CShlView::UpdateCaretPos() {
@@ -426,8 +442,11 @@ void CShlView::OnEditCut() {
 }
 
 void CShlView::OnEditPaste() {
-    if (const std::optional<std::string> pasted = CClipboard::GetText())
+    size_t replaced = 0;
+    if (const std::optional<std::string> pasted = CClipboard::GetText(&replaced)) {
         ShowChange(model->Paste(*pasted));
+        ShowStatusMessage(this, CClipboard::ReplacedMessage(replaced));
+    }
 }
 
 void CShlView::OnEditSelectAll() {

@@ -26,6 +26,14 @@ bool IsBlank(char c) {
 bool IsWord(char c) {
     return cp1251::IsWordChar(static_cast<unsigned char>(c));
 }
+
+// The kinds of character a word move passes over as one: a word, a run of blanks, a run of other
+// characters (operators, brackets, quotes).
+enum class CharKind { Blank, Word, Other };
+
+CharKind KindOf(char c) {
+    return IsBlank(c) ? CharKind::Blank : IsWord(c) ? CharKind::Word : CharKind::Other;
+}
 } // namespace
 
 class CEditModel::COwnOperation {
@@ -118,6 +126,8 @@ std::optional<TextPos> CEditModel::Destination(EditKey key, int32_t pageLines) c
         if (line + 1 < lineCount)
             return TextPos{line + 1, 0};
         return std::nullopt;
+    case EditKey::WordLeft: return WordLeftOf(caret);
+    case EditKey::WordRight: return WordRightOf(caret);
     case EditKey::Up:
         if (line > 0)
             return TextPos{line - 1, column};
@@ -128,6 +138,41 @@ std::optional<TextPos> CEditModel::Destination(EditKey key, int32_t pageLines) c
         return std::nullopt;
     default: return std::nullopt;
     }
+}
+
+// As editors do: from a line's start to the end of the line before; else over the blanks before
+// the caret, then over the run of one kind before them.
+std::optional<TextPos> CEditModel::WordLeftOf(TextPos at) const {
+    if (at.column == 0)
+        return at.line > 0 ? std::optional(TextPos{at.line - 1, LineLength(at.line - 1)})
+                           : std::nullopt;
+    const std::string_view text = GetBuffer().GetLine(at.line);
+    int32_t column = at.column;
+    while (column > 0 && IsBlank(text[size_t(column - 1)]))
+        --column;
+    if (column > 0) {
+        const CharKind kind = KindOf(text[size_t(column - 1)]);
+        while (column > 0 && KindOf(text[size_t(column - 1)]) == kind)
+            --column;
+    }
+    return TextPos{at.line, column};
+}
+
+// From a line's end to the start of the next line; else over the run of one kind at the caret,
+// then over the blanks after it, to the start of the next word.
+std::optional<TextPos> CEditModel::WordRightOf(TextPos at) const {
+    const int32_t length = LineLength(at.line);
+    if (at.column >= length)
+        return at.line + 1 < GetBuffer().GetLineCount() ? std::optional(TextPos{at.line + 1, 0})
+                                                        : std::nullopt;
+    const std::string_view text = GetBuffer().GetLine(at.line);
+    int32_t column = at.column;
+    if (const CharKind kind = KindOf(text[size_t(column)]); kind != CharKind::Blank)
+        while (column < length && KindOf(text[size_t(column)]) == kind)
+            ++column;
+    while (column < length && IsBlank(text[size_t(column)]))
+        ++column;
+    return TextPos{at.line, column};
 }
 
 CEditChange CEditModel::SelectAll() {

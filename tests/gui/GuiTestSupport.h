@@ -196,6 +196,13 @@ View* OpenWindow(CRunningApp& run, CKavroDoc* doc, int command) {
     return nullptr;
 }
 
+// The view's window as large as the area: a debugging window opens beside the text, smaller
+// than what a test means to see of it at once.
+inline void GiveTheWholeArea(CRunningApp& run, CScrollView* view) {
+    view->GetParentFrame()->setGeometry(run.Main().GetClientArea());
+    Idle();
+}
+
 // What the view draws for its whole client area, as its paint routine would.
 inline std::vector<CTextOutRecord> Drawn(CScrollView* view) {
     QImage image(view->viewport()->size(), QImage::Format_RGB32);

@@ -149,7 +149,7 @@ void ShellTest::programMenus_data() {
                                         "Открыть за&дание...", "&Курсы >", "&Закрыть",
                                         "&Сохранить\tCtrl+S", "&Сохранить как...", "-",
                                         "&Печать...\tCtrl+P", "Предварительный просмотр", "-",
-                                        "Recent File", "-", "&Выход"});
+                                        "Недавние файлы", "-", "&Выход"});
     QTest::newRow("edit") << QString::fromUtf8("Правка")
                           << Utf8Lines({"&Отмена\tCtrl+Z", "&Повторить\tCtrl+Y", "-",
                                         "&Вырезать\tCtrl+X", "&Копировать\tCtrl+C",
@@ -183,7 +183,7 @@ void ShellTest::programMenus_data() {
                                            "&Вызовы"});
     QTest::newRow("windows") << QString::fromUtf8("Окна")
                              << Utf8Lines({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки",
-                                           "-", "&1 Kavro1"});
+                                           "-", "Для отладки\tCtrl+Shift+D", "-", "&1 Kavro1"});
     QTest::newRow("help") << QString::fromUtf8("Справка")
                           << Utf8Lines(
                                  {"&Темы справки", "&Контекстный поиск\tF1", "-", "&О программе"});
@@ -217,7 +217,7 @@ void ShellTest::mainMenuWithoutDocuments() {
     QCOMPARE(run.Main().GetMenuTitles(), Utf8Lines({"&Файл", "&Вид", "&Справка"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Файл"))),
              Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >",
-                        "Открыть за&дание...", "&Курсы >", "-", "Recent File", "-", "&Выход"}));
+                        "Открыть за&дание...", "&Курсы >", "-", "Недавние файлы", "-", "&Выход"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Вид"))),
              Utf8Lines({"&Панель инструментов", "&Строка состояния"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QString::fromUtf8("Справка"))),
@@ -396,7 +396,14 @@ void ShellTest::newWindowsOpenInsideTheArea() {
     QVERIFY(made != nullptr && !made->isHidden());
     QVERIFY(AllInside(run.Main()));
     const QSize area = run.Main().GetClientArea().size();
-    QVERIFY(made->width() >= area.width() / 2 && made->height() >= area.height() / 2);
+    if (dynamic_cast<CKavroView*>(made->GetActiveView()) == nullptr &&
+        made != run.Main().GetTerminalFrame()) {
+        // A debugging window opens beside the editor's text, at a size it can be read at.
+        QVERIFY(!made->geometry().intersects(run.Main().GetTextInSight(first)));
+        QVERIFY(made->width() >= 220 && made->height() >= 140);
+    } else {
+        QVERIFY(made->width() >= area.width() / 2 && made->height() >= area.height() / 2);
+    }
     if (id != 0)
         QVERIFY(made->geometry().topLeft() != first->geometry().topLeft());
 }
@@ -908,8 +915,9 @@ void ShellTest::newWindowOnAnEditorShowsItsText() {
     QCOMPARE(first->GetCaret(), (TextPos{0, 3}));
     const auto frames = run.App().GetFrames(run.ActiveDoc());
     QCOMPARE(frames.size(), size_t(2));
-    QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Kavro1:1"));
-    QCOMPARE(frames[1]->windowTitle(), QStringLiteral("Kavro1:2"));
+    // Typed into, the text differs from its (empty) file: both windows carry the mark.
+    QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Kavro1:1 *"));
+    QCOMPARE(frames[1]->windowTitle(), QStringLiteral("Kavro1:2 *"));
 
     first->clearFocus();
     first->DestroyCaret();
@@ -932,7 +940,7 @@ void ShellTest::windowMenuListsTheWindows() {
     run.Main().ExecuteCommand(cmd::kFileNew);
     QMenu* windows = run.Main().FindMenu(QString::fromUtf8("Окна"));
     QStringList items = Items(run.Main(), windows);
-    QCOMPARE(items.mid(4), Utf8Lines({"-", "&1 Kavro1", "&2 Kavro2"}));
+    QCOMPARE(items.mid(6), Utf8Lines({"-", "&1 Kavro1", "&2 Kavro2"}));
     // The active one is checked; choosing another activates it.
     QList<QAction*> actions = windows->actions();
     QVERIFY(actions.back()->isChecked());
