@@ -6,12 +6,12 @@
 #include "Arguments.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/ESituation.h"
-#include "vm/NativeFunctions.h"
+#include "vm/native/NativeFunctions.h"
 
 namespace {
 
 // The computations of the functions of one number, which the native code calls too (see
-// vm/NativeFunctions.h): false, and nothing computed, outside the function's domain.
+// vm/native/NativeFunctions.h): false, and nothing computed, outside the function's domain.
 bool Sqrt(double x, double* y) noexcept {
     *y = std::sqrt(x);
     return true;

@@ -5,7 +5,7 @@
 #include "vm/CVMArray.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/ESituation.h"
-#include "vm/NativeFunctions.h"
+#include "vm/native/NativeFunctions.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 
 #include "CAutoResetEvent.h"
 #include "CDebugInfo.h"
-#include "CNativeCode.h"
 #include "CTerminalInterface.h"
 #include "CVMArrayHeap.h"
 #include "CVMCommand.h"
 #include "CVMStack.h"
 #include "ERunTime.h"
+#include "vm/native/CNativeCode.h"
 
 enum class VMState : int32_t { Shutdown = 0, Stopped = 1, Paused = 2, Error = 3, Running = 4 };
 enum class StepMode : int32_t {

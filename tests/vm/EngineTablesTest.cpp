@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "support/EngineRuns.h"
-#include "vm/CStraightRuns.h"
+#include "vm/native/CStraightRuns.h"
 
 using namespace assembly;
 

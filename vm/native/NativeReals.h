@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "CCheckFailure.h"
-#include "CVMCommand.h"
 #include "CX64Emitter.h"
+#include "vm/CVMCommand.h"
 
 namespace native {
 

@@ -1,7 +1,7 @@
 // The machine's side of its native code: compiling it per install, running it, and the commands
 // it hands back to the interpreter.
-#include "ESituation.h"
-#include "Interpreter.h"
+#include "vm/ESituation.h"
+#include "vm/Interpreter.h"
 
 bool CVirtualMachine::RunNative() {
     if (!CNativeCode::Available())

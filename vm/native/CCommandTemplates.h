@@ -8,9 +8,9 @@
 
 #include "CCheckFailure.h"
 #include "CNativeStubs.h"
-#include "CVMCommand.h"
 #include "CX64Emitter.h"
 #include "NativeFunctions.h"
+#include "vm/CVMCommand.h"
 
 namespace native {
 

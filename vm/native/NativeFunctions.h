@@ -7,7 +7,7 @@
 
 #include <span>
 
-#include "CValue.h"
+#include "vm/CValue.h"
 
 // x's image into *result, or false (and *result untouched) outside the function's domain.
 using NumberFunction = bool (*)(double x, double* result) noexcept;

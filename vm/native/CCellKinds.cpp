@@ -1,9 +1,9 @@
 #include "CCellKinds.h"
 
 #include "CStraightRuns.h"
-#include "CVirtualMachine.h"
-#include "Interpreter.h"
 #include "NativeReals.h"
+#include "vm/CVirtualMachine.h"
+#include "vm/Interpreter.h"
 
 namespace native {
 

@@ -17,9 +17,9 @@
 #include "CCheckFailure.h"
 #include "CNativeStubs.h"
 #include "CStraightRuns.h"
-#include "CVMCommand.h"
 #include "CX64Emitter.h"
 #include "NativeReals.h"
+#include "vm/CVMCommand.h"
 
 namespace native {
 

@@ -4,11 +4,11 @@
 #include <map>
 #include <optional>
 
-#include "Interpreter.h"
 #include "NativeCells.h"
 #include "NativeFrames.h"
 #include "NativeFunctions.h"
 #include "NativeIntegers.h"
+#include "vm/Interpreter.h"
 
 namespace native {
 

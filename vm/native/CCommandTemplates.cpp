@@ -1,11 +1,11 @@
 #include "CCommandTemplates.h"
 
-#include "Interpreter.h"
 #include "NativeCells.h"
 #include "NativeFrames.h"
 #include "NativeFunctions.h"
 #include "NativeIntegers.h"
 #include "NativeReals.h"
+#include "vm/Interpreter.h"
 
 namespace native {
 
@@ -26,7 +26,7 @@ void CCommandTemplates::Emit(int32_t i) {
     using Template = bool (CCommandTemplates::*)(const CValue&);
     static constexpr Template kTemplates[] = {
 #define KAVRO_OPCODE(name, ...) &CCommandTemplates::name,
-#include "Opcodes.def"
+#include "vm/Opcodes.def"
 #undef KAVRO_OPCODE
     };
     command = i;
