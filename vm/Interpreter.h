@@ -221,8 +221,20 @@ inline void Type(CRegisters& r) {
 
 // One command; false for End.
 [[gnu::always_inline]] inline bool Execute(CRegisters& r, const CVMCommand& command) {
+    if (!IsKnownOpcode(command.opcode))
+        ThrowRunTime(msg::kUnsupportedCommand);
     const CValue& operand = command.operand;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch" // every opcode of the table has its case
     switch (command.opcode) {
+// A binary operation is CValue's member of its own name.
+#define KAVRO_OPCODE(...)
+#define KAVRO_BINARY(name, ...)                                                                    \
+    case Opcode::name:                                                                             \
+        Binary<&CValue::name>(r);                                                                  \
+        break;
+#include "Opcodes.def"
+#undef KAVRO_OPCODE
     case Opcode::End: return false;
     case Opcode::Push: r.Push(operand); break;
     case Opcode::Load: Load(r, operand); break;
@@ -243,23 +255,11 @@ inline void Type(CRegisters& r) {
     case Opcode::LoadArr: LoadArr(r); break;
     case Opcode::StoreArr: StoreArr(r); break;
     case Opcode::Assert: Assert(r, operand); break;
-    case Opcode::Add: Binary<&CValue::Add>(r); break;
-    case Opcode::Sub: Binary<&CValue::Sub>(r); break;
-    case Opcode::Mul: Binary<&CValue::Mul>(r); break;
-    case Opcode::Div: Binary<&CValue::Div>(r); break;
     case Opcode::Neg: r.Top().Neg(); break;
-    case Opcode::Le: Binary<&CValue::Le>(r); break;
-    case Opcode::Ge: Binary<&CValue::Ge>(r); break;
-    case Opcode::Less: Binary<&CValue::Less>(r); break;
-    case Opcode::Greater: Binary<&CValue::Greater>(r); break;
-    case Opcode::Equal: Binary<&CValue::Equal>(r); break;
-    case Opcode::Ne: Binary<&CValue::Ne>(r); break;
-    case Opcode::And: Binary<&CValue::And>(r); break;
-    case Opcode::Or: Binary<&CValue::Or>(r); break;
     case Opcode::Not: r.Top().Not(); break;
     case Opcode::Type: Type(r); break;
-    default: ThrowRunTime(msg::kUnsupportedCommand);
     }
+#pragma GCC diagnostic pop
     return true;
 }
 

@@ -23,17 +23,31 @@ constexpr int32_t kFrameRecord = 2;
 } // namespace
 
 void CCommandTemplates::Emit(int32_t i) {
-    using Template = bool (CCommandTemplates::*)(const CValue&);
-    static constexpr Template kTemplates[] = {
-#define KAVRO_OPCODE(name, ...) &CCommandTemplates::name,
+    command = i;
+    if (!Template(code[i]))
+        stubs.Interpret(i);
+}
+
+bool CCommandTemplates::Template(const CVMCommand& c) {
+    const CValue& operand = c.operand;
+    switch (c.opcode) {
+#define KAVRO_TEMPLATE_Own(name) name(operand)
+#define KAVRO_TEMPLATE_NumericBinary(name) NumericBinary(Opcode::name)
+#define KAVRO_TEMPLATE_IntegerBinary(name) IntegerBinary(Opcode::name)
+#define KAVRO_TEMPLATE_IntegerUnary(name) IntegerUnary(Opcode::name)
+#define KAVRO_TEMPLATE_None(name) false
+#define KAVRO_OPCODE(name, listing, reads, pops, pushes, countAt, kind, leaves, templ, meaning)    \
+    case Opcode::name:                                                                             \
+        return KAVRO_TEMPLATE_##templ(name);
 #include "vm/Opcodes.def"
 #undef KAVRO_OPCODE
-    };
-    command = i;
-    const CVMCommand& c = code[i];
-    const auto op = static_cast<int32_t>(c.opcode);
-    if (!IsKnownOpcode(op) || !(this->*kTemplates[op])(c.operand))
-        stubs.Interpret(i);
+#undef KAVRO_TEMPLATE_Own
+#undef KAVRO_TEMPLATE_NumericBinary
+#undef KAVRO_TEMPLATE_IntegerBinary
+#undef KAVRO_TEMPLATE_IntegerUnary
+#undef KAVRO_TEMPLATE_None
+    }
+    return false; // an opcode outside the table, which the interpreter refuses
 }
 
 // --- the commands ---
@@ -133,18 +147,6 @@ bool CCommandTemplates::Ret(const CValue&) {
     return true;
 }
 
-bool CCommandTemplates::Throw(const CValue&) {
-    return false;
-}
-
-bool CCommandTemplates::Handle(const CValue&) {
-    return false;
-}
-
-bool CCommandTemplates::StopHandle(const CValue&) {
-    return false;
-}
-
 bool CCommandTemplates::Double(const CValue&) {
     EnsureDepth(StackEffect(Opcode::Double).reads);
     EnsureRoom();
@@ -197,18 +199,6 @@ bool CCommandTemplates::Assert(const CValue& operand) {
     return true;
 }
 
-bool CCommandTemplates::Add(const CValue&) {
-    return NumericBinary(Opcode::Add);
-}
-bool CCommandTemplates::Sub(const CValue&) {
-    return NumericBinary(Opcode::Sub);
-}
-bool CCommandTemplates::Mul(const CValue&) {
-    return NumericBinary(Opcode::Mul);
-}
-bool CCommandTemplates::Div(const CValue&) {
-    return NumericBinary(Opcode::Div);
-}
 bool CCommandTemplates::Neg(const CValue&) {
     EnsureDepth(StackEffect(Opcode::Neg).reads);
     e.Cmp32(Cell(kTop, -1), kInteger);
@@ -226,37 +216,6 @@ bool CCommandTemplates::Neg(const CValue&) {
     stubs.ToSlowPath(e.Jmp(), command);
     e.Patch(done, e.Size());
     return true;
-}
-bool CCommandTemplates::Le(const CValue&) {
-    return NumericBinary(Opcode::Le);
-}
-bool CCommandTemplates::Ge(const CValue&) {
-    return NumericBinary(Opcode::Ge);
-}
-bool CCommandTemplates::Less(const CValue&) {
-    return NumericBinary(Opcode::Less);
-}
-bool CCommandTemplates::Greater(const CValue&) {
-    return NumericBinary(Opcode::Greater);
-}
-bool CCommandTemplates::Equal(const CValue&) {
-    return NumericBinary(Opcode::Equal);
-}
-bool CCommandTemplates::Ne(const CValue&) {
-    return NumericBinary(Opcode::Ne);
-}
-bool CCommandTemplates::And(const CValue&) {
-    return IntegerBinary(Opcode::And);
-}
-bool CCommandTemplates::Or(const CValue&) {
-    return IntegerBinary(Opcode::Or);
-}
-bool CCommandTemplates::Not(const CValue&) {
-    return IntegerUnary(Opcode::Not);
-}
-
-bool CCommandTemplates::Type(const CValue&) {
-    return false;
 }
 
 // --- pieces of the templates ---

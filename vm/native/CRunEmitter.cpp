@@ -74,7 +74,7 @@ void CRunEmitter::Emit(size_t ownCode) {
     }
     for (int32_t i = first; i < end; ++i)
         Command(i);
-    if (!EndsRun(code[end - 1].opcode)) {
+    if (!MayLeave(code[end - 1].opcode)) {
         Leave();
         stubs.ToCommand(e.Jmp(), end);
     }

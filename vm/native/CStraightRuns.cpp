@@ -87,10 +87,6 @@ bool IsRemainder(const CVMCommand& c) {
     return f != nullptr && f->inlined == CNativeFunction::Inline::Remainder;
 }
 
-bool EndsRun(Opcode op) {
-    return op == Opcode::Jump || op == Opcode::Cond || op == Opcode::Ret;
-}
-
 std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count) {
     std::vector<bool> target(static_cast<size_t>(count) + 1, false);
     for (int32_t i = 0; i < count; ++i) {
@@ -140,7 +136,7 @@ int32_t CStraightRuns::Extend(const CVMCommand* code, int32_t count,
             else if (copied)
                 constants.Set(d, *copied);
         }
-        if (EndsRun(c.opcode))
+        if (MayLeave(c.opcode))
             return j + 1;
     }
     return j;

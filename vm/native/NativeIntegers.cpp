@@ -69,24 +69,6 @@ void Logic(CX64Emitter& e, Opcode op, Reg left, const COperand& right, Reg scrat
 
 } // namespace
 
-bool IsIntegerBinary(Opcode op) {
-    switch (op) {
-    case Opcode::Add:
-    case Opcode::Sub:
-    case Opcode::Mul:
-    case Opcode::Div:
-    case Opcode::Less:
-    case Opcode::Greater:
-    case Opcode::Le:
-    case Opcode::Ge:
-    case Opcode::Equal:
-    case Opcode::Ne:
-    case Opcode::And:
-    case Opcode::Or: return true;
-    default: return false;
-    }
-}
-
 Cond Holds(Opcode comparison) {
     switch (comparison) {
     case Opcode::Less: return Cond::l;

@@ -37,28 +37,6 @@ Xmm Loaded(CX64Emitter& e, SseWidth w, const CRealOperand& right, Xmm scratch) {
 
 } // namespace
 
-bool IsComparison(Opcode op) {
-    switch (op) {
-    case Opcode::Less:
-    case Opcode::Greater:
-    case Opcode::Le:
-    case Opcode::Ge:
-    case Opcode::Equal:
-    case Opcode::Ne: return true;
-    default: return false;
-    }
-}
-
-bool IsRealBinary(Opcode op) {
-    switch (op) {
-    case Opcode::Add:
-    case Opcode::Sub:
-    case Opcode::Mul:
-    case Opcode::Div: return true;
-    default: return IsComparison(op);
-    }
-}
-
 void RealArithmetic(CX64Emitter& e, SseWidth w, Opcode op, Xmm left, const CRealOperand& right,
                     Xmm scratch, CCheckFailure& fail, CCheckFailure& zero) {
     if (op == Opcode::Div) { // a NaN sets PF, ZF too; zero ZF alone
