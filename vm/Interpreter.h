@@ -2,6 +2,7 @@
 // runs one command with them; the run loop runs many with the registers in locals.
 #pragma once
 
+#include "CFrameRecord.h"
 #include "CVMArray.h"
 #include "CVMCommand.h"
 #include "CVirtualMachine.h"
@@ -132,15 +133,17 @@ inline void Store(CRegisters& r, const CValue& operand) {
     }
 }
 
-// A user function: a frame of the old frame base and the return label above the arguments.
+// A user function: the frame record completed above the arguments and their count.
 inline void CallFunction(CRegisters& r, const CValue& operand) {
+    static_assert(CFrameRecord::kReturnLabel == CFrameRecord::kCallerFrame + 1);
     r.Push(CValue::Integer(r.frame));
     r.Push(CValue(ValueType::Label, r.pc));
     r.pc = operand.AsFunction();
-    const int32_t n = r.Peek(2).AsInteger();
+    const int32_t n = r.Peek(CFrameRecord::DepthAtEntry(CFrameRecord::kCount)).AsInteger();
     // A nonsensical count wraps like the machine's integers; FrameAt then refuses it.
+    constexpr auto kRecord = static_cast<uint32_t>(CFrameRecord::kCells);
     r.frame =
-        static_cast<int32_t>(static_cast<uint32_t>(r.Count()) - static_cast<uint32_t>(n) - 3u);
+        static_cast<int32_t>(static_cast<uint32_t>(r.Count()) - static_cast<uint32_t>(n) - kRecord);
 }
 
 inline void CallSystem(CRegisters& r, SystemFunctionHandler handler) {
@@ -149,6 +152,7 @@ inline void CallSystem(CRegisters& r, SystemFunctionHandler handler) {
     r.CallOut([&] { (r.machine.*handler)(); });
 }
 
+// The result on top, the frame record below it, popped from its last cell down.
 inline void Ret(CRegisters& r) {
     CValue result = r.Pop();
     r.pc = r.Pop().AsLabel();
@@ -202,7 +206,7 @@ inline void StoreArr(CRegisters& r) {
 }
 
 inline void Assert(CRegisters& r, const CValue& operand) {
-    const int32_t n = r.Peek(2).AsInteger();
+    const int32_t n = r.Peek(CFrameRecord::DepthAtEntry(CFrameRecord::kCount)).AsInteger();
     if (n != operand.AsInteger())
         ThrowRunTime(msg::kParameterCountMismatch);
 }

@@ -5,6 +5,7 @@
 #include "NativeFunctions.h"
 #include "NativeIntegers.h"
 #include "NativeReals.h"
+#include "vm/CFrameRecord.h"
 #include "vm/Interpreter.h"
 
 namespace native {
@@ -16,9 +17,6 @@ bool IsCell(const CValue& operand) {
     return operand.GetType() == ValueType::Reference &&
            InBounds(operand.Number(), CVirtualMachine::kCells);
 }
-
-// A user function's call pushes the old frame base and the return label above the arguments.
-constexpr int32_t kFrameRecord = 2;
 
 } // namespace
 
@@ -142,7 +140,8 @@ bool CCommandTemplates::Ret(const CValue&) {
     EnsureDepth(StackEffect(Opcode::Ret).reads + n);
     ReturnChecks(e, 0, n, *this);
     ReleaseArguments(e, stubs, 0, n);
-    Move(e, Cell(kTop, -4 - n), Cell(kTop, -1), Reg::rsi, Reg::rdi);
+    Move(e, Cell(kTop, CFrameRecord::FirstArgumentAtReturn(n)),
+         Cell(kTop, CFrameRecord::kResultAtReturn), Reg::rsi, Reg::rdi);
     ReturnJump(e, 0, n, command, stubs.ReturnTo());
     return true;
 }
@@ -193,8 +192,9 @@ bool CCommandTemplates::Assert(const CValue& operand) {
     if (operand.GetType() != ValueType::Integer)
         return false;
     EnsureDepth(StackEffect(Opcode::Assert).reads);
-    IsInteger(Cell(kTop, -3));
-    e.Cmp32(Payload(kTop, -3), operand.Number());
+    const int32_t count = CFrameRecord::AtEntry(CFrameRecord::kCount);
+    IsInteger(Cell(kTop, count));
+    e.Cmp32(Payload(kTop, count), operand.Number());
     If(Cond::ne);
     return true;
 }
@@ -269,27 +269,30 @@ void CCommandTemplates::Drop() {
     e.Sub(kTop, kCell);
 }
 
-// The frame record above the count, and to the routine without a look at the state: a call
-// cannot repeat by itself (see the stubs).
+// The frame record completed above the count, and to the routine without a look at the state: a
+// call cannot repeat by itself (see the stubs).
 void CCommandTemplates::CallFunction(int32_t target) {
-    e.Lea(Reg::rax, Cell(kTop, kFrameRecord - 1)); // both pushes fit
+    const int32_t count = CFrameRecord::AtCall(CFrameRecord::kCount);
+    const int32_t callerFrame = CFrameRecord::AtCall(CFrameRecord::kCallerFrame);
+    const int32_t returnLabel = CFrameRecord::AtCall(CFrameRecord::kReturnLabel);
+    e.Lea(Reg::rax, Cell(kTop, CFrameRecord::kPushedByCall - 1)); // both pushes fit
     e.Cmp(Reg::rax, kLimit);
     If(Cond::ae);
     EnsureDepth(1); // the argument count below them
-    IsInteger(Cell(kTop, -1));
-    SetTag(e, Cell(kTop, 0), kInteger);
-    e.Mov(Payload(kTop, 0), kFrame);
-    SetTag(e, Cell(kTop, 1), kLabel);
-    e.Mov64Imm(Payload(kTop, 1), command + 1);
-    // frame = count after the pushes - n - 3, wrapping like the machine's integers
+    IsInteger(Cell(kTop, count));
+    SetTag(e, Cell(kTop, callerFrame), kInteger);
+    e.Mov(Payload(kTop, callerFrame), kFrame);
+    SetTag(e, Cell(kTop, returnLabel), kLabel);
+    e.Mov64Imm(Payload(kTop, returnLabel), command + 1);
+    // frame = the count after the pushes - n - the record, wrapping like the machine's integers
     e.Mov(Reg::rcx, kTop);
     e.Sub(Reg::rcx, kStack);
     e.Sar(Reg::rcx, 4);
-    e.Mov32(Reg::rax, Payload(kTop, -1));
+    e.Mov32(Reg::rax, Payload(kTop, count));
     e.Sub32(Reg::rcx, Reg::rax);
-    e.Sub(Reg::rcx, 1);
+    e.Sub(Reg::rcx, CFrameRecord::kCells - CFrameRecord::kPushedByCall);
     e.Mov32(kFrame, Reg::rcx);
-    e.Add(kTop, kFrameRecord * kCell);
+    e.Add(kTop, CFrameRecord::kPushedByCall * kCell);
     stubs.ToCommand(e.Jmp(), target);
 }
 

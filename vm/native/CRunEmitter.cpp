@@ -3,6 +3,7 @@
 #include "NativeCells.h"
 #include "NativeFrames.h"
 #include "NativeIntegers.h"
+#include "vm/CFrameRecord.h"
 
 namespace native {
 
@@ -165,7 +166,7 @@ void CRunEmitter::Cond(int32_t i) {
 // where the run holds it into the first argument's cell.
 void CRunEmitter::Ret(int32_t i) {
     const int32_t n = ReturnCount(code[i]);
-    const int32_t p = Depth(); // the result at p - 1, the label, the frame, the count below
+    const int32_t p = Depth(); // the result on top, the frame record below it
     CValueAt result = stack.back();
     stack.pop_back();
     MakeReal();
@@ -173,10 +174,10 @@ void CRunEmitter::Ret(int32_t i) {
     snapshot = Virtual(); // the result, if it is not in its cell yet
     ReturnChecks(e, p, n, *this);
     ReleaseArguments(e, stubs, p, n);
-    const int32_t to = p - 4 - n;
+    const int32_t to = p + CFrameRecord::FirstArgumentAtReturn(n);
     switch (result.kind) {
     case CValueAt::Cell: // moved, not copied
-        Move(e, Cell(kTop, to), Cell(kTop, p - 1), Reg::rax, Reg::rdx);
+        Move(e, Cell(kTop, to), Cell(kTop, p + CFrameRecord::kResultAtReturn), Reg::rax, Reg::rdx);
         break;
     case CValueAt::CellCopy:
         CopyValue(e, Cell(kTop, to), Cell(kMemory, result.cell), result.integer || result.real);
@@ -228,7 +229,7 @@ void CRunEmitter::Double() {
 
 // The argument count, three below the top, must be the routine's.
 void CRunEmitter::Assert(int32_t n) {
-    const CValueAt count = Slot(Depth() - 3);
+    const CValueAt count = Slot(Depth() + CFrameRecord::AtEntry(CFrameRecord::kCount));
     if (count.kind == CValueAt::Constant) {
         if (count.constant != n)
             BailAlways();
