@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CFrameRecord.h"
+#include "CSystemFunction.h"
 #include "CVMArray.h"
 #include "CVMCommand.h"
 #include "CVirtualMachine.h"
@@ -146,10 +147,10 @@ inline void CallFunction(CRegisters& r, const CValue& operand) {
         static_cast<int32_t>(static_cast<uint32_t>(r.Count()) - static_cast<uint32_t>(n) - kRecord);
 }
 
-inline void CallSystem(CRegisters& r, SystemFunctionHandler handler) {
-    if (handler == nullptr) // a system-function value the compiler never makes
+inline void CallSystem(CRegisters& r, const CSystemFunction* function) {
+    if (function == nullptr) // a system-function value the compiler never makes
         ThrowRunTime(msg::kFunctionExpected);
-    r.CallOut([&] { (r.machine.*handler)(); });
+    r.CallOut([&] { function->handler(r.machine); });
 }
 
 // The result on top, the frame record below it, popped from its last cell down.
@@ -245,7 +246,7 @@ inline void Type(CRegisters& r) {
     case Opcode::Store: Store(r, operand); break;
     case Opcode::Call:
         if (operand.GetType() == ValueType::SystemFunction)
-            CallSystem(r, operand.Handler());
+            CallSystem(r, operand.SystemFunction());
         else
             CallFunction(r, operand);
         break;

@@ -274,7 +274,7 @@ void CVirtualMachine::RunFast() {
             NEXT();
         callSystem:
             SET_PC();
-            semantics::CallSystem(r, op->command->operand.Handler());
+            semantics::CallSystem(r, op->command->operand.SystemFunction());
             TRANSFER(); // a stop during the call (an input wait) ends the run here
         callFunction:
             SET_PC();

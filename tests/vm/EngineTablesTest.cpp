@@ -86,7 +86,7 @@ void NewArray(std::vector<CVMCommand>& code, int32_t cell, std::vector<int32_t> 
     for (int32_t d : dims)
         code.push_back(C(Opcode::Push, I(d)));
     code.push_back(C(Opcode::Push, I(static_cast<int32_t>(dims.size()))));
-    code.push_back(C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray)));
+    code.push_back(C(Opcode::Call, Sys(&SysNewArray)));
     code.push_back(C(Opcode::Store, Ref(cell)));
 }
 
@@ -150,11 +150,11 @@ void Break(std::vector<CVMCommand>& code, const CCase& c) {
                               : c.inputs.back().value.GetType();
     if (c.inputs.empty()) { // a value the command then finds below its own
         code.push_back(C(Opcode::Push, I(0)));
-        code.push_back(C(Opcode::Call, Sys(&CVirtualMachine::SysNewLine)));
+        code.push_back(C(Opcode::Call, Sys(&SysNewLine)));
     } else if (top == ValueType::Integer) {
-        code.push_back(C(Opcode::Call, Sys(&CVirtualMachine::SysRoundToInteger)));
+        code.push_back(C(Opcode::Call, Sys(&SysRoundToInteger)));
     } else if (top == ValueType::Real64 || top == ValueType::Real32) {
-        code.push_back(C(Opcode::Call, Sys(&CVirtualMachine::SysToReal)));
+        code.push_back(C(Opcode::Call, Sys(&SysToReal)));
     } else {
         code.push_back(C(Opcode::Push, I(1)));
         code.push_back(C(Opcode::Call, Fn(kToIdentity)));
@@ -205,7 +205,7 @@ CProgram Build(const CCase& c, Shape shape) {
     if (c.literal)
         code.back().operand = LiteralArray();
     if (shape == Shape::Alone) // keeps a number whole, and stops at anything else
-        code.push_back(C(Opcode::Call, Sys(&CVirtualMachine::SysToReal)));
+        code.push_back(C(Opcode::Call, Sys(&SysToReal)));
     const auto op = static_cast<int32_t>(c.command.opcode);
     if (op >= 0 && op < kOpcodeCount && StackEffect(c.command.opcode).pushes == 1)
         code.push_back(C(Opcode::Store, Ref(kResult)));
@@ -250,7 +250,7 @@ std::vector<CInput> OneOfEachTag() {
             V(I(7)),
             V(E()),
             V(Empty64()),
-            V(Sys(&CVirtualMachine::SysPrint)),
+            V(Sys(&SysPrint)),
             V(Fn(3)),
             V(Lab(2)),
             A(kVector),
@@ -442,9 +442,7 @@ std::vector<CCase> ControlCases() {
     for (const CInput& v : OneOfEachTag()) {
         const std::string tag = TagName(v);
         cases.push_back({"Call returning " + tag, {v, V(I(1))}, C(Opcode::Call, Fn(kToIdentity))});
-        cases.push_back({"Call printing " + tag,
-                         {v, V(I(1))},
-                         C(Opcode::Call, Sys(&CVirtualMachine::SysPrint))});
+        cases.push_back({"Call printing " + tag, {v, V(I(1))}, C(Opcode::Call, Sys(&SysPrint))});
         cases.push_back(
             {"Call of the count " + tag, {V(I(1)), v}, C(Opcode::Call, Fn(kToIdentity))});
         if (v.cell < 0 && v.value.GetType() != ValueType::Function &&
@@ -483,11 +481,12 @@ std::vector<CCase> ControlCases() {
                      {V(I(4)), V(I(2))},
                      C(Opcode::Call, Fn(kToIdentity))});
     cases.push_back({"Call beyond the code", {V(I(0))}, C(Opcode::Call, Fn(kOutOfCode))});
-    cases.push_back(
-        {"Call of no system function", {V(I(0))}, C(Opcode::Call, Sys(SystemFunctionHandler{}))});
+    cases.push_back({"Call of no system function",
+                     {V(I(0))},
+                     C(Opcode::Call, Sys(static_cast<const CSystemFunction*>(nullptr)))});
     cases.push_back({"Call printing with two arguments",
                      {V(I(1)), V(I(2)), V(I(2))},
-                     C(Opcode::Call, Sys(&CVirtualMachine::SysPrint))});
+                     C(Opcode::Call, Sys(&SysPrint))});
     cases.push_back({"Throw uncaught", {}, C(Opcode::Throw, Sit(100))});
     cases.push_back({"Throw past another situation's record",
                      {V(I(0)), V(Lab(kToSkip)), V(Sit(0))},

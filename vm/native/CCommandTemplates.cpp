@@ -2,7 +2,6 @@
 
 #include "NativeCells.h"
 #include "NativeFrames.h"
-#include "NativeFunctions.h"
 #include "NativeIntegers.h"
 #include "NativeReals.h"
 #include "vm/CFrameRecord.h"
@@ -90,12 +89,12 @@ bool CCommandTemplates::Store(const CValue& operand) {
 
 bool CCommandTemplates::Call(const CValue& operand) {
     if (operand.GetType() == ValueType::SystemFunction) {
-        const CNativeFunction* f = FindNativeFunction(operand.Handler());
-        if (f != nullptr && f->inlined == CNativeFunction::Inline::ToReal) {
+        const CSystemFunction* f = operand.SystemFunction();
+        if (f != nullptr && f->inlined == CSystemFunction::Inline::ToReal) {
             ToReal();
             return true;
         }
-        if (f != nullptr && f->inlined == CNativeFunction::Inline::Remainder) {
+        if (f != nullptr && f->inlined == CSystemFunction::Inline::Remainder) {
             Remainder(f->ofReals);
             return true;
         }
@@ -298,7 +297,7 @@ void CCommandTemplates::CallFunction(int32_t target) {
 
 // [x, 1] -> f(x): an integer or a Real64 argument converted as AsNumber does; the rest, and a
 // value outside the domain, the interpreter's.
-void CCommandTemplates::CallOfNumber(const CNativeFunction& f) {
+void CCommandTemplates::CallOfNumber(const CSystemFunction& f) {
     EnsureDepth(2);
     IsInteger(Cell(kTop, -1));
     e.Cmp32(Payload(kTop, -1), 1);
@@ -312,7 +311,7 @@ void CCommandTemplates::CallOfNumber(const CNativeFunction& f) {
     e.Mov32(Reg::rax, Payload(kTop, -2));
     e.Cvtsi2sd(Xmm::xmm0, Reg::rax);
     e.Patch(converted, e.Size());
-    if (f.inlined == CNativeFunction::Inline::SquareRoot) {
+    if (f.inlined == CSystemFunction::Inline::SquareRoot) {
         e.Arith(SseWidth::Double, SseOp::Sqrt, Xmm::xmm0, Xmm::xmm0);
         e.Movs(SseWidth::Double, Payload(kTop, -2), Xmm::xmm0);
     } else {

@@ -9,7 +9,7 @@
 #include "CCheckFailure.h"
 #include "CNativeStubs.h"
 #include "CX64Emitter.h"
-#include "NativeFunctions.h"
+#include "vm/CSystemFunction.h"
 #include "vm/CVMCommand.h"
 
 namespace native {
@@ -52,7 +52,7 @@ private:
     void StoreParameter(int32_t index);
     void Drop();
     void CallFunction(int32_t target);
-    void CallOfNumber(const CNativeFunction& f);
+    void CallOfNumber(const CSystemFunction& f);
     void ToReal();
     void Remainder(RealsFunction ofReals);
     bool IntegerBinary(Opcode op);

@@ -7,9 +7,8 @@
 // commands' templates (CCommandTemplates), the straight runs with their values in registers
 // (CStraightRuns, CRunEmitter, and the guess of the kinds of value the cells hold, CCellKinds),
 // the integer and real operations, cells and frames both tiers share (NativeIntegers,
-// NativeReals, NativeCells, NativeFrames), the system functions called directly
-// (NativeFunctions), the encoder (CX64Emitter) and the pages the code runs in
-// (CExecutableMemory).
+// NativeReals, NativeCells, NativeFrames), the encoder (CX64Emitter) and the pages the code runs
+// in (CExecutableMemory). What it knows of a system function it reads from the function's row.
 #pragma once
 
 #include <cstddef>

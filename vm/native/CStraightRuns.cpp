@@ -6,7 +6,6 @@
 
 #include "NativeCells.h"
 #include "NativeFrames.h"
-#include "NativeFunctions.h"
 #include "NativeIntegers.h"
 #include "vm/Interpreter.h"
 
@@ -83,8 +82,8 @@ std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CCo
 bool IsRemainder(const CVMCommand& c) {
     if (c.opcode != Opcode::Call || c.operand.GetType() != ValueType::SystemFunction)
         return false;
-    const CNativeFunction* f = FindNativeFunction(c.operand.Handler());
-    return f != nullptr && f->inlined == CNativeFunction::Inline::Remainder;
+    const CSystemFunction* f = c.operand.SystemFunction();
+    return f != nullptr && f->inlined == CSystemFunction::Inline::Remainder;
 }
 
 std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count) {

@@ -116,7 +116,7 @@ int32_t CVirtualMachine::NativeCallSystem(CNativeContext* context, int32_t index
     CVirtualMachine& m = *context->machine;
     return NativeCommand(context, index, [&](CRegisters& r, const CVMCommand& command) {
         try {
-            semantics::CallSystem(r, command.operand.Handler());
+            semantics::CallSystem(r, command.operand.SystemFunction());
             r.Save();
         } catch (const ESituation& raised) {
             m.RaiseFromNative(r, command, raised.situation);
