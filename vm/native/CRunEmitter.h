@@ -152,6 +152,9 @@ private:
     // reference more; through rax and rdx.
     static void CopyValue(CX64Emitter& e, Mem to, Mem from, bool integer);
 
+    // The SSE registers a run keeps for the commands' own use, beside rax, rdx and r11.
+    static constexpr Xmm kLeft = Xmm::xmm14, kScratch = Xmm::xmm15;
+
     CX64Emitter& e;
     CNativeStubs& stubs;
     const CVMCommand* code;
@@ -176,5 +179,18 @@ private:
         bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot, true});
     }};
 };
+
+// What a run knows of a value's tag.
+inline bool IsReal(const CRunEmitter::CValueAt& v) {
+    return v.kind == CRunEmitter::CValueAt::RealRegister || v.real;
+}
+inline bool IsInteger(const CRunEmitter::CValueAt& v) {
+    return v.kind == CRunEmitter::CValueAt::Constant || v.kind == CRunEmitter::CValueAt::Register ||
+           v.integer;
+}
+// In its stack cell with a tag that only the running code sees.
+inline bool IsUnknownCell(const CRunEmitter::CValueAt& v) {
+    return v.kind == CRunEmitter::CValueAt::Cell && !v.integer && !v.real;
+}
 
 } // namespace native
