@@ -2,6 +2,7 @@
 // runs one command with them; the run loop runs many with the registers in locals.
 #pragma once
 
+#include "Assert.h"
 #include "CFrameRecord.h"
 #include "CSystemFunction.h"
 #include "CVMArray.h"
@@ -53,6 +54,7 @@ public:
     void Push(const CValue& value) {
         if (top == stack + (CVirtualMachine::kCells - 1))
             ThrowRunTime(msg::kStackExhausted);
+        KAVRO_ASSERT(top->GetType() != ValueType::Array); // a free cell holds none
         *top = value;
         ++top;
     }

@@ -4,6 +4,7 @@
 
 #include "NativeCells.h"
 #include "NativeFrames.h"
+#include "vm/Assert.h"
 #include "vm/CFrameRecord.h"
 
 namespace native {
@@ -92,7 +93,13 @@ void CRunEmitter::Command(int32_t i) {
     case Opcode::Not:
     case Opcode::Neg: Unary(c.opcode); return;
     case Opcode::Call: Remainder(); return; // the one call a run holds
-    default: Binary(c.opcode); return;
+#define KAVRO_OPCODE(...)
+#define KAVRO_BINARY(name, ...) case Opcode::name:
+#include "vm/Opcodes.def"
+#undef KAVRO_OPCODE
+        Binary(c.opcode);
+        return;
+    default: KAVRO_ASSERT(!"a run holds only the commands above (CStraightRuns)"); return;
     }
 }
 
@@ -119,28 +126,14 @@ void CRunEmitter::Ret(int32_t i) {
     const int32_t p = Depth(); // the result on top, the frame record below it
     CValueAt result = stack.back();
     stack.pop_back();
-    MakeReal();
+    SpillAll();
     stack.push_back(result);
     snapshot = Virtual(); // the result, if it is not in its cell yet
     ReturnChecks(e, p, n, *this);
     ReleaseArguments(e, stubs, p, n);
-    const int32_t to = p + CFrameRecord::FirstArgumentAtReturn(n);
-    switch (result.kind) {
-    case CValueAt::Cell: // moved, not copied
-        Move(e, Cell(kTop, to), Cell(kTop, p + CFrameRecord::kResultAtReturn), Reg::rax, Reg::rdx);
-        break;
-    case CValueAt::CellCopy:
-        CopyValue(e, Cell(kTop, to), Cell(kMemory, result.cell), result.integer || result.real);
-        break;
-    case CValueAt::Constant:
-    case CValueAt::Register:
-    case CValueAt::RealRegister: {
-        CValueAt moved = result;
-        moved.position = to;
-        Materialize(e, {moved});
-        break;
-    }
-    }
+    KAVRO_ASSERT(result.position == p + CFrameRecord::kResultAtReturn);
+    // One in its cell is moved, not copied: the return empties the result's cell.
+    Write(e, result, Cell(kTop, p + CFrameRecord::FirstArgumentAtReturn(n)));
     for (CValueAt& v : stack)
         Forget(v);
     stack.clear();
@@ -157,7 +150,7 @@ void CRunEmitter::Assert(int32_t n) {
     }
     Fetch(count, Reg::rax);
     e.Cmp32(Reg::rax, n);
-    If(::Cond::ne);
+    BailIf(::Cond::ne);
 }
 
 // The value popped and, when it is not known, left tested in the flags; the stack made real and

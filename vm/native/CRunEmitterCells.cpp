@@ -4,6 +4,7 @@
 
 #include "NativeCells.h"
 #include "NativeFrames.h"
+#include "vm/Assert.h"
 
 namespace native {
 
@@ -16,8 +17,10 @@ void CRunEmitter::Push(const CValue& value) {
         return;
     }
     // Any other constant goes to its cell now (it is no array: the runs see to that).
+    KAVRO_ASSERT(ConstantPushable(value));
     StoreConstant(e, Cell(kTop, Depth()), value);
-    v.real = value.GetType() == ValueType::Real64;
+    if (value.GetType() == ValueType::Real64)
+        v.tag = CValueAt::Tag::Real64;
     PushValue(v);
 }
 
@@ -43,7 +46,8 @@ void CRunEmitter::Double() {
         PushValue(CValueAt(top));
         return;
     }
-    if (top.kind == CValueAt::Cell && top.real) { // a real in its cell: into a register
+    if (top.kind == CValueAt::Cell &&
+        top.tag == CValueAt::Tag::Real64) { // a real in its cell: into a register
         CValueAt copy = top;
         copy.kind = CValueAt::RealRegister;
         copy.xmm = AllocateReal();
@@ -51,10 +55,10 @@ void CRunEmitter::Double() {
         PushValue(copy);
         return;
     }
-    if (top.kind == CValueAt::Cell && !top.integer) {
+    if (top.kind == CValueAt::Cell && top.tag != CValueAt::Tag::Integer) {
         e.Cmp32(Cell(kTop, top.position), kInteger);
-        If(::Cond::ne);
-        top.integer = true;
+        BailIf(::Cond::ne);
+        top.tag = CValueAt::Tag::Integer;
     }
     CValueAt copy = top;
     if (copy.kind == CValueAt::Cell) { // an integer in its cell: into a register
@@ -79,14 +83,14 @@ void CRunEmitter::LoadArr(int32_t i, int32_t k) {
         return;
     }
     const bool inVariable = array.kind == CValueAt::CellCopy;
-    const Mem arrayCell = ArrayCell(array);
+    const Mem arrayCell = CellOf(array);
     const CValueAt::Kind kind = HeldAs(i, Depth() - k - 2, ElementsGuess(array), CValueAt::Cell);
     Element(arrayCell, k, Depth() - 2);
     CValueAt result;
     result.kind = kind;
     if (kind != CValueAt::Cell) {
         e.Cmp32(Cell(Reg::rdx, 0), kind == CValueAt::Register ? kInteger : kReal64);
-        If(::Cond::ne);
+        BailIf(::Cond::ne);
     }
     for (int32_t n = 0; n < k + 2; ++n)
         Forget(Pop());
@@ -106,11 +110,6 @@ void CRunEmitter::LoadArr(int32_t i, int32_t k) {
     if (!inVariable)
         DropArray(arrayCell);
     PushValue(result);
-}
-
-Mem CRunEmitter::ArrayCell(const CValueAt& array) const {
-    return array.kind == CValueAt::CellCopy ? Cell(kMemory, array.cell)
-                                            : Cell(kTop, array.position);
 }
 
 CCellKinds::Guess CRunEmitter::ElementsGuess(const CValueAt& array) const {
@@ -156,7 +155,7 @@ CRunEmitter::CValueAt::Kind CRunEmitter::HeldAs(int32_t i, int32_t p, CCellKinds
         const CValueAt left = Slot(p - 1);
         if (TakesReals(left, left))
             return CValueAt::RealRegister;
-        return IsUnknownCell(left) ? unknown : CValueAt::Register;
+        return left.IsUnknownCell() ? unknown : CValueAt::Register;
     }
     // The left operand: the right one is what the command before the operation pushes, of a
     // kind known here when it is a constant or a variable of one kind.
@@ -182,13 +181,12 @@ void CRunEmitter::StoreArr(int32_t k) {
         (value.kind == CValueAt::CellCopy && value.cell == array.cell)) {
         BailAlways();
     } else {
-        const Mem arrayCell = ArrayCell(array);
+        const Mem arrayCell = CellOf(array);
         Element(arrayCell, k, Depth() - 3); // rax = the array, rdx = the element
         const Mem holds = ArrayField(Reg::rax, &CVMArray::HoldsArraysOffset);
-        const bool any = value.kind == CValueAt::Cell && !value.integer && !value.real;
-        const Mem valueCell = value.kind == CValueAt::CellCopy ? Cell(kMemory, value.cell)
-                                                               : Cell(kTop, value.position);
-        if ((value.kind == CValueAt::CellCopy && !value.integer && !value.real) || any) {
+        const bool any = value.IsUnknownCell();
+        const Mem valueCell = CellOf(value);
+        if ((value.kind == CValueAt::CellCopy && value.tag == CValueAt::Tag::Unknown) || any) {
             e.Cmp32(valueCell, kArray);
             const size_t notArray = e.Jcc(::Cond::ne);
             e.Mov32Imm(holds, 1);
@@ -204,29 +202,10 @@ void CRunEmitter::StoreArr(int32_t k) {
         stubs.ReleaseKeeping(Reg::r11);
         e.Patch(none, e.Size());
         e.Patch(notArray, e.Size());
-        switch (value.kind) {
-        case CValueAt::Constant:
-            SetTag(e, Cell(Reg::rdx, 0), kInteger);
-            e.Mov64Imm(Payload(Reg::rdx, 0), value.constant);
-            break;
-        case CValueAt::Register:
-            SetTag(e, Cell(Reg::rdx, 0), kInteger);
-            e.Mov(Payload(Reg::rdx, 0), value.reg);
-            break;
-        case CValueAt::RealRegister:
-            SetTag(e, Cell(Reg::rdx, 0), kReal64);
-            e.Movs(SseWidth::Double, Payload(Reg::rdx, 0), value.xmm);
-            break;
-        case CValueAt::CellCopy: // another variable's value, an array with a reference
-            e.Mov(Reg::r11, Reg::rdx);
-            CopyValue(e, Cell(Reg::r11, 0), valueCell, value.integer || value.real);
-            break;
-        case CValueAt::Cell: // moved out of its cell
-            Move(e, Cell(Reg::rdx, 0), valueCell, Reg::rax, Reg::r11);
-            if (any)
-                SetTag(e, valueCell, kEmpty32);
-            break;
-        }
+        // Another variable's value with a reference more; one in its stack cell moved out of it.
+        Write(e, value, Cell(Reg::rdx, 0), Reg::rax, Reg::r11);
+        if (any)
+            SetTag(e, valueCell, kEmpty32);
         if (!inVariable)
             DropArray(arrayCell);
     }
@@ -244,15 +223,14 @@ void CRunEmitter::LoadCell(int32_t m) {
     CValueAt v;
     v.kind = CValueAt::CellCopy;
     v.cell = m;
-    v.integer = cellIntegers.count(m) != 0;
-    v.real = cellReals.count(m) != 0;
+    v.tag = TagOf(m);
     PushValue(v);
 }
 
 // Held as its reader takes it; an operation that shows nothing of it takes a Real64 in a run that
 // works with reals.
 void CRunEmitter::LoadParameter(int32_t index) {
-    MakeReal();
+    SpillAll();
     ParameterCell(e, index, Cell(kTop, Depth()), *this);
     CValueAt v;
     v.kind = HeldAs(command, Depth(), CCellKinds::Guess::Unknown,
@@ -260,13 +238,13 @@ void CRunEmitter::LoadParameter(int32_t index) {
     switch (v.kind) {
     case CValueAt::RealRegister:
         e.Cmp32(Cell(Reg::rax, 0), kReal64);
-        If(::Cond::ne);
+        BailIf(::Cond::ne);
         v.xmm = AllocateReal();
         e.Movs(SseWidth::Double, v.xmm, Payload(Reg::rax, 0));
         break;
     case CValueAt::Register:
         e.Cmp32(Cell(Reg::rax, 0), kInteger);
-        If(::Cond::ne);
+        BailIf(::Cond::ne);
         v.reg = Allocate();
         e.Mov32(v.reg, Payload(Reg::rax, 0));
         break;
@@ -279,46 +257,19 @@ void CRunEmitter::LoadParameter(int32_t index) {
 
 void CRunEmitter::StoreCell(int32_t m) {
     CopyOut(m);
-    if (IsUnknownCell(Slot(Depth() - 1))) {
+    if (Slot(Depth() - 1).IsUnknownCell()) {
         StoreAnyValue(m);
         return;
     }
-    if (!cellIntegers.count(m) && !cellReals.count(m)) { // the old value may be an array
+    if (TagOf(m) == CValueAt::Tag::Unknown) { // the old value may be an array
         e.Cmp32(Cell(kMemory, m), kArray);
-        If(::Cond::e);
+        BailIf(::Cond::e);
     }
+    // One variable into another with a reference more; a value of a tag known here.
     const CValueAt v = Pop();
-    const Mem cell = Cell(kMemory, m);
-    switch (v.kind) {
-    case CValueAt::CellCopy: // one variable into another, an array with a reference
-        CopyValue(e, cell, Cell(kMemory, v.cell), v.integer || v.real);
-        Know(m, v.integer, v.real);
-        break;
-    case CValueAt::RealRegister:
-        SetTag(e, cell, kReal64);
-        e.Movs(SseWidth::Double, PayloadOf(cell), v.xmm);
-        Know(m, false, true);
-        break;
-    case CValueAt::Cell: // an integer or a real, known so
-        SetTag(e, cell, v.real ? kReal64 : kInteger);
-        e.Mov(Reg::rax, Payload(kTop, v.position));
-        e.Mov(PayloadOf(cell), Reg::rax);
-        Know(m, !v.real, v.real);
-        break;
-    case CValueAt::Constant:
-    case CValueAt::Register:
-        SetTag(e, cell, kInteger);
-        if (v.kind == CValueAt::Constant)
-            e.Mov64Imm(PayloadOf(cell), v.constant);
-        else
-            e.Mov(PayloadOf(cell), v.reg);
-        Know(m, true, false);
-        break;
-    }
-    if (const auto old = cellValues.find(m); old != cellValues.end()) {
-        Forget(old->second);
-        cellValues.erase(old);
-    }
+    Write(e, v, Cell(kMemory, m));
+    Know(m, v.Known());
+    ForgetCellValue(m);
     if (v.kind == CValueAt::Constant || v.kind == CValueAt::Register ||
         v.kind == CValueAt::RealRegister)
         cellValues[m] = v; // the popped value's use passes to the cell
@@ -329,65 +280,59 @@ void CRunEmitter::StoreCell(int32_t m) {
 void CRunEmitter::StoreAnyValue(int32_t m) {
     const CValueAt v = Pop();
     const Mem to = Cell(kMemory, m), from = Cell(kTop, v.position);
-    const bool mayHoldArray = !cellIntegers.count(m) && !cellReals.count(m);
+    const bool mayHoldArray = TagOf(m) == CValueAt::Tag::Unknown;
     size_t plain = 0;
     if (mayHoldArray) {
         e.Cmp32(to, kArray);
         plain = e.Jcc(::Cond::ne);
         e.Mov(Reg::r11, PayloadOf(to));
-        Move(e, to, from, Reg::rax, Reg::rdx);
+        Write(e, v, to);
         SetTag(e, from, kEmpty32);
         stubs.ReleaseKeeping(Reg::r11);
         const size_t done = e.Jmp();
         e.Patch(plain, e.Size());
         plain = done;
     }
-    Move(e, to, from, Reg::rax, Reg::rdx);
+    Write(e, v, to);
     SetTag(e, from, kEmpty32); // moved out: a free cell holds no array
     if (mayHoldArray)
         e.Patch(plain, e.Size());
-    Know(m, false, false);
-    if (const auto old = cellValues.find(m); old != cellValues.end()) {
-        Forget(old->second);
-        cellValues.erase(old);
-    }
+    Know(m, CValueAt::Tag::Unknown);
+    ForgetCellValue(m);
 }
 
 void CRunEmitter::StoreParameter(int32_t index) {
-    MakeReal();
+    SpillAll();
     CValueAt& top = Slot(Depth() - 1);
-    const bool real = top.real; // else an integer, checked unless known
-    if (!top.integer && !real) {
+    if (top.tag == CValueAt::Tag::Unknown) { // a real if known so, else an integer
         e.Cmp32(Cell(kTop, top.position), kInteger);
-        If(::Cond::ne);
+        BailIf(::Cond::ne);
+        top.tag = CValueAt::Tag::Integer;
     }
     ParameterCell(e, index, Cell(kTop, Depth() - 1), *this); // against the lowered count
     e.Cmp32(Cell(Reg::rax, 0), kArray);
-    If(::Cond::e);
-    const int32_t p = Depth() - 1;
-    SetTag(e, Cell(Reg::rax, 0), real ? kReal64 : kInteger);
-    e.Mov(Reg::rdx, Payload(kTop, p)); // the whole payload, as a copy of the value
-    e.Mov(Payload(Reg::rax, 0), Reg::rdx);
-    Pop();
-    for (CValueAt& v : stack) // it may have written over one of them
-        v.integer = v.real = false;
+    BailIf(::Cond::e);
+    // A copy, its stack cell left as it was; the store may have written over one of the run's.
+    Write(e, Pop(), Cell(Reg::rax, 0), Reg::rdx, Reg::r11);
+    for (CValueAt& v : stack)
+        v.tag = CValueAt::Tag::Unknown;
 }
 
 void CRunEmitter::Drop() {
     const CValueAt& top = Slot(Depth() - 1);
-    if (top.kind == CValueAt::Cell && !top.integer) { // an array would have to be released
+    if (top.kind == CValueAt::Cell && top.tag != CValueAt::Tag::Integer) { // may be an array
         e.Cmp32(Cell(kTop, top.position), kArray);
-        If(::Cond::e);
+        BailIf(::Cond::e);
     }
     Forget(Pop());
 }
 
 void CRunEmitter::Element(Mem arrayCell, int32_t k, int32_t indicesEnd) {
     e.Cmp32(arrayCell, kArray);
-    If(::Cond::ne);
+    BailIf(::Cond::ne);
     e.Mov(Reg::rax, PayloadOf(arrayCell));
     e.Cmp32(ArrayField(Reg::rax, &CVMArray::DimCountOffset), k);
-    If(::Cond::ne);
+    BailIf(::Cond::ne);
     e.Mov(Reg::r11, ArrayField(Reg::rax, &CVMArray::DimsOffset));
     for (int32_t t = 0; t < k; ++t) {
         const CValueAt index = Slot(indicesEnd - k + t);
@@ -399,13 +344,13 @@ void CRunEmitter::Element(Mem arrayCell, int32_t k, int32_t indicesEnd) {
                 continue;
             }
             e.Cmp32(dim, index.constant);
-            If(::Cond::be); // the index is not below the size
+            BailIf(::Cond::be); // the index is not below the size
         } else {
             value = index.kind == CValueAt::Register ? index.reg : Temporary();
             if (index.kind != CValueAt::Register)
                 Fetch(index, value);
             e.Cmp32(value, dim);
-            If(::Cond::ae); // a negative one too
+            BailIf(::Cond::ae); // a negative one too
         }
         if (t > 0)
             e.Imul32(Reg::rdx, dim);

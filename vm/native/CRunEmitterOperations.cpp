@@ -13,7 +13,7 @@ void CRunEmitter::Unary(Opcode op) {
         RealNeg();
         return;
     }
-    if (op == Opcode::Neg && IsUnknownCell(v)) { // in place, as the template does it
+    if (op == Opcode::Neg && v.IsUnknownCell()) { // in place, as the template does it
         const Mem cell = Cell(kTop, v.position);
         e.Cmp32(cell, kInteger);
         const size_t real = e.Jcc(::Cond::ne);
@@ -23,7 +23,7 @@ void CRunEmitter::Unary(Opcode op) {
         const size_t done = e.Jmp();
         e.Patch(real, e.Size());
         e.Cmp32(cell, kReal64);
-        If(::Cond::ne);
+        BailIf(::Cond::ne);
         NegateInPlace(e, SseWidth::Double, PayloadOf(cell));
         e.Patch(done, e.Size());
         return;
@@ -113,15 +113,12 @@ void CRunEmitter::Remainder() {
 // As the command's own template does it, on the two cells (a stack cell or a variable's), the
 // result into the left one's stack cell.
 void CRunEmitter::DynamicBinary(Opcode op) {
-    const auto cellOf = [](const CValueAt& v) {
-        return v.kind == CValueAt::CellCopy ? Cell(kMemory, v.cell) : Cell(kTop, v.position);
-    };
-    const Mem right = cellOf(Slot(Depth() - 1)), left = cellOf(Slot(Depth() - 2));
+    const Mem right = CellOf(Slot(Depth() - 1)), left = CellOf(Slot(Depth() - 2));
     const Mem result = Cell(kTop, Depth() - 2);
     e.Cmp32(right, kInteger);
     const size_t real = e.Jcc(::Cond::ne);
     e.Cmp32(left, kInteger);
-    If(::Cond::ne);
+    BailIf(::Cond::ne);
     e.Mov32(Reg::rax, PayloadOf(left));
     native::Binary(e, op, Reg::rax, COperand::InMemory(PayloadOf(right), Reg::r11), Reg::rdx, *this,
                    zero);
@@ -130,9 +127,9 @@ void CRunEmitter::DynamicBinary(Opcode op) {
     const size_t done = e.Jmp();
     e.Patch(real, e.Size());
     e.Cmp32(right, kReal64);
-    If(::Cond::ne);
+    BailIf(::Cond::ne);
     e.Cmp32(left, kReal64);
-    If(::Cond::ne);
+    BailIf(::Cond::ne);
     e.Movs(SseWidth::Double, kLeft, PayloadOf(left));
     const CRealOperand operand = CRealOperand::InMemory(PayloadOf(right));
     if (IsComparison(op)) {
@@ -148,7 +145,7 @@ void CRunEmitter::DynamicBinary(Opcode op) {
     Forget(Pop());
     Forget(Pop());
     CValueAt value; // in its stack cell
-    value.integer = IsComparison(op);
+    value.tag = IsComparison(op) ? CValueAt::Tag::Integer : CValueAt::Tag::Unknown;
     PushValue(value);
 }
 

@@ -3,6 +3,7 @@
 #include "CRunEmitter.h"
 
 #include "NativeCells.h"
+#include "vm/Assert.h"
 
 namespace native {
 
@@ -30,11 +31,7 @@ void CRunEmitter::Prepare(int32_t i) {
         }
         for (CValueAt& v : stack)
             if (v.kind == spilled) {
-                Materialize(e, {v});
-                Forget(v);
-                v.kind = CValueAt::Cell;
-                v.integer = spilled == CValueAt::Register;
-                v.real = !v.integer;
+                Spill(v);
                 break;
             }
     }
@@ -42,7 +39,7 @@ void CRunEmitter::Prepare(int32_t i) {
     snapshotDepth = Depth();
 }
 
-void CRunEmitter::If(::Cond c) {
+void CRunEmitter::BailIf(::Cond c) {
     bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot});
 }
 
@@ -78,7 +75,8 @@ Xmm CRunEmitter::AllocateReal() {
             realUses[static_cast<size_t>(r)] = 1;
             return r;
         }
-    return kScratch; // never: Prepare keeps two free
+    KAVRO_ASSERT(!"a free SSE register: Prepare keeps two");
+    return kScratch;
 }
 
 Reg CRunEmitter::Allocate() {
@@ -87,7 +85,8 @@ Reg CRunEmitter::Allocate() {
             uses[static_cast<size_t>(r)] = 1;
             return r;
         }
-    return Reg::r11; // never: Prepare keeps two free
+    KAVRO_ASSERT(!"a free register: Prepare keeps two");
+    return Reg::r11;
 }
 
 // A pool register for a moment: Prepare left two free.
@@ -95,10 +94,13 @@ Reg CRunEmitter::Temporary() {
     for (Reg r : kPool)
         if (uses[static_cast<size_t>(r)] == 0)
             return r;
+    KAVRO_ASSERT(!"a free register: Prepare keeps two");
     return Reg::r11;
 }
 
 void CRunEmitter::Forget(const CValueAt& v) {
+    KAVRO_ASSERT(v.kind != CValueAt::Register || uses[static_cast<size_t>(v.reg)] > 0);
+    KAVRO_ASSERT(v.kind != CValueAt::RealRegister || realUses[static_cast<size_t>(v.xmm)] > 0);
     if (v.kind == CValueAt::Register)
         --uses[static_cast<size_t>(v.reg)];
     if (v.kind == CValueAt::RealRegister)
@@ -136,7 +138,7 @@ void CRunEmitter::PushValue(CValueAt v) {
 
 // Its integer in `to` (a value in its cell must be an integer, or the command bails).
 void CRunEmitter::Fetch(const CValueAt& v, Reg to) {
-    if (IsReal(v)) { // the interpreter reports it
+    if (v.IsReal()) { // the interpreter reports it
         BailAlways();
         return;
     }
@@ -153,13 +155,14 @@ void CRunEmitter::Fetch(const CValueAt& v, Reg to) {
 }
 
 Mem CRunEmitter::CheckedCell(const CValueAt& v, int32_t tag) {
-    const Mem cell = v.kind == CValueAt::Cell ? Cell(kTop, v.position) : Cell(kMemory, v.cell);
-    if (tag == kInteger ? v.integer : v.real)
+    const Mem cell = CellOf(v);
+    const CValueAt::Tag checked = tag == kInteger ? CValueAt::Tag::Integer : CValueAt::Tag::Real64;
+    if (v.tag == checked)
         return cell;
     e.Cmp32(cell, tag);
-    If(::Cond::ne);
+    BailIf(::Cond::ne);
     if (v.kind == CValueAt::CellCopy) // and so it stays until the run stores there
-        tag == kInteger ? KnowInteger(v.cell) : KnowReal(v.cell);
+        Learn(v.cell, checked);
     return cell;
 }
 
@@ -188,9 +191,9 @@ bool CRunEmitter::TakesReals(const CValueAt& left, const CValueAt& right) const 
     const auto guessed = [this](const CValueAt& v) {
         return v.kind == CValueAt::CellCopy && kinds.Real(v.cell);
     };
-    if (IsReal(left) || IsReal(right))
+    if (left.IsReal() || right.IsReal())
         return true;
-    return !IsInteger(left) && !IsInteger(right) && (guessed(left) || guessed(right));
+    return !left.IsInteger() && !right.IsInteger() && (guessed(left) || guessed(right));
 }
 
 // Whether an operation on the two looks at their tags as the code runs: neither is known, or
@@ -198,32 +201,39 @@ bool CRunEmitter::TakesReals(const CValueAt& left, const CValueAt& right) const 
 // integers and reals both.
 bool CRunEmitter::SeenAtRunTime(const CValueAt& left, const CValueAt& right) const {
     const auto integer = [this](const CValueAt& v) {
-        return IsInteger(v) || (v.kind == CValueAt::CellCopy && kinds.Integer(v.cell));
+        return v.IsInteger() || (v.kind == CValueAt::CellCopy && kinds.Integer(v.cell));
     };
     const auto vague = [this](const CValueAt& v) {
-        return IsUnknownCell(v) ||
-               (v.kind == CValueAt::CellCopy && !v.integer && !v.real && kinds.Mixed(v.cell));
+        return v.IsUnknownCell() || (v.kind == CValueAt::CellCopy &&
+                                     v.tag == CValueAt::Tag::Unknown && kinds.Mixed(v.cell));
     };
     return !integer(left) && !integer(right) && (vague(left) || vague(right));
 }
 
-void CRunEmitter::KnowReal(int32_t m) {
-    cellReals.insert(m);
-    for (CValueAt& v : stack)
-        if (v.kind == CValueAt::CellCopy && v.cell == m)
-            v.real = true;
+CRunEmitter::CValueAt::Tag CRunEmitter::TagOf(int32_t m) const {
+    const auto known = cellTags.find(m);
+    return known != cellTags.end() ? known->second : CValueAt::Tag::Unknown;
 }
 
-void CRunEmitter::Know(int32_t m, bool integer, bool real) {
-    integer ? (void)cellIntegers.insert(m) : (void)cellIntegers.erase(m);
-    real ? (void)cellReals.insert(m) : (void)cellReals.erase(m);
-}
-
-void CRunEmitter::KnowInteger(int32_t m) {
-    cellIntegers.insert(m);
+void CRunEmitter::Learn(int32_t m, CValueAt::Tag tag) {
+    cellTags[m] = tag;
     for (CValueAt& v : stack)
         if (v.kind == CValueAt::CellCopy && v.cell == m)
-            v.integer = true;
+            v.tag = tag;
+}
+
+void CRunEmitter::Know(int32_t m, CValueAt::Tag tag) {
+    if (tag == CValueAt::Tag::Unknown)
+        cellTags.erase(m);
+    else
+        cellTags[m] = tag;
+}
+
+void CRunEmitter::ForgetCellValue(int32_t m) {
+    if (const auto old = cellValues.find(m); old != cellValues.end()) {
+        Forget(old->second);
+        cellValues.erase(old);
+    }
 }
 
 // The stack's copies of memory cell m become real before the run stores into it. The bails
@@ -233,26 +243,25 @@ void CRunEmitter::CopyOut(int32_t m) {
     bool copied = false;
     for (CValueAt& v : stack)
         if (v.kind == CValueAt::CellCopy && v.cell == m) {
-            Materialize(e, {v});
-            v.kind = CValueAt::Cell;
+            Spill(v);
             copied = true;
         }
     if (copied)
         snapshot = Virtual();
 }
 
+void CRunEmitter::Spill(CValueAt& v) {
+    Write(e, v, Cell(kTop, v.position));
+    v.tag = v.Known();
+    Forget(v);
+    v.kind = CValueAt::Cell;
+}
+
 // Frame cells may be stack positions of this run: before touching one, the stack is real.
-void CRunEmitter::MakeReal() {
+void CRunEmitter::SpillAll() {
     for (CValueAt& v : stack)
-        if (v.kind != CValueAt::Cell) {
-            Materialize(e, {v});
-            Forget(v);
-            if (v.kind == CValueAt::RealRegister)
-                v.real = true;
-            else
-                v.integer = v.integer || v.kind != CValueAt::CellCopy;
-            v.kind = CValueAt::Cell;
-        }
+        if (v.kind != CValueAt::Cell)
+            Spill(v);
     snapshot.clear(); // nothing virtual is left for a bail to write
 }
 
@@ -265,33 +274,50 @@ void CRunEmitter::Leave() {
     stack.clear();
 }
 
-void CRunEmitter::Materialize(CX64Emitter& e, const std::vector<CValueAt>& values) {
-    for (const CValueAt& v : values) {
-        if (v.kind == CValueAt::Cell)
-            continue;
-        const Mem cell = Cell(kTop, v.position);
-        if (v.kind == CValueAt::CellCopy) { // a copy: an array gains a reference
-            CopyValue(e, cell, Cell(kMemory, v.cell), v.integer || v.real);
-            continue;
+Mem CRunEmitter::CellOf(const CValueAt& v) {
+    return v.kind == CValueAt::CellCopy ? Cell(kMemory, v.cell) : Cell(kTop, v.position);
+}
+
+void CRunEmitter::Write(CX64Emitter& e, const CValueAt& v, Mem to, Reg a, Reg b) {
+    switch (v.kind) {
+    case CValueAt::Cell: // known to be no array: its tag and payload written, else moved
+        if (v.tag == CValueAt::Tag::Unknown) {
+            Move(e, to, CellOf(v), a, b);
+            return;
         }
-        if (v.kind == CValueAt::RealRegister) {
-            SetTag(e, cell, kReal64);
-            e.Movs(SseWidth::Double, PayloadOf(cell), v.xmm);
-            continue;
-        }
-        SetTag(e, cell, kInteger);
-        if (v.kind == CValueAt::Constant)
-            e.Mov64Imm(PayloadOf(cell), v.constant);
-        else
-            e.Mov(PayloadOf(cell), v.reg);
+        SetTag(e, to, v.tag == CValueAt::Tag::Real64 ? kReal64 : kInteger);
+        e.Mov(a, PayloadOf(CellOf(v)));
+        e.Mov(PayloadOf(to), a);
+        return;
+    case CValueAt::CellCopy:
+        CopyValue(e, to, CellOf(v), v.tag != CValueAt::Tag::Unknown, a, b);
+        return;
+    case CValueAt::RealRegister:
+        SetTag(e, to, kReal64);
+        e.Movs(SseWidth::Double, PayloadOf(to), v.xmm);
+        return;
+    case CValueAt::Constant:
+        SetTag(e, to, kInteger);
+        e.Mov64Imm(PayloadOf(to), v.constant);
+        return;
+    case CValueAt::Register:
+        SetTag(e, to, kInteger);
+        e.Mov(PayloadOf(to), v.reg);
+        return;
     }
 }
 
-void CRunEmitter::CopyValue(CX64Emitter& e, Mem to, Mem from, bool integer) {
-    if (integer)
-        Move(e, to, from, Reg::rax, Reg::rdx);
+void CRunEmitter::Materialize(CX64Emitter& e, const std::vector<CValueAt>& values) {
+    for (const CValueAt& v : values)
+        if (v.kind != CValueAt::Cell)
+            Write(e, v, Cell(kTop, v.position));
+}
+
+void CRunEmitter::CopyValue(CX64Emitter& e, Mem to, Mem from, bool tagKnown, Reg a, Reg b) {
+    if (tagKnown) // no array
+        Move(e, to, from, a, b);
     else
-        Copy(e, to, from, Reg::rax, Reg::rdx);
+        Copy(e, to, from, a, b);
 }
 
 } // namespace native
