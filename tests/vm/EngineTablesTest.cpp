@@ -60,9 +60,7 @@ struct CCase {
     CVMCommand command;
     std::optional<CInput> cell = std::nullopt; // kCell's value before the command
     bool literal = false; // the operand is an array of the code, made with the program
-    // A fault known today: the case must pass, or differ from the steps only in that way.
-    const char* knownFault = nullptr;
-    int32_t below = 0; // values pushed below the inputs, to fill the stack
+    int32_t below = 0;    // values pushed below the inputs, to fill the stack
 };
 
 enum class Shape { Constants, Cells, Registers, RunStart, Alone, AfterBail };
@@ -413,9 +411,7 @@ std::vector<CCase> DataCases() {
     cases.push_back({"Store of a variable's array into itself",
                      {A(kCell)},
                      C(Opcode::Store, Ref(kCell)),
-                     A(kVector),
-                     false,
-                     "x := x inside a run on the native engine keeps one reference too many"});
+                     A(kVector)});
     return cases;
 }
 
@@ -629,10 +625,9 @@ std::vector<std::string> Differences(const CCase& c, Shape shape) {
 }
 
 void ExpectAlike(const std::vector<CCase>& cases) {
+    ASSERT_FALSE(cases.empty());
     int failures = 0;
     for (const CCase& c : cases) {
-        if (c.knownFault != nullptr)
-            continue; // see KnownFaults
         for (Shape shape : kShapes) {
             const std::vector<std::string> differ = Differences(c, shape);
             if (differ.empty())
@@ -671,31 +666,17 @@ TEST(EngineTables, PushesWhereTheStackIsFull) {
     ExpectAlike(FullStackCases());
 }
 
-// The faults known today: they pass once they are fixed; until then they may differ from the
-// steps in their arrays' references only, and say so.
-TEST(EngineTables, KnownFaults) {
-    std::string known;
-    for (const std::vector<CCase>& cases : {DataCases(), ControlCases(), ArrayCases()})
-        for (const CCase& c : cases) {
-            if (c.knownFault == nullptr)
-                continue;
-            for (Shape shape : kShapes) {
-                const auto outcomes = engines::Run([&] { return Build(c, shape).code; });
-                ASSERT_TRUE(outcomes.has_value());
-                for (size_t i = 1; i < outcomes->size(); ++i) {
-                    CMachineOutcome o = (*outcomes)[i];
-                    if (o == (*outcomes)[0] && o.audit.empty())
-                        continue;
-                    o.arrays = (*outcomes)[0].arrays;
-                    o.audit.clear();
-                    EXPECT_EQ(o, (*outcomes)[0]) << c.name << ", " << ShapeName(shape);
-                    known += std::string(c.knownFault) + " (" + c.name + ", " + ShapeName(shape) +
-                             ", " + engines::kNames[i] + ")\n";
-                }
-            }
-        }
-    if (!known.empty())
-        GTEST_SKIP() << "known faults:\n" << known;
+// Every opcode of the table is the command of cases above, on the three engines: a new one
+// without cases fails here.
+TEST(EngineTables, EveryOpcodeHasItsCases) {
+    std::vector<int> cases(static_cast<size_t>(kOpcodeCount), 0);
+    for (const std::vector<CCase>& table :
+         {BinaryCases(), UnaryCases(), DataCases(), ControlCases(), ArrayCases(), FullStackCases()})
+        for (const CCase& c : table)
+            if (IsKnownOpcode(c.command.opcode))
+                ++cases[static_cast<size_t>(c.command.opcode)];
+    for (int32_t op = 0; op < kOpcodeCount; ++op)
+        EXPECT_GT(cases[static_cast<size_t>(op)], 0) << OpcodeName(op);
 }
 
 // The shapes are what they say: alone, the command belongs to no run; in a run, an integer
