@@ -67,6 +67,31 @@ void Logic(CX64Emitter& e, Opcode op, Reg left, const COperand& right, Reg scrat
     e.Movzx8(left, left);
 }
 
+// The binary operations Binary has instructions for. Every binary operation of the table must be
+// one (a run holds them all): a new row fails to compile here until it has its instructions.
+constexpr bool HasInstructions(Opcode op) {
+    switch (op) {
+    case Opcode::Add:
+    case Opcode::Sub:
+    case Opcode::Mul:
+    case Opcode::Div:
+    case Opcode::Le:
+    case Opcode::Ge:
+    case Opcode::Less:
+    case Opcode::Greater:
+    case Opcode::Equal:
+    case Opcode::Ne:
+    case Opcode::And:
+    case Opcode::Or: return true;
+    default: return false;
+    }
+}
+#define KAVRO_OPCODE(...)
+#define KAVRO_BINARY(name, ...)                                                                    \
+    static_assert(HasInstructions(Opcode::name), "the integer instructions of " #name);
+#include "vm/Opcodes.def"
+#undef KAVRO_OPCODE
+
 } // namespace
 
 Cond Holds(Opcode comparison) {
