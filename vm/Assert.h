@@ -20,6 +20,6 @@ namespace kavro {
 
 #else
 
-#define KAVRO_ASSERT(condition) void(sizeof(bool(condition)))
+#define KAVRO_ASSERT(condition) void(false && (condition))
 
 #endif
