@@ -13,4 +13,7 @@ for i = 0, n - 1 do
         t = t + s
     end
 end
+-- Kavro's integers are 32 bits and wrap: the sum is wrapped so at the end.
+t = t % 4294967296
+if t >= 2147483648 then t = t - 4294967296 end
 print(t)

@@ -5,4 +5,4 @@ for i = 0, n - 2 do
         if a[j] > a[j + 1] then a[j], a[j + 1] = a[j + 1], a[j] end
     end
 end
-print(a[0], a[n - 1])
+print(a[0] .. " " .. a[n - 1])
