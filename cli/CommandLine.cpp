@@ -5,13 +5,16 @@
 #include "text/Cp1251.h"
 
 const char* const kUsageText =
-    "Использование: kavro-run [--listing] [--cp1251] [--] ФАЙЛ.kvr\n"
+    "Использование: kavro-run [--listing | --native-code] [--cp1251] [--] ФАЙЛ.kvr\n"
     "               kavro-run --check ЗАДАЧА [--csv] [--cp1251] [--] ФАЙЛ.kvr...\n"
     "               kavro-run --help | -h | --version\n"
     "Выполняет программу на Kavro: её терминал — стандартные ввод и вывод. Выполняется\n"
     "одна программа; несколько программ за один вызов проверяет --check.\n"
     "  --listing        вывести скомпилированные команды (номер, строка, команда,\n"
     "                   аргумент) и ничего не выполнять\n"
+    "  --native-code    вывести машинный код x86-64, в который переводится программа, с\n"
+    "                   командами, к которым относится каждый его участок, и ничего не\n"
+    "                   выполнять\n"
     "  --check ЗАДАЧА   выполнить каждую программу на каждом тесте пакета задачи (папки\n"
     "                   или архива .zip) и сравнить её вывод с ответами: строка на тест\n"
     "                   и итог на программу; код завершения 0, если каждая программа\n"
@@ -37,6 +40,8 @@ const char* const kNoFile = "не указан файл программы"_cp;
 const char* const kEmptyName = "пустое имя файла"_cp;
 const char* const kCsvWithoutCheck = "--csv бывает только вместе с --check"_cp;
 const char* const kListingWithCheck = "--listing и --check вместе не бывают"_cp;
+const char* const kNativeCodeWithOthers =
+    "--native-code не бывает вместе с --listing или --check"_cp;
 const char* const kStandardInputTwice = "стандартный ввод «-» указан больше одного раза"_cp;
 
 CommandLineVerdict Refuse(CRunOptions& options, std::string reason) {
@@ -55,6 +60,7 @@ std::string CRunOptions::FromStream(std::string_view bytes) const {
 
 CommandLineVerdict ParseCommandLine(int argc, const char* const argv[], CRunOptions& options) {
     bool optionsEnded = false, listing = false, raw = false, csv = false, check = false;
+    bool nativeCode = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -67,6 +73,8 @@ CommandLineVerdict ParseCommandLine(int argc, const char* const argv[], CRunOpti
                 return CommandLineVerdict::Version;
             else if (argument == "--listing" && !listing)
                 listing = true;
+            else if (argument == "--native-code" && !nativeCode)
+                nativeCode = true;
             else if (argument == "--cp1251" && !raw)
                 options.cp1251 = raw = true; // the refusal too is said in it
             else if (argument == "--csv" && !csv)
@@ -88,6 +96,8 @@ CommandLineVerdict ParseCommandLine(int argc, const char* const argv[], CRunOpti
         return Refuse(options, kCsvWithoutCheck);
     if (listing && check)
         return Refuse(options, kListingWithCheck);
+    if (nativeCode && (listing || check))
+        return Refuse(options, kNativeCodeWithOthers);
     if (!check && files.size() != 1) {
         std::string reason = kOneProgram;
         reason.replace(reason.find("%1"), 2, std::to_string(files.size()));
@@ -96,6 +106,7 @@ CommandLineVerdict ParseCommandLine(int argc, const char* const argv[], CRunOpti
     if (std::count(files.begin(), files.end(), "-") > 1)
         return Refuse(options, kStandardInputTwice);
     options.listing = listing;
+    options.nativeCode = nativeCode;
     options.csv = csv;
     options.file = files.front();
     options.files = std::move(files);

@@ -1,4 +1,4 @@
-// kavro-run's command line: [--listing] [--cp1251] FILE.kvr ("-": standard input),
+// kavro-run's command line: [--listing | --native-code] [--cp1251] FILE.kvr ("-": standard input),
 // --check PACKAGE [--csv] [--cp1251] FILE.kvr..., --help, --version, and its exit statuses.
 #pragma once
 
@@ -16,16 +16,18 @@ enum ExitStatus : int {
     kExitChecksFailed = 1,
     kExitPackageRefused = 4, // --check: the problem package cannot be used
     kExitUsage = 64,         // EX_USAGE
+    kExitUnavailable = 69,   // EX_UNAVAILABLE: --native-code where no native code is made
     kExitOutputLost = 74,    // EX_IOERR: standard output refused a write
     kExitInterrupted = 130,
 };
 
 struct CRunOptions {
-    bool listing = false; // print the commands instead of running them
-    bool cp1251 = false;  // the standard streams carry Windows-1251 bytes rather than UTF-8
-    std::string file;     // "-": the program is read from standard input
-    std::string check;    // --check: the problem package; empty for a run
-    bool csv = false;     // --check: one CSV row per program instead of a line per test
+    bool listing = false;    // print the commands instead of running them
+    bool nativeCode = false; // print the native code made of them instead of running them
+    bool cp1251 = false;     // the standard streams carry Windows-1251 bytes rather than UTF-8
+    std::string file;        // "-": the program is read from standard input
+    std::string check;       // --check: the problem package; empty for a run
+    bool csv = false;        // --check: one CSV row per program instead of a line per test
     std::vector<std::string> files; // --check: the programs, in order ("-" at most once)
     // A usage error: what was wrong with the command line (Windows-1251), said before the usage.
     std::string refusal;

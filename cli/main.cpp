@@ -7,6 +7,7 @@
 #include "CheckRun.h"
 #include "CommandLine.h"
 #include "Listing.h"
+#include "NativeCodeListing.h"
 #include "ProgramRun.h"
 #include "SourceFile.h"
 #include "StandardDescriptors.h"
@@ -41,7 +42,7 @@ int main(int argc, char* argv[]) {
     }
     // A run on an engine nobody asked for would hide the mistake.
     if (const std::string problem = CVirtualMachine::EngineProblem();
-        !problem.empty() && !options.listing) {
+        !problem.empty() && !options.listing && !options.nativeCode) {
         std::cerr << "kavro-run: " << options.ToStream(problem) << '\n';
         return kExitUsage;
     }
@@ -70,6 +71,14 @@ int main(int argc, char* argv[]) {
     }
     if (options.listing)
         return Print(options.ToStream(FormatListing(outcome.commands)), options);
+    if (options.nativeCode) {
+        std::string code;
+        if (!FormatNativeCode(std::move(outcome.commands), std::move(outcome.debugInfo), code)) {
+            std::cerr << "kavro-run: " << options.ToStream(code) << '\n';
+            return kExitUnavailable;
+        }
+        return Print(options.ToStream(code), options);
+    }
 
     return RunProgram(std::move(outcome.commands), std::move(outcome.debugInfo), options);
 }

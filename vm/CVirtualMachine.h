@@ -137,6 +137,11 @@ public:
     // What is wrong with KAVRO_ENGINE (Windows-1251, naming the values it may have), or "".
     static std::string EngineProblem();
 
+    // The installed program as native code, translated at the first call after an install;
+    // none where the machine has no native code or cannot translate this program. Not while a
+    // run is going on.
+    const CNativeCode* TranslatedCode();
+
     // --- called by the native code -----------------------------------------------------------
 
     // Executes command `index` with the interpreter's semantics; returns a CNativeCode::Exit.

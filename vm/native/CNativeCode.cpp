@@ -2,6 +2,7 @@
 
 #include "CCommandTemplates.h"
 #include "CNativeStubs.h"
+#include "CPerfMap.h"
 #include "CRunEmitter.h"
 #include "CStraightRuns.h"
 #include "CX64Emitter.h"
@@ -30,9 +31,11 @@ CNativeCode::Exit CNativeCode::Run(CNativeContext& context, int32_t pc) const {
 }
 
 bool CNativeCode::Compile(const CVMCommand* code, int32_t count, ptrdiff_t stateOffset,
-                          ptrdiff_t readersOffset) {
+                          ptrdiff_t readersOffset, const CDebugInfo* debug) {
     memory.Unmap();
     entry = nullptr;
+    size = 0;
+    marks.clear();
     if (!Available())
         return false;
     addresses.assign(static_cast<size_t>(count), nullptr);
@@ -48,6 +51,7 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, ptrdiff_t state
     std::vector<size_t> entries(static_cast<size_t>(count) + 1);
     std::vector<native::CRunEntry> runEntries;
     for (int32_t i = 0; i < count; ++i) {
+        stubs.Mark(native::CCodeMark::Kind::Command, i);
         entries[static_cast<size_t>(i)] = e.Size();
         if (runs.Starts(i))
             runEntries.push_back({e.Jmp(), i});
@@ -61,6 +65,10 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, ptrdiff_t state
 
     if (!memory.Map(e.Bytes()))
         return false;
+    size = e.Size();
+    marks = stubs.TakeMarks();
+    if (native::PerfMapWanted())
+        native::AppendPerfMap(memory.Data(), size, marks, code, debug);
     for (int32_t i = 0; i < count; ++i)
         addresses[static_cast<size_t>(i)] = memory.Data() + entries[static_cast<size_t>(i)];
     entry = reinterpret_cast<Entry>(const_cast<uint8_t*>(memory.Data()));

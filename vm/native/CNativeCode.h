@@ -66,11 +66,13 @@
 #include <exception>
 #include <vector>
 
+#include "CCodeMarks.h"
 #include "CExecutableMemory.h"
 
 class CValue;
 class CVMCommand;
 class CVirtualMachine;
+struct CDebugInfo;
 
 // What the native code and the machine share while it runs; a member of the machine, so that the
 // machine's state and reader count lie at fixed distances from it.
@@ -103,14 +105,22 @@ public:
 
     // Translates the program; false when it cannot (then the interpreter runs it).
     // `stateOffset` and `readersOffset` are the distances of the machine's state and reader count
-    // from the context the code runs with.
+    // from the context the code runs with; the debug table, if any, names the routines in the
+    // perf map (KAVRO_PERFMAP, CPerfMap).
     bool Compile(const CVMCommand* code, int32_t count, ptrdiff_t stateOffset,
-                 ptrdiff_t readersOffset);
+                 ptrdiff_t readersOffset, const CDebugInfo* debug = nullptr);
     // Runs from command `pc` until an exit; the context holds the registers before and after.
     Exit Run(CNativeContext& context, int32_t pc) const;
 
+    // The code as it lies in memory, and what each stretch of it is, in the order of the code.
+    const uint8_t* Code() const { return memory.Data(); }
+    size_t Size() const { return size; }
+    const std::vector<native::CCodeMark>& Marks() const { return marks; }
+
 private:
     CExecutableMemory memory;
+    size_t size = 0;
+    std::vector<native::CCodeMark> marks;
     std::vector<const void*> addresses; // the native start of every command
     using Entry = int32_t (*)(CNativeContext*, const void*);
     Entry entry = nullptr;

@@ -29,6 +29,7 @@ CNativeStubs::CNativeStubs(CX64Emitter& e, int32_t count, int32_t stateAt, int32
 }
 
 void CNativeStubs::EmitEntry() {
+    Mark(CCodeMark::Kind::Entry);
     for (Reg r : kKept)
         e.Push(r);
     e.Sub(Reg::rsp, 8); // the stack 16-byte aligned for the calls
@@ -42,6 +43,7 @@ void CNativeStubs::EmitEntry() {
 }
 
 void CNativeStubs::EmitExits() {
+    Mark(CCodeMark::Kind::Exit);
     exit = e.Size();
     e.Mov(At(kContext, kTopAt), kTop);
     e.Mov32(At(kContext, kFrameAt), kFrame);
@@ -60,6 +62,7 @@ void CNativeStubs::EmitExits() {
 
 // Called with the stack 8 below a multiple of 16: nine pushes and the SSE area align it again.
 void CNativeStubs::EmitRelease() {
+    Mark(CCodeMark::Kind::Release);
     release = e.Size();
     for (Reg r : kCallerSaved)
         e.Push(r);
@@ -92,6 +95,7 @@ void CNativeStubs::ReleaseKeeping(Reg array) {
 }
 
 void CNativeStubs::EmitTransfers(const void* const* addresses) {
+    Mark(CCodeMark::Kind::Transfer);
     transfer = e.Size();
     e.Mov32(Reg::rax, At(kContext, kPcAt));
     OutsideUnlessCommand();
@@ -102,6 +106,7 @@ void CNativeStubs::EmitTransfers(const void* const* addresses) {
     ToCommandInEax(addresses);
     // A return: to its label without the look at the state. A call or a return cannot repeat by
     // itself (the stack would run out); every loop passes a jump, which looks.
+    Mark(CCodeMark::Kind::ReturnTo);
     returnTo = e.Size();
     OutsideUnlessCommand();
     ToCommandInEax(addresses);
@@ -144,23 +149,27 @@ void CNativeStubs::JumpTo(int32_t command, int32_t target) {
 }
 
 void CNativeStubs::EmitFellOff() {
+    Mark(CCodeMark::Kind::FellOff);
     e.Mov32Imm(At(kContext, kExecutingAt), count - 1);
     e.Mov32Imm(At(kContext, kPcAt), count);
     e.JmpTo(outside);
 }
 
 void CNativeStubs::EmitOutOfLine() {
-    EmitInterpreted(toSlowPath, &CVirtualMachine::NativeExecute);
-    EmitInterpreted(toDivision, &CVirtualMachine::NativeDivisionByZero);
+    EmitInterpreted(toSlowPath, &CVirtualMachine::NativeExecute, CCodeMark::Kind::SlowPath);
+    EmitInterpreted(toDivision, &CVirtualMachine::NativeDivisionByZero,
+                    CCodeMark::Kind::DivisionByZero);
     EmitLeaves();
     EmitReleases();
 }
 
-void CNativeStubs::EmitInterpreted(const std::vector<CJump>& jumps, Executor how) {
+void CNativeStubs::EmitInterpreted(const std::vector<CJump>& jumps, Executor how,
+                                   CCodeMark::Kind kind) {
     std::vector<size_t> stub(static_cast<size_t>(count), 0);
     for (const CJump& j : jumps) {
         size_t& at = stub[static_cast<size_t>(j.command)];
         if (at == 0) {
+            Mark(kind, j.command);
             at = e.Size();
             Interpret(j.command, how);
         }
@@ -170,6 +179,7 @@ void CNativeStubs::EmitInterpreted(const std::vector<CJump>& jumps, Executor how
 
 void CNativeStubs::EmitLeaves() {
     for (const CLeave& l : leaves) {
+        Mark(CCodeMark::Kind::Leave, l.command);
         e.Patch(l.at, e.Size());
         e.Mov32Imm(At(kContext, kPcAt), l.target);
         e.Mov32Imm(At(kContext, kExecutingAt), l.command);
@@ -179,6 +189,7 @@ void CNativeStubs::EmitLeaves() {
 
 void CNativeStubs::EmitReleases() {
     for (const CJump& j : toRelease) {
+        Mark(CCodeMark::Kind::ReleaseAfter, j.command);
         e.Patch(j.at, e.Size());
         e.Mov(Reg::rdi, Reg::rcx);
         e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(&CVirtualMachine::NativeReleaseArray));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CCodeMarks.h"
 #include "CNativeCode.h"
 #include "CX64Emitter.h"
 
@@ -55,6 +56,12 @@ public:
     // register but r11 kept.
     void ReleaseKeeping(Reg array);
 
+    // What the code emitted from here on is, for the perf map and the listing.
+    void Mark(CCodeMark::Kind kind, int32_t command = -1, int32_t last = -1) {
+        marks.push_back({e.Size(), kind, command, last});
+    }
+    std::vector<CCodeMark> TakeMarks() { return std::move(marks); }
+
     void EmitFellOff();
     // The slow paths, the leaves and the releases the commands' code jumps to.
     void EmitOutOfLine();
@@ -78,7 +85,7 @@ private:
     void OutsideUnlessCommand(); // eax: a command's number
     void ToCommandInEax(const void* const* addresses);
     // One stub per command among `jumps`, which `how` executes.
-    void EmitInterpreted(const std::vector<CJump>& jumps, Executor how);
+    void EmitInterpreted(const std::vector<CJump>& jumps, Executor how, CCodeMark::Kind kind);
     void EmitLeaves();
     void EmitReleases();
 
@@ -87,6 +94,7 @@ private:
     size_t exit = 0, leave = 0, outside = 0, release = 0, transfer = 0, returnTo = 0;
     std::vector<CJump> toCommand, toSlowPath, toDivision, toRelease;
     std::vector<CLeave> leaves;
+    std::vector<CCodeMark> marks;
 };
 
 } // namespace native

@@ -30,6 +30,7 @@ void EmitRuns(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
               const std::vector<CRunEntry>& runEntries, std::vector<size_t>& entries) {
     std::vector<CRunEmitter::CBail> bails;
     for (const CRunEntry& entry : runEntries) {
+        stubs.Mark(CCodeMark::Kind::Run, entry.first, runs.End(entry.first) - 1);
         e.Patch(entry.jump, e.Size());
         entries[static_cast<size_t>(entry.first)] = e.Size();
         CRunEmitter(e, stubs, code, runs, kinds, entry.first, bails).Emit(entry.jump + 4);
@@ -65,6 +66,7 @@ void CRunEmitter::Emit(size_t ownCode) {
 }
 
 void CRunEmitter::EmitBail(CX64Emitter& e, CNativeStubs& stubs, const CBail& bail) {
+    stubs.Mark(CCodeMark::Kind::Bail, bail.command);
     e.Patch(bail.at, e.Size());
     Materialize(e, bail.values);
     e.Lea(kTop, Cell(kTop, bail.depth));

@@ -3,9 +3,9 @@
 #include "vm/ESituation.h"
 #include "vm/Interpreter.h"
 
-bool CVirtualMachine::RunNative() {
+const CNativeCode* CVirtualMachine::TranslatedCode() {
     if (!CNativeCode::Available())
-        return false;
+        return nullptr;
     if (nativeVersion != codeVersion) {
         nativeVersion = codeVersion;
         nativeCode = std::make_unique<CNativeCode>();
@@ -13,10 +13,15 @@ bool CVirtualMachine::RunNative() {
         const auto offset = [this](const void* field) {
             return reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(&native);
         };
-        if (!nativeCode->Compile(code.get(), codeCount, offset(&state), offset(&readersWaiting)))
+        if (!nativeCode->Compile(code.get(), codeCount, offset(&state), offset(&readersWaiting),
+                                 &debugInfo))
             nativeCode.reset();
     }
-    if (!nativeCode)
+    return nativeCode.get();
+}
+
+bool CVirtualMachine::RunNative() {
+    if (TranslatedCode() == nullptr)
         return false;
     if (!InBounds(pc, codeCount))
         ThrowRunTime(msg::kOutsideProgram);

@@ -1,0 +1,100 @@
+#include "NativeCodeListing.h"
+
+#include <algorithm>
+#include <capstone/capstone.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "CConsoleTerminal.h"
+#include "text/Cp1251.h"
+#include "vm/CVirtualMachine.h"
+
+namespace {
+
+const char* const kNoNativeCode = "на этой машине программа в машинный код не переводится"_cp;
+const char* const kNoDisassembler = "дизассемблер Capstone не запустился"_cp;
+
+using native::CCodeMark;
+
+// A command's header: the line --listing prints for it.
+std::string CommandLine(const std::vector<CVMCommand>& commands, int32_t i) {
+    std::string line = std::to_string(i);
+    line += '\t';
+    line += std::to_string(commands[size_t(i)].line);
+    line += '\t';
+    line += commands[size_t(i)].GetName();
+    line += '\t';
+    commands[size_t(i)].operand.Format(line);
+    return line;
+}
+
+std::string Header(const CCodeMark& mark, const std::vector<CVMCommand>& commands,
+                   const CDebugInfo& debug) {
+    std::string header = "; ";
+    header += native::MarkName(mark, commands.data(), &debug);
+    if (mark.kind == CCodeMark::Kind::Command) {
+        header += "\t\t";
+        header += CommandLine(commands, mark.command);
+    }
+    return header;
+}
+
+// The name of the stretch a jump or a call lands at the start of, or "".
+std::string Landing(const cs_insn& instruction, const std::vector<CCodeMark>& marks,
+                    const std::vector<CVMCommand>& commands, const CDebugInfo& debug) {
+    const bool transfer =
+        instruction.mnemonic[0] == 'j' || std::string_view(instruction.mnemonic) == "call";
+    if (!transfer || std::string_view(instruction.op_str).substr(0, 2) != "0x")
+        return "";
+    const size_t target = std::strtoull(instruction.op_str, nullptr, 16);
+    const auto at = std::lower_bound(marks.begin(), marks.end(), target,
+                                     [](const CCodeMark& m, size_t t) { return m.offset < t; });
+    if (at == marks.end() || at->offset != target)
+        return "";
+    return "\t; -> " + native::MarkName(*at, commands.data(), &debug);
+}
+
+} // namespace
+
+bool FormatNativeCode(std::vector<CVMCommand> commands, CDebugInfo debugInfo, std::string& text) {
+    CConsoleTerminal terminal(stdout, -1, true); // nothing runs
+    CVirtualMachine machine(terminal);
+    machine.InstallCode(commands, std::move(debugInfo));
+    const CVirtualMachine::CViewLock lock(machine);
+    const CNativeCode* code = machine.TranslatedCode();
+    if (code == nullptr) {
+        text = kNoNativeCode;
+        return false;
+    }
+    csh disassembler;
+    if (cs_open(CS_ARCH_X86, CS_MODE_64, &disassembler) != CS_ERR_OK) {
+        text = kNoDisassembler;
+        return false;
+    }
+    const std::vector<CCodeMark>& marks = code->Marks();
+    const CDebugInfo& debug = machine.GetDebugInfo();
+    text.clear();
+    for (size_t m = 0; m < marks.size(); ++m) {
+        const size_t begin = marks[m].offset;
+        const size_t end = m + 1 < marks.size() ? marks[m + 1].offset : code->Size();
+        text += Header(marks[m], commands, debug);
+        text += '\n';
+        cs_insn* instructions = nullptr;
+        const size_t count =
+            cs_disasm(disassembler, code->Code() + begin, end - begin, begin, 0, &instructions);
+        for (size_t k = 0; k < count; ++k) {
+            char address[24];
+            std::snprintf(address, sizeof address, "  %06zx  ", size_t(instructions[k].address));
+            text += address;
+            text += instructions[k].mnemonic;
+            text.append(std::max<size_t>(1, 9 - std::strlen(instructions[k].mnemonic)), ' ');
+            text += instructions[k].op_str;
+            text += Landing(instructions[k], marks, commands, debug);
+            text += '\n';
+        }
+        cs_free(instructions, count);
+    }
+    cs_close(&disassembler);
+    return true;
+}
