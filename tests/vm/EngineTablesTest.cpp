@@ -141,7 +141,7 @@ void Inputs(std::vector<CVMCommand>& code, const CCase& c, Shape shape) {
     }
 }
 
-// A call that leaves the stack as it was: the top's tag decides which.
+// A call that leaves the stack as it was and that no run holds: the top's tag decides which.
 void Break(std::vector<CVMCommand>& code, const CCase& c) {
     const ValueType top = c.inputs.empty() || c.inputs.back().cell >= 0
                               ? ValueType::Array
@@ -151,8 +151,6 @@ void Break(std::vector<CVMCommand>& code, const CCase& c) {
         code.push_back(C(Opcode::Call, Sys(&SysNewLine)));
     } else if (top == ValueType::Integer) {
         code.push_back(C(Opcode::Call, Sys(&SysRoundToInteger)));
-    } else if (top == ValueType::Real64 || top == ValueType::Real32) {
-        code.push_back(C(Opcode::Call, Sys(&SysToReal)));
     } else {
         code.push_back(C(Opcode::Push, I(1)));
         code.push_back(C(Opcode::Call, Fn(kToIdentity)));
@@ -202,8 +200,6 @@ CProgram Build(const CCase& c, Shape shape) {
     code.push_back(c.command);
     if (c.literal)
         code.back().operand = LiteralArray();
-    if (shape == Shape::Alone) // keeps a number whole, and stops at anything else
-        code.push_back(C(Opcode::Call, Sys(&SysToReal)));
     const auto op = static_cast<int32_t>(c.command.opcode);
     if (op >= 0 && op < kOpcodeCount && StackEffect(c.command.opcode).pushes == 1)
         code.push_back(C(Opcode::Store, Ref(kResult)));
@@ -218,6 +214,8 @@ CProgram Build(const CCase& c, Shape shape) {
     code.push_back(C(Opcode::Assert, I(1)));
     code.push_back(C(Opcode::Load, Par(0)));
     code.push_back(C(Opcode::Ret, I(1)));
+    if (shape == Shape::Alone) // the command's successor a jump target: no run goes on past it
+        code.push_back(C(Opcode::Jump, Lab(p.command + 1)));
     for (CVMCommand& command : code)
         command.operand = Resolved(command.operand, skip, identity);
     for (size_t i = 0; i < code.size(); ++i)

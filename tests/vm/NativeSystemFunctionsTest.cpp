@@ -8,6 +8,7 @@
 #include "support/EngineOutcome.h"
 #include "support/ProgramBuilder.h"
 #include "sysfuncs/SystemFunctions.h"
+#include "vm/native/CStraightRuns.h"
 
 using namespace assembly;
 
@@ -15,6 +16,15 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Whether command i lies in one of the program's straight runs.
+bool InRun(const Code& code, int32_t i) {
+    const native::CStraightRuns runs(code.data(), static_cast<int32_t>(code.size()));
+    for (int32_t first = 0; first <= i; ++first)
+        if (runs.Starts(first) && i < runs.End(first))
+            return true;
+    return false;
+}
 
 const CValue kArguments[] = {
     I(4),    I(-1),    I(0),    R(0.25),  R(-0.0), R(2.0), R(-3.5), R(kNaN),
@@ -65,6 +75,31 @@ TEST(NativeSystemFunctions, EveryFunctionWithEveryArgumentList) {
                 EXPECT_EQ(o[1], o[0]);
                 EXPECT_EQ(o[2], o[0]);
             }
+}
+
+// A run holds the call of a function of one number: the run's integers and reals held in
+// registers across it come back whole, and a refused argument (the logarithm of -1) hands the
+// rest of the run to the commands' own code with those values in their cells.
+TEST(NativeSystemFunctions, ARunKeepsItsValuesAcrossACall) {
+    for (const CSystemFunction* f : SystemFunctions()) {
+        if (f->ofNumber == nullptr)
+            continue;
+        for (const CValue& argument : {R(0.5), R(-1.0), I(3)}) {
+            SCOPED_TRACE(std::string(f->name) + " " + argument.ToString());
+            const Code code = {
+                C(Opcode::Push, I(3)),    C(Opcode::Neg),           C(Opcode::Push, R(1.5)),
+                C(Opcode::Push, R(1.0)),  C(Opcode::Add),           C(Opcode::Push, I(7)),
+                C(Opcode::Push, I(5)),    C(Opcode::Mul),           C(Opcode::Push, argument),
+                C(Opcode::Push, I(1)),    C(Opcode::Call, Sys(f)),  C(Opcode::Add),
+                C(Opcode::Store, Ref(1)), C(Opcode::Store, Ref(2)), C(Opcode::Neg),
+                C(Opcode::Store, Ref(0)), C(Opcode::End),
+            };
+            ASSERT_TRUE(InRun(code, 10));
+            const auto o = RunOnEngines(code);
+            EXPECT_EQ(o[1], o[0]);
+            EXPECT_EQ(o[2], o[0]);
+        }
+    }
 }
 
 // The remainder of every pair of arguments, the right one zero and -1 among them, under a handler

@@ -94,7 +94,7 @@ void CRunEmitter::Command(int32_t i) {
     case Opcode::StoreArr: StoreArr(effect.pops - StackEffect(Opcode::StoreArr).pops); return;
     case Opcode::Not:
     case Opcode::Neg: Unary(c.opcode); return;
-    case Opcode::Call: Remainder(); return; // the one call a run holds
+    case Opcode::Call: InlineCall(c); return;
 #define KAVRO_OPCODE(...)
 #define KAVRO_BINARY(name, ...) case Opcode::name:
 #include "vm/Opcodes.def"

@@ -18,6 +18,7 @@
 #include "CStraightRuns.h"
 #include "CX64Emitter.h"
 #include "NativeReals.h"
+#include "vm/CSystemFunction.h"
 #include "vm/CVMCommand.h"
 
 namespace native {
@@ -103,7 +104,23 @@ private:
     void RealBinary(Opcode op);
     void DynamicBinary(Opcode op);
     void RealNeg();
+    // The calls a run holds (CInlineCall).
+    void InlineCall(const CVMCommand& c);
     void Remainder();
+    void ToReal();
+    void OfNumber(const CSystemFunction& f);
+    // The number v as a Real64 in `to`: an integer converted, a Real64 as it is; in a cell of a
+    // tag seen only as the code runs, either, or the command bails.
+    void NumberInto(const CValueAt& v, Xmm to);
+    // Around a call of a function: the registers that hold the run's values and that the call
+    // may change, kept on the native stack.
+    struct CKept {
+        std::vector<Reg> regs;
+        std::vector<Xmm> xmms;
+        int32_t bytes = 0;
+    };
+    CKept KeepLive();
+    void RestoreLive(const CKept& kept);
     // The two operands popped, the integer in `from` pushed in a register.
     void PushInteger(Reg from);
     // The `operands` popped, the real in kLeft pushed in a register.

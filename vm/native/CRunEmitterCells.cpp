@@ -145,6 +145,8 @@ CRunEmitter::CValueAt::Kind CRunEmitter::HeldAs(int32_t i, int32_t p, CCellKinds
         return CValueAt::Cell;
     if (op == Opcode::Store || (op == Opcode::StoreArr && above == 1)) // the value stored
         return guessed;
+    if (op == Opcode::Call && InlineCallOf(code[reader]) != CInlineCall::Remainder)
+        return guessed != CValueAt::Cell ? guessed : unknown; // a number either way
     if (!IsRealBinary(op) && op != Opcode::Neg)
         return CValueAt::Register;
     if (guessed != CValueAt::Cell)

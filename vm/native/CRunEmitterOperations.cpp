@@ -2,8 +2,13 @@
 // whose tags the code looks at as it runs.
 #include "CRunEmitter.h"
 
+#include <algorithm>
+#include <bit>
+#include <iterator>
+
 #include "NativeCells.h"
 #include "NativeIntegers.h"
+#include "vm/Assert.h"
 
 namespace native {
 
@@ -99,6 +104,119 @@ void CRunEmitter::PushReal(int32_t operands) {
     result.xmm = AllocateReal();
     e.Movapd(result.xmm, kLeft);
     PushValue(result);
+}
+
+void CRunEmitter::InlineCall(const CVMCommand& c) {
+    switch (InlineCallOf(c)) {
+    case CInlineCall::Remainder: Remainder(); return;
+    case CInlineCall::ToReal: ToReal(); return;
+    case CInlineCall::OfNumber: OfNumber(*c.operand.SystemFunction()); return;
+    case CInlineCall::None: break;
+    }
+    KAVRO_ASSERT(!"a run holds only the calls it does inline (CStraightRuns)");
+}
+
+void CRunEmitter::NumberInto(const CValueAt& v, Xmm to) {
+    switch (v.kind) {
+    case CValueAt::RealRegister:
+        if (v.xmm != to)
+            e.Movapd(to, v.xmm);
+        return;
+    case CValueAt::Constant:
+        e.MovImm64(Reg::rax, std::bit_cast<uint64_t>(static_cast<double>(v.constant)));
+        e.Movq(to, Reg::rax);
+        return;
+    case CValueAt::Register: e.Cvtsi2sd(to, v.reg); return;
+    case CValueAt::Cell:
+    case CValueAt::CellCopy: break;
+    }
+    const Mem cell = CellOf(v);
+    if (v.tag == CValueAt::Tag::Real64) {
+        e.Movs(SseWidth::Double, to, PayloadOf(cell));
+        return;
+    }
+    size_t done = 0;
+    if (v.tag == CValueAt::Tag::Unknown) {
+        e.Cmp32(cell, kReal64);
+        const size_t integer = e.Jcc(::Cond::ne);
+        e.Movs(SseWidth::Double, to, PayloadOf(cell));
+        done = e.Jmp();
+        e.Patch(integer, e.Size());
+        e.Cmp32(cell, kInteger);
+        BailIf(::Cond::ne);
+    }
+    e.Mov32(Reg::rax, PayloadOf(cell));
+    e.Cvtsi2sd(to, Reg::rax);
+    if (done != 0)
+        e.Patch(done, e.Size());
+}
+
+// [x] -> x as a real: an integer converted, a real kept; anything else the interpreter's.
+void CRunEmitter::ToReal() {
+    const CValueAt v = Slot(Depth() - 1);
+    if (v.IsReal())
+        return;
+    NumberInto(v, kLeft);
+    PushReal(1);
+}
+
+// [x, 1] -> f(x), x a number; outside the function's domain the interpreter raises what the
+// handler raises. The square root is the processor's; the others are called, the result
+// written over x's cell and taken from there.
+void CRunEmitter::OfNumber(const CSystemFunction& f) {
+    const int32_t p = Depth() - 2;
+    NumberInto(Slot(p), kLeft);
+    if (f.inlined == CSystemFunction::Inline::SquareRoot) {
+        e.Arith(SseWidth::Double, SseOp::Sqrt, kLeft, kLeft);
+        PushReal(2);
+        return;
+    }
+    const CKept kept = KeepLive();
+    e.Movapd(Xmm::xmm0, kLeft);
+    e.Lea(Reg::rdi, Payload(kTop, p)); // untouched when the function refuses x
+    e.MovImm64(Reg::rax, reinterpret_cast<uint64_t>(f.ofNumber));
+    e.Call(Reg::rax);
+    e.Movzx8(Reg::rax, Reg::rax);
+    RestoreLive(kept);
+    e.Test32(Reg::rax, Reg::rax);
+    BailIf(::Cond::e);
+    e.Movs(SseWidth::Double, kLeft, Payload(kTop, p));
+    PushReal(2);
+}
+
+CRunEmitter::CKept CRunEmitter::KeepLive() {
+    constexpr Reg kCalleeSaved[] = {Reg::rbx, Reg::rbp, Reg::r12, Reg::r13, Reg::r14, Reg::r15};
+    CKept kept;
+    for (int r = 0; r < 16; ++r) {
+        const Reg reg = static_cast<Reg>(r);
+        if (uses[r] > 0 && std::find(std::begin(kCalleeSaved), std::end(kCalleeSaved), reg) ==
+                               std::end(kCalleeSaved))
+            kept.regs.push_back(reg);
+        if (realUses[r] > 0)
+            kept.xmms.push_back(static_cast<Xmm>(r));
+    }
+    const auto slots = static_cast<int32_t>(kept.regs.size() + kept.xmms.size());
+    kept.bytes = (slots * 8 + 15) / 16 * 16; // the stack stays 16-byte aligned for the call
+    if (kept.bytes == 0)
+        return kept;
+    e.Sub(Reg::rsp, kept.bytes);
+    int32_t at = 0;
+    for (Reg r : kept.regs)
+        e.Mov(At(Reg::rsp, 8 * at++), r);
+    for (Xmm x : kept.xmms)
+        e.Movs(SseWidth::Double, At(Reg::rsp, 8 * at++), x);
+    return kept;
+}
+
+void CRunEmitter::RestoreLive(const CKept& kept) {
+    if (kept.bytes == 0)
+        return;
+    int32_t at = 0;
+    for (Reg r : kept.regs)
+        e.Mov(r, At(Reg::rsp, 8 * at++));
+    for (Xmm x : kept.xmms)
+        e.Movs(SseWidth::Double, x, At(Reg::rsp, 8 * at++));
+    e.Add(Reg::rsp, kept.bytes);
 }
 
 // Two integers: the sign of the dividend, 0 for -1; a zero raises the situation. Anything else

@@ -60,8 +60,15 @@ int32_t KnownCount(const CVMCommand& c, std::optional<int32_t> pushed) {
 // The command's effect in a run whose depth before it is `d`, or none when it cannot be there.
 std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CConstants& constants,
                                    int32_t d) {
-    if (IsRemainder(c))
+    switch (InlineCallOf(c)) {
+    case CInlineCall::Remainder: return CEffect{2, 2, 1};
+    case CInlineCall::ToReal: return CEffect{1, 1, 1};
+    case CInlineCall::OfNumber:
+        if (constants.At(d - 1) != 1) // the count: the interpreter's when it is not one
+            return std::nullopt;
         return CEffect{2, 2, 1};
+    case CInlineCall::None: break;
+    }
     if (!IsKnownOpcode(static_cast<int32_t>(c.opcode)))
         return std::nullopt; // a command the interpreter refuses
     CStackEffect s = StackEffect(c.opcode);
@@ -79,11 +86,17 @@ std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CCo
 
 } // namespace
 
-bool IsRemainder(const CVMCommand& c) {
+CInlineCall InlineCallOf(const CVMCommand& c) {
     if (c.opcode != Opcode::Call || c.operand.GetType() != ValueType::SystemFunction)
-        return false;
+        return CInlineCall::None;
     const CSystemFunction* f = c.operand.SystemFunction();
-    return f != nullptr && f->inlined == CSystemFunction::Inline::Remainder;
+    if (f == nullptr)
+        return CInlineCall::None;
+    switch (f->inlined) {
+    case CSystemFunction::Inline::Remainder: return CInlineCall::Remainder;
+    case CSystemFunction::Inline::ToReal: return CInlineCall::ToReal;
+    default: return f->ofNumber != nullptr ? CInlineCall::OfNumber : CInlineCall::None;
+    }
 }
 
 std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count) {
@@ -93,7 +106,8 @@ std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count) {
         const bool label = v.GetType() == ValueType::Label || v.GetType() == ValueType::Function;
         if (label && InBounds(v.Number(), count))
             target[static_cast<size_t>(v.Number())] = true;
-        if (code[i].opcode == Opcode::Call && !IsRemainder(code[i])) // control comes back there
+        if (code[i].opcode == Opcode::Call &&
+            InlineCallOf(code[i]) == CInlineCall::None) // back there
             target[static_cast<size_t>(i) + 1] = true;
     }
     return target;

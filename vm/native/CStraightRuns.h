@@ -23,8 +23,11 @@ struct CRunShape {
     int32_t highest = -1;
 };
 
-// Whether the command is a call of the remainder, which a run holds as an operation on integers.
-bool IsRemainder(const CVMCommand& c);
+// The calls a run holds, whose computation the native code does itself: the remainder (of two
+// integers), the conversion to a real, and a function of one number (its count a constant 1
+// that the run pushed).
+enum class CInlineCall { None, Remainder, ToReal, OfNumber };
+CInlineCall InlineCallOf(const CVMCommand& c);
 // The commands that control may reach other than from the one before: a label's or a routine's,
 // and the one after a call; one more for the end.
 std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count);
