@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 #include "CConsoleTerminal.h"
 #include "text/Cp1251.h"
@@ -13,7 +14,48 @@
 namespace {
 
 const char* const kNoNativeCode = "на этой машине программа в машинный код не переводится"_cp;
-const char* const kNoDisassembler = "дизассемблер Capstone не запустился"_cp;
+const char* const kNoDisassembler =
+    "не удалось загрузить дизассемблер Capstone (libcapstone.so.4 из пакета libcapstone4)"_cp;
+
+// Capstone, loaded when the listing is asked for: linked into kavro-run, its tables' relocations
+// would cost every run a millisecond at its start.
+class CCapstone {
+public:
+    CCapstone() : library(dlopen("libcapstone.so.4", RTLD_NOW | RTLD_LOCAL)) {
+        if (library == nullptr)
+            return;
+        open = reinterpret_cast<decltype(&cs_open)>(dlsym(library, "cs_open"));
+        disasm = reinterpret_cast<decltype(&cs_disasm)>(dlsym(library, "cs_disasm"));
+        free = reinterpret_cast<decltype(&cs_free)>(dlsym(library, "cs_free"));
+        close = reinterpret_cast<decltype(&cs_close)>(dlsym(library, "cs_close"));
+        if (open == nullptr || disasm == nullptr || free == nullptr || close == nullptr ||
+            open(CS_ARCH_X86, CS_MODE_64, &handle) != CS_ERR_OK)
+            open = nullptr;
+    }
+    ~CCapstone() {
+        if (open != nullptr)
+            close(&handle);
+        if (library != nullptr)
+            dlclose(library);
+    }
+    CCapstone(const CCapstone&) = delete;
+    CCapstone& operator=(const CCapstone&) = delete;
+
+    bool Ready() const { return open != nullptr; }
+    // The instructions of `size` bytes at `code`, the first at `address`; freed by Free.
+    size_t Disassemble(const uint8_t* code, size_t size, uint64_t address, cs_insn** out) const {
+        return disasm(handle, code, size, address, 0, out);
+    }
+    void Free(cs_insn* instructions, size_t count) const { free(instructions, count); }
+
+private:
+    void* library;
+    csh handle = 0;
+    decltype(&cs_open) open = nullptr;
+    decltype(&cs_disasm) disasm = nullptr;
+    decltype(&cs_free) free = nullptr;
+    decltype(&cs_close) close = nullptr;
+};
 
 using native::CCodeMark;
 
@@ -67,8 +109,8 @@ bool FormatNativeCode(std::vector<CVMCommand> commands, CDebugInfo debugInfo, st
         text = kNoNativeCode;
         return false;
     }
-    csh disassembler;
-    if (cs_open(CS_ARCH_X86, CS_MODE_64, &disassembler) != CS_ERR_OK) {
+    const CCapstone disassembler;
+    if (!disassembler.Ready()) {
         text = kNoDisassembler;
         return false;
     }
@@ -82,7 +124,7 @@ bool FormatNativeCode(std::vector<CVMCommand> commands, CDebugInfo debugInfo, st
         text += '\n';
         cs_insn* instructions = nullptr;
         const size_t count =
-            cs_disasm(disassembler, code->Code() + begin, end - begin, begin, 0, &instructions);
+            disassembler.Disassemble(code->Code() + begin, end - begin, begin, &instructions);
         for (size_t k = 0; k < count; ++k) {
             char address[24];
             std::snprintf(address, sizeof address, "  %06zx  ", size_t(instructions[k].address));
@@ -93,8 +135,7 @@ bool FormatNativeCode(std::vector<CVMCommand> commands, CDebugInfo debugInfo, st
             text += Landing(instructions[k], marks, commands, debug);
             text += '\n';
         }
-        cs_free(instructions, count);
+        disassembler.Free(instructions, count);
     }
-    cs_close(&disassembler);
     return true;
 }

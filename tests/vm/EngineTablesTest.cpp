@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "support/EngineRuns.h"
+#include "vm/native/CLoopRegions.h"
 #include "vm/native/CStraightRuns.h"
 
 using namespace assembly;
@@ -221,6 +222,108 @@ CProgram Build(const CCase& c, Shape shape) {
     for (size_t i = 0; i < code.size(); ++i)
         code[i].line = static_cast<int32_t>(i) + 1;
     return p;
+}
+
+// --- in a loop ---
+
+// The command in a loop of kPasses passes, its inputs (all but arrays and counts) read in every
+// pass from an array holding a value of the kind the program shows for them: 3.0 for a Real64,
+// else 3. Only one pass, the first, a middle one or the last, gets the case's own values, stored
+// through another variable that holds the same array, which the guess of the elements' kinds does
+// not follow. So the loop is a region whose cells live in registers and whose guesses are checked
+// where they are used: in that pass alone they fail, the pass goes on by the commands' own code,
+// and the next one finds its cells changed at the loop's entry, or enters the loop again.
+constexpr int32_t kPasses = 5;
+constexpr int32_t kCounter = 22;    // the loop's counter
+constexpr int32_t kSchedules = 30;  // input t's values in array 30 + 2t, the same array in 31 + 2t
+constexpr int32_t kPassInputs = 60; // input t's value in the current pass
+enum class Pass { First, Middle, Last };
+constexpr Pass kPassesTried[] = {Pass::First, Pass::Middle, Pass::Last};
+const char* PassName(Pass p) {
+    static const char* const kNames[] = {"in a loop, its first pass", "in a loop, a middle pass",
+                                         "in a loop, its last pass"};
+    return kNames[static_cast<int>(p)];
+}
+int32_t PassIndex(Pass p) {
+    return p == Pass::First ? 0 : p == Pass::Middle ? kPasses / 2 : kPasses - 1;
+}
+
+bool Scheduled(const CInput& input) {
+    return input.cell < 0 && !input.constant;
+}
+
+CProgram BuildInLoop(const CCase& c, Pass pass) {
+    CProgram p;
+    std::vector<CVMCommand>& code = p.code;
+    Prologue(code, c);
+    for (size_t k = 0; k < c.inputs.size(); ++k) {
+        if (!Scheduled(c.inputs[k]))
+            continue;
+        const auto t = static_cast<int32_t>(k);
+        const CValue usual = c.inputs[k].value.GetType() == ValueType::Real64 ? R(3.0) : I(3);
+        NewArray(code, kSchedules + 2 * t, {kPasses});
+        for (int32_t j = 0; j < kPasses; ++j)
+            StoreElement(code, kSchedules + 2 * t, {j}, V(usual));
+        code.push_back(C(Opcode::Load, Ref(kSchedules + 2 * t)));
+        code.push_back(C(Opcode::Store, Ref(kSchedules + 2 * t + 1)));
+        StoreElement(code, kSchedules + 2 * t + 1, {PassIndex(pass)}, A(kInputs + t));
+    }
+    for (int32_t n = 0; n < c.below; ++n) // the loop runs above them
+        code.push_back(C(Opcode::Push, I(n)));
+    code.push_back(C(Opcode::Push, I(0)));
+    code.push_back(C(Opcode::Store, Ref(kCounter)));
+    const auto head = static_cast<int32_t>(code.size());
+    for (size_t k = 0; k < c.inputs.size(); ++k) {
+        if (!Scheduled(c.inputs[k]))
+            continue;
+        const auto t = static_cast<int32_t>(k);
+        code.push_back(C(Opcode::Load, Ref(kCounter)));
+        code.push_back(C(Opcode::Push, I(1)));
+        code.push_back(C(Opcode::Load, Ref(kSchedules + 2 * t)));
+        code.push_back(C(Opcode::LoadArr));
+        code.push_back(C(Opcode::Store, Ref(kPassInputs + t)));
+    }
+    for (size_t k = 0; k < c.inputs.size(); ++k) {
+        const CInput& input = c.inputs[k];
+        if (Scheduled(input))
+            code.push_back(C(Opcode::Load, Ref(kPassInputs + static_cast<int32_t>(k))));
+        else
+            PushInput(code, input);
+    }
+    p.command = static_cast<int32_t>(code.size());
+    code.push_back(c.command);
+    if (c.literal)
+        code.back().operand = LiteralArray();
+    if (StackEffect(c.command.opcode).pushes == 1)
+        code.push_back(C(Opcode::Store, Ref(kResult)));
+    code.push_back(C(Opcode::Load, Ref(kCounter)));
+    code.push_back(C(Opcode::Push, I(1)));
+    code.push_back(C(Opcode::Add));
+    code.push_back(C(Opcode::Store, Ref(kCounter)));
+    code.push_back(C(Opcode::Load, Ref(kCounter)));
+    code.push_back(C(Opcode::Push, I(kPasses)));
+    code.push_back(C(Opcode::Less));
+    code.push_back(C(Opcode::Cond, Lab(head)));
+    code.push_back(C(Opcode::Push, I(1)));
+    code.push_back(C(Opcode::Store, Ref(kFollow)));
+    code.push_back(C(Opcode::End));
+    for (size_t i = 0; i < code.size(); ++i)
+        code[i].line = static_cast<int32_t>(i) + 1;
+    return p;
+}
+
+// Whether command i lies in one of the program's loop regions.
+bool InLoopRegion(const CProgram& p, int32_t i) {
+    const auto count = static_cast<int32_t>(p.code.size());
+    const native::CStraightRuns runs(p.code.data(), count);
+    const native::CCellKinds kinds(p.code.data(), count, [](const CValue& f) {
+        return f.SystemFunction() != nullptr && f.SystemFunction()->realResult;
+    });
+    const native::CLoopRegions regions(p.code.data(), count, runs, kinds);
+    for (const native::CLoopRegion& region : regions.All())
+        if (region.Holds(i))
+            return true;
+    return false;
 }
 
 // Whether command i lies in one of the program's straight runs.
@@ -603,11 +706,12 @@ std::vector<CCase> FullStackCases() {
 
 // --- the comparison ---
 
-// The engines' outcomes against the steps'; a failure names the case, the shape and the engine.
-// Returns the engines that differ.
-std::vector<std::string> Differences(const CCase& c, Shape shape) {
-    const auto outcomes = engines::Run([&] { return Build(c, shape).code; });
-    EXPECT_TRUE(outcomes.has_value()) << c.name << ", " << ShapeName(shape) << ": no end";
+// The engines' outcomes against the steps'; a failure names the case, its shape and the
+// engine. Returns the engines that differ.
+std::vector<std::string> Differences(const std::function<std::vector<CVMCommand>()>& build,
+                                     const std::string& where) {
+    const auto outcomes = engines::Run(build);
+    EXPECT_TRUE(outcomes.has_value()) << where << ": no end";
     std::vector<std::string> differ;
     if (!outcomes)
         return differ;
@@ -622,34 +726,47 @@ std::vector<std::string> Differences(const CCase& c, Shape shape) {
     return differ;
 }
 
-void ExpectAlike(const std::vector<CCase>& cases) {
+std::vector<std::string> Differences(const CCase& c, Shape shape) {
+    return Differences([&] { return Build(c, shape).code; }, c.name + ", " + ShapeName(shape));
+}
+
+// Every case in every shape, and, with `loops`, in a loop whose one pass gets the case's values.
+void ExpectAlike(const std::vector<CCase>& cases, bool loops = false) {
     ASSERT_FALSE(cases.empty());
     int failures = 0;
+    const auto report = [&](const std::string& where, const std::vector<std::string>& differ) {
+        if (differ.empty())
+            return false;
+        std::string text;
+        for (const std::string& d : differ)
+            text += d;
+        ADD_FAILURE() << where << ":\n" << text;
+        return ++failures == 20; // enough to go on
+    };
     for (const CCase& c : cases) {
-        for (Shape shape : kShapes) {
-            const std::vector<std::string> differ = Differences(c, shape);
-            if (differ.empty())
-                continue;
-            std::string text;
-            for (const std::string& d : differ)
-                text += d;
-            ADD_FAILURE() << c.name << ", " << ShapeName(shape) << ":\n" << text;
-            if (++failures == 20)
-                return; // enough to go on
+        for (Shape shape : kShapes)
+            if (report(c.name + ", " + ShapeName(shape), Differences(c, shape)))
+                return;
+        if (!loops || !IsKnownOpcode(c.command.opcode))
+            continue;
+        for (Pass pass : kPassesTried) {
+            const std::string where = c.name + ", " + PassName(pass);
+            if (report(where, Differences([&] { return BuildInLoop(c, pass).code; }, where)))
+                return;
         }
     }
 }
 
 TEST(EngineTables, ArithmeticComparisonsAndLogic) {
-    ExpectAlike(BinaryCases());
+    ExpectAlike(BinaryCases(), true);
 }
 
 TEST(EngineTables, NegNotTypeAndDouble) {
-    ExpectAlike(UnaryCases());
+    ExpectAlike(UnaryCases(), true);
 }
 
 TEST(EngineTables, PushLoadAndStore) {
-    ExpectAlike(DataCases());
+    ExpectAlike(DataCases(), true);
 }
 
 TEST(EngineTables, JumpsCallsReturnsSituationsAndTheRest) {
@@ -657,11 +774,32 @@ TEST(EngineTables, JumpsCallsReturnsSituationsAndTheRest) {
 }
 
 TEST(EngineTables, Indexing) {
-    ExpectAlike(ArrayCases());
+    ExpectAlike(ArrayCases(), true);
 }
 
 TEST(EngineTables, PushesWhereTheStackIsFull) {
-    ExpectAlike(FullStackCases());
+    ExpectAlike(FullStackCases(), true);
+}
+
+// A loop that stores into a cell while a copy of its old value is still on the stack: the copy
+// keeps the old value, though the cell lives in a register.
+TEST(EngineTables, AStoreKeepsTheCopiesOfTheOldValue) {
+    for (Opcode op : {Opcode::Add, Opcode::Mul}) {
+        std::vector<CVMCommand> code = {C(Opcode::Push, I(5)), C(Opcode::Store, Ref(1)),
+                                        C(Opcode::Push, I(0)), C(Opcode::Store, Ref(2))};
+        const auto head = static_cast<int32_t>(code.size());
+        for (const CVMCommand& c :
+             {C(Opcode::Load, Ref(1)), C(Opcode::Load, Ref(1)), C(Opcode::Push, I(3)), C(op),
+              C(Opcode::Store, Ref(1)), C(Opcode::Store, Ref(3)), C(Opcode::Load, Ref(2)),
+              C(Opcode::Push, I(1)), C(Opcode::Add), C(Opcode::Store, Ref(2)),
+              C(Opcode::Load, Ref(2)), C(Opcode::Push, I(4)), C(Opcode::Less),
+              C(Opcode::Cond, Lab(head)), C(Opcode::End)})
+            code.push_back(c);
+        CProgram p{code, head};
+        ASSERT_TRUE(InLoopRegion(p, head));
+        const auto differ = Differences([&] { return code; }, OpcodeName(int32_t(op)));
+        EXPECT_TRUE(differ.empty()) << (differ.empty() ? "" : differ[0] + differ[1]);
+    }
 }
 
 // Every opcode of the table is the command of cases above, on the three engines: a new one
@@ -695,6 +833,23 @@ TEST(EngineTables, TheShapesPlaceTheCommandInARunOrOutside) {
             }
         }
     }
+}
+
+// In a loop, an operation on integers lies in a loop region, whose cells are in registers.
+TEST(EngineTables, TheLoopShapesPlaceTheCommandInALoopRegion) {
+    int integers = 0;
+    for (const CCase& c : BinaryCases()) {
+        if (c.inputs.size() != 2 || c.inputs[0].cell >= 0 || c.inputs[1].cell >= 0 ||
+            c.inputs[0].value.GetType() != ValueType::Integer ||
+            c.inputs[1].value.GetType() != ValueType::Integer)
+            continue;
+        ++integers;
+        for (Pass pass : kPassesTried) {
+            const CProgram p = BuildInLoop(c, pass);
+            EXPECT_TRUE(InLoopRegion(p, p.command)) << c.name << ", " << PassName(pass);
+        }
+    }
+    EXPECT_GT(integers, 0);
 }
 
 } // namespace

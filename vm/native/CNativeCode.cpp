@@ -1,6 +1,11 @@
 #include "CNativeCode.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "CCommandTemplates.h"
+#include "CLoopEmitter.h"
+#include "CLoopRegions.h"
 #include "CNativeStubs.h"
 #include "CPerfMap.h"
 #include "CRunEmitter.h"
@@ -14,6 +19,12 @@ namespace {
 bool PushesReal(const CValue& function) {
     const CSystemFunction* f = function.SystemFunction();
     return f != nullptr && f->realResult;
+}
+
+// KAVRO_NATIVE_LOOPS=0 leaves the loops to the runs, to compare the two.
+bool LoopsWanted() {
+    const char* wanted = std::getenv("KAVRO_NATIVE_LOOPS");
+    return wanted == nullptr || std::strcmp(wanted, "0") != 0;
 }
 
 } // namespace
@@ -59,7 +70,12 @@ bool CNativeCode::Compile(const CVMCommand* code, int32_t count, ptrdiff_t state
     }
     entries[static_cast<size_t>(count)] = e.Size();
     stubs.EmitFellOff();
-    native::EmitRuns(e, stubs, code, runs, kinds, runEntries, entries);
+    std::vector<native::CRunEmitter::CBail> bails;
+    native::EmitRuns(e, stubs, code, runs, kinds, runEntries, entries, bails);
+    if (LoopsWanted())
+        native::EmitLoops(e, stubs, code, runs, kinds,
+                          native::CLoopRegions(code, count, runs, kinds).All(), bails, entries);
+    native::EmitBails(e, stubs, bails);
     stubs.EmitOutOfLine();
     stubs.Resolve(entries);
 

@@ -11,11 +11,13 @@ namespace {
 
 constexpr Reg kKept[] = {Reg::rbx, Reg::rbp, Reg::r12, Reg::r13, Reg::r14, Reg::r15};
 constexpr int32_t kRunning = static_cast<int32_t>(VMState::Running);
-// What a release must keep: the caller-saved registers, and the SSE registers of a run's values.
+// What a release must keep: the caller-saved registers, and the SSE registers of a run's values
+// and of a loop's cells.
 constexpr Reg kCallerSaved[] = {Reg::rax, Reg::rcx, Reg::rdx, Reg::rsi, Reg::rdi,
                                 Reg::r8,  Reg::r9,  Reg::r10, Reg::r11};
-constexpr Xmm kRealValues[] = {Xmm::xmm0, Xmm::xmm1, Xmm::xmm2, Xmm::xmm3,
-                               Xmm::xmm4, Xmm::xmm5, Xmm::xmm6, Xmm::xmm7};
+constexpr Xmm kRealValues[] = {Xmm::xmm0,  Xmm::xmm1,  Xmm::xmm2,  Xmm::xmm3, Xmm::xmm4,
+                               Xmm::xmm5,  Xmm::xmm6,  Xmm::xmm7,  Xmm::xmm8, Xmm::xmm9,
+                               Xmm::xmm10, Xmm::xmm11, Xmm::xmm12, Xmm::xmm13};
 
 } // namespace
 
@@ -38,7 +40,7 @@ void CNativeStubs::EmitEntry() {
     e.Mov(kStack, At(kContext, kStackAt));
     e.Mov(kMemory, At(kContext, kMemoryAt));
     e.Mov32(kFrame, At(kContext, kFrameAt));
-    e.Lea(kLimit, Cell(kStack, CVirtualMachine::kCells - 1));
+    RestoreLimit();
     e.Jmp(Reg::rsi);
 }
 
@@ -140,11 +142,27 @@ void CNativeStubs::Interpret(int32_t command, Executor how) {
     e.JmpTo(exit);
 }
 
-void CNativeStubs::JumpTo(int32_t command, int32_t target) {
+void CNativeStubs::RestoreLimit() {
+    e.Lea(kLimit, Cell(kStack, CVirtualMachine::kCells - 1));
+}
+
+void CNativeStubs::Poll(std::vector<size_t>& away) {
     e.Cmp32(At(kContext, stateAt), kRunning);
-    leaves.push_back({e.Jcc(Cond::ne), command, target});
+    away.push_back(e.Jcc(Cond::ne));
     e.Cmp32(At(kContext, readersAt), 0);
-    leaves.push_back({e.Jcc(Cond::ne), command, target});
+    away.push_back(e.Jcc(Cond::ne));
+}
+
+// Only a jump back can repeat: a jump forward goes straight on.
+void CNativeStubs::JumpTo(int32_t command, int32_t target) {
+    if (target > command) {
+        ToCommand(e.Jmp(), target);
+        return;
+    }
+    std::vector<size_t> away;
+    Poll(away);
+    for (size_t at : away)
+        leaves.push_back({at, command, target});
     ToCommand(e.Jmp(), target);
 }
 

@@ -42,8 +42,14 @@ public:
     // Command `command` executed by the interpreter (or by `how`), then on by its answer.
     using Executor = int32_t (*)(CNativeContext*, int32_t) noexcept;
     void Interpret(int32_t command, Executor how = nullptr);
-    // From command `command` to `target` in the code, after a look at the state.
+    // From command `command` to `target` in the code, after a look at the state when the jump
+    // goes back (every loop passes such a jump).
     void JumpTo(int32_t command, int32_t target);
+    // The look at the state: the jumps taken when the run must leave (the state is not Running,
+    // or a reader waits) into `away`.
+    void Poll(std::vector<size_t>& away);
+    // The limit register as the entry sets it: a loop may have used it for a cell.
+    void RestoreLimit();
     // The rel32 at `at` goes to command `target`'s code.
     void ToCommand(size_t at, int32_t target) { toCommand.push_back({at, target}); }
     // The rel32 at `at` goes to command `command`'s slow path.

@@ -27,23 +27,27 @@ bool WorksWithReals(const CVMCommand* code, const CCellKinds& kinds, int32_t fir
 
 void EmitRuns(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
               const CStraightRuns& runs, const CCellKinds& kinds,
-              const std::vector<CRunEntry>& runEntries, std::vector<size_t>& entries) {
-    std::vector<CRunEmitter::CBail> bails;
+              const std::vector<CRunEntry>& runEntries, std::vector<size_t>& entries,
+              std::vector<CRunEmitter::CBail>& bails) {
     for (const CRunEntry& entry : runEntries) {
         stubs.Mark(CCodeMark::Kind::Run, entry.first, runs.End(entry.first) - 1);
         e.Patch(entry.jump, e.Size());
         entries[static_cast<size_t>(entry.first)] = e.Size();
         CRunEmitter(e, stubs, code, runs, kinds, entry.first, bails).Emit(entry.jump + 4);
     }
+}
+
+void EmitBails(CX64Emitter& e, CNativeStubs& stubs, const std::vector<CRunEmitter::CBail>& bails) {
     for (const CRunEmitter::CBail& b : bails)
         CRunEmitter::EmitBail(e, stubs, b);
 }
 
 CRunEmitter::CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
                          const CStraightRuns& runs, const CCellKinds& kinds, int32_t first,
-                         std::vector<CBail>& bails)
-    : e(e), stubs(stubs), code(code), runs(runs), kinds(kinds), first(first), end(runs.End(first)),
-      realRun(WorksWithReals(code, kinds, first, end)), bails(bails) {}
+                         std::vector<CBail>& bails, CLoopBlocks* loop, int32_t end)
+    : e(e), stubs(stubs), code(code), runs(runs), kinds(kinds), loop(loop), first(first),
+      end(loop != nullptr ? end : runs.End(first)),
+      realRun(WorksWithReals(code, kinds, first, this->end)), bails(bails) {}
 
 void CRunEmitter::Emit(size_t ownCode) {
     const CRunShape shape = runs.Shape(first);
@@ -65,11 +69,50 @@ void CRunEmitter::Emit(size_t ownCode) {
     }
 }
 
+// The cells' registers hold what the loop stored there: the registers of integers keep their
+// upper halves zero, and the tags in the cells are the ones the loop's entry found and its stores
+// kept, so only the payloads go back.
+void CRunEmitter::WriteBack(CX64Emitter& e, CNativeStubs& stubs,
+                            const std::vector<CLoopCell>& cells) {
+    bool limit = false;
+    for (const CLoopCell& c : cells) {
+        if (!c.homed)
+            continue;
+        limit = limit || (!c.real && c.reg == kLimit);
+        if (!c.stored)
+            continue;
+        if (c.real)
+            e.Movs(SseWidth::Double, Payload(kMemory, c.cell), c.xmm);
+        else
+            e.Mov(Payload(kMemory, c.cell), c.reg);
+    }
+    if (limit)
+        stubs.RestoreLimit();
+}
+
+void CRunEmitter::EmitBlock() {
+    for (const CLoopCell& c : loop->Cells()) {
+        if (c.homed)
+            c.real ? ++realUses[static_cast<size_t>(c.xmm)] : ++uses[static_cast<size_t>(c.reg)];
+        else
+            cellTags[c.cell] = c.real ? CValueAt::Tag::Real64 : CValueAt::Tag::Integer;
+    }
+    writeBack = loop->Cells();
+    for (int32_t i = first; i < end; ++i)
+        Command(i);
+    if (!MayLeave(code[end - 1].opcode)) {
+        Leave();
+        loop->FallThrough(end - 1);
+    }
+}
+
 void CRunEmitter::EmitBail(CX64Emitter& e, CNativeStubs& stubs, const CBail& bail) {
     stubs.Mark(CCodeMark::Kind::Bail, bail.command);
     e.Patch(bail.at, e.Size());
     Materialize(e, bail.values);
-    e.Lea(kTop, Cell(kTop, bail.depth));
+    WriteBack(e, stubs, bail.cells);
+    if (bail.depth != 0)
+        e.Lea(kTop, Cell(kTop, bail.depth));
     if (bail.divisionByZero)
         stubs.ToDivisionByZero(e.Jmp(), bail.command);
     else
@@ -108,17 +151,30 @@ void CRunEmitter::Command(int32_t i) {
 // The stack made real and the top register where the jump leaves it.
 void CRunEmitter::Jump(int32_t i) {
     Leave();
-    stubs.JumpTo(i, code[i].operand.Number());
+    if (loop != nullptr)
+        loop->Branch(i, code[i].operand.Number(), std::nullopt);
+    else
+        stubs.JumpTo(i, code[i].operand.Number());
 }
 
 void CRunEmitter::Cond(int32_t i) {
-    const CCondition condition = PopCondition();
-    if (condition == CCondition::Dynamic)
-        stubs.ToCommand(e.Jcc(::Cond::e), i + 1);
-    if (condition == CCondition::Never)
+    const CTest test = PopCondition();
+    const int32_t target = code[i].operand.Number();
+    if (loop != nullptr) {
+        if (test.how != CCondition::Never)
+            loop->Branch(i, target,
+                         test.how == CCondition::Dynamic ? std::optional(test.jumpIf)
+                                                         : std::nullopt);
+        if (test.how != CCondition::Always)
+            loop->FallThrough(i);
+        return;
+    }
+    if (test.how == CCondition::Dynamic)
+        stubs.ToCommand(e.Jcc(Inverse(test.jumpIf)), i + 1);
+    if (test.how == CCondition::Never)
         stubs.ToCommand(e.Jmp(), i + 1);
     else
-        stubs.JumpTo(i, code[i].operand.Number());
+        stubs.JumpTo(i, target);
 }
 
 // A return of n arguments: the checks of the command's own code, then the result straight from
@@ -157,18 +213,24 @@ void CRunEmitter::Assert(int32_t n) {
 
 // The value popped and, when it is not known, left tested in the flags; the stack made real and
 // the top register where the jump leaves it.
-CRunEmitter::CCondition CRunEmitter::PopCondition() {
-    CCondition condition = CCondition::Dynamic;
+CRunEmitter::CTest CRunEmitter::PopCondition() {
+    CTest test;
     const CValueAt v = Pop();
+    if (v.kind == CValueAt::Comparison) { // made after the stack, which writes no flags
+        Leave();
+        test.jumpIf = MakeComparison(v);
+        Forget(v);
+        return test;
+    }
     if (v.kind == CValueAt::Constant)
-        condition = v.constant != 0 ? CCondition::Always : CCondition::Never;
+        test.how = v.constant != 0 ? CCondition::Always : CCondition::Never;
     else
         Fetch(v, Reg::rax);
     Forget(v);
     Leave();
-    if (condition == CCondition::Dynamic)
+    if (test.how == CCondition::Dynamic)
         e.Test32(Reg::rax, Reg::rax);
-    return condition;
+    return test;
 }
 
 } // namespace native

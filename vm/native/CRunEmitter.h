@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "CCellKinds.h"
@@ -23,25 +24,34 @@
 
 namespace native {
 
+class CLoopBlocks;
+
+// A memory cell that a loop holds apart (CLoopEmitter): in a register of its own through the
+// loop (`homed`), else only with its tag known, looked at once, at the loop's entry.
+struct CLoopCell {
+    int32_t cell = 0;
+    bool real = false; // a Real64, else an Integer
+    bool stored =
+        false; // the loop stores into it: its register goes back to it when control leaves
+    bool homed = false;
+    Reg reg = Reg::rax;
+    Xmm xmm = Xmm::xmm0;
+};
+
 // Where the code of a run is entered: the jump before its first command's own code.
 struct CRunEntry {
     size_t jump;
     int32_t first;
 };
 
-// Emits every run, then the bails of all of them; the entries of the runs' first commands become
-// the runs.
-void EmitRuns(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
-              const CStraightRuns& runs, const CCellKinds& kinds,
-              const std::vector<CRunEntry>& runEntries, std::vector<size_t>& entries);
-
 class CRunEmitter final : private CCheckFailure {
 public:
     struct CValueAt {
         // In its stack cell; an integer constant; an integer in a register; the value of a
-        // memory cell, not yet copied (while the run does not store into that cell); or a Real64
-        // in an SSE register.
-        enum Kind { Cell, Constant, Register, CellCopy, RealRegister } kind = Cell;
+        // memory cell, not yet copied (while the run does not store into that cell); a Real64
+        // in an SSE register; or the truth value of a comparison not yet made, which the
+        // conditional jump that reads it makes (its operands in `reg`/`xmm` and `other`).
+        enum Kind { Cell, Constant, Register, CellCopy, RealRegister, Comparison } kind = Cell;
         // What the run knows of the tag of a value in a cell (its stack cell, or the variable's of
         // a CellCopy); the other kinds say it themselves.
         enum class Tag { Unknown, Integer, Real64 } tag = Tag::Unknown;
@@ -50,11 +60,19 @@ public:
         Xmm xmm = Xmm::xmm0;
         int32_t cell = 0; // of a CellCopy
         int32_t position = 0;
+        // A Comparison: its second operand (a register, an SSE register or an integer constant
+        // in `constant`), and the condition under which it holds.
+        enum class Other { Register, RealRegister, Constant } other = Other::Constant;
+        Reg otherReg = Reg::rax;
+        Xmm otherXmm = Xmm::xmm0;
+        ::Cond holds = ::Cond::e;
+        bool realComparison = false;
 
         // The tag as the kind or the knowledge says it.
         Tag Known() const {
             switch (kind) {
             case Constant:
+            case Comparison:
             case Register: return Tag::Integer;
             case RealRegister: return Tag::Real64;
             default: return tag;
@@ -72,16 +90,23 @@ public:
         int32_t command, depth;
         std::vector<CValueAt> values; // before the command, to be written to their cells
         bool divisionByZero = false;  // to the command's division by zero, not its slow path
+        std::vector<CLoopCell> cells; // a loop's cells whose registers go back to them
     };
 
+    // A run from `first`, or, with `loop`, the block of a loop from `first` to `end`.
     CRunEmitter(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
                 const CStraightRuns& runs, const CCellKinds& kinds, int32_t first,
-                std::vector<CBail>& bails);
+                std::vector<CBail>& bails, CLoopBlocks* loop = nullptr, int32_t end = -1);
 
     // The run's code, after the checks of room on the stack that every command of it would make
     // (to `ownCode`, the first command's own code, when they fail).
     void Emit(size_t ownCode);
+    // A block of a loop: the loop's entry has made those checks, and the block ends with the
+    // stack as the loop found it; control goes on to the next block, or by the loop's jumps.
+    void EmitBlock();
     static void EmitBail(CX64Emitter& e, CNativeStubs& stubs, const CBail& bail);
+    // The loop's stored cells written back from their registers, the limit register restored.
+    static void WriteBack(CX64Emitter& e, CNativeStubs& stubs, const std::vector<CLoopCell>& cells);
 
 private:
     void Command(int32_t i);
@@ -128,6 +153,9 @@ private:
 
     // The command's own pieces.
     void LoadCell(int32_t m);
+    // A cell the loop holds in a register, or null.
+    const CLoopCell* Homed(int32_t m) const;
+    void StoreHome(const CLoopCell& home);
     void LoadParameter(int32_t index);
     void StoreCell(int32_t m);
     // A value of any tag, an array too, from its stack cell into memory cell m.
@@ -136,7 +164,26 @@ private:
     void Drop();
     // The value a conditional jump pops, tested: whether it jumps is known, or in the flags.
     enum class CCondition { Dynamic, Always, Never };
-    CCondition PopCondition();
+    struct CTest {
+        CCondition how = CCondition::Dynamic;
+        ::Cond jumpIf = ::Cond::ne; // Dynamic: the condition under which the jump is taken
+    };
+    CTest PopCondition();
+    // Whether the truth value the comparison command i pushes goes straight to a conditional
+    // jump (through Not, perhaps): then it stays a Comparison.
+    bool FeedsCondition(int32_t i) const;
+    void PendingComparison(Opcode op, bool real);
+    // The comparison made: the flags hold its condition, which is returned.
+    ::Cond MakeComparison(const CValueAt& v);
+    // Where an operation's integer (or Real64) result goes: the left operand's own register if
+    // nothing else holds it, the register of the cell the next command stores it into when that
+    // is safe (`mayFail`: the operation may bail after writing it, so never), or a free one.
+    Reg Destination(const CValueAt& left, const CValueAt& right, bool mayFail);
+    Xmm RealDestination(const CValueAt& left, const CValueAt& right, bool mayFail);
+    // The homed cell of the store that follows the current command, or null.
+    const CLoopCell* StoreNext() const;
+    // The result of an operation pushed where it already is, its operands popped.
+    void PushResult(CValueAt::Kind kind, Reg reg, Xmm xmm);
     // rdx = the element that the k indices below the count select in the array of memory cell
     // m; `indicesEnd` is the position after the last index.
     void Element(Mem arrayCell, int32_t k, int32_t indicesEnd);
@@ -205,6 +252,7 @@ private:
     const CVMCommand* code;
     const CStraightRuns& runs;
     const CCellKinds& kinds;
+    CLoopBlocks* const loop;
     const int32_t first, end;
     const bool realRun; // works with reals: its parameters are taken as reals
     std::vector<CBail>& bails;
@@ -219,9 +267,35 @@ private:
     std::vector<CValueAt> snapshot;
     int32_t snapshotDepth = 0;
     // Where a zero divisor goes: a bail to the command's division by zero.
+    std::vector<CLoopCell> writeBack; // the loop's stored cells in registers, for the bails
     CFailureTo zero{[this](::Cond c) {
-        bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot, true});
+        bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot, true, writeBack});
     }};
+};
+
+// Emits the comparison of a Comparison value; returns the condition under which it holds.
+::Cond EmitComparison(CX64Emitter& e, const CRunEmitter::CValueAt& v);
+
+// Emits every run; the entries of the runs' first commands become the runs. Their bails are
+// kept for EmitBails, after the loops.
+void EmitRuns(CX64Emitter& e, CNativeStubs& stubs, const CVMCommand* code,
+              const CStraightRuns& runs, const CCellKinds& kinds,
+              const std::vector<CRunEntry>& runEntries, std::vector<size_t>& entries,
+              std::vector<CRunEmitter::CBail>& bails);
+void EmitBails(CX64Emitter& e, CNativeStubs& stubs, const std::vector<CRunEmitter::CBail>& bails);
+
+// What the blocks of a loop need of it (CLoopEmitter): its cells, and where its jumps go.
+class CLoopBlocks {
+public:
+    virtual const std::vector<CLoopCell>& Cells() const = 0;
+    // A jump of command `from` to `target`, taken when `c` holds after the instruction just
+    // emitted (always without one): within the loop, or out of it.
+    virtual void Branch(int32_t from, int32_t target, std::optional<Cond> c) = 0;
+    // Control goes on from `from` to the command after it.
+    virtual void FallThrough(int32_t from) = 0;
+
+protected:
+    ~CLoopBlocks() = default;
 };
 
 } // namespace native

@@ -16,6 +16,18 @@ void CRunEmitter::Push(const CValue& value) {
         PushValue(v);
         return;
     }
+    if (value.GetType() == ValueType::Real64) { // into a register, never through memory
+        v.kind = CValueAt::RealRegister;
+        v.xmm = AllocateReal();
+        if (value.Bits() == 0) {
+            e.Xorpd(v.xmm, v.xmm);
+        } else {
+            e.MovImm64(Reg::rax, value.Bits());
+            e.Movq(v.xmm, Reg::rax);
+        }
+        PushValue(v);
+        return;
+    }
     // Any other constant goes to its cell now (it is no array: the runs see to that).
     KAVRO_ASSERT(ConstantPushable(value));
     StoreConstant(e, Cell(kTop, Depth()), value);
@@ -215,7 +227,49 @@ void CRunEmitter::StoreArr(int32_t k) {
         Forget(Pop());
 }
 
+const CLoopCell* CRunEmitter::Homed(int32_t m) const {
+    if (loop == nullptr)
+        return nullptr;
+    for (const CLoopCell& c : loop->Cells())
+        if (c.cell == m && c.homed)
+            return &c;
+    return nullptr;
+}
+
+// The value goes into the cell's register; copies of the old value still on the stack go to
+// their cells first. A value of the other kind is the interpreter's to store: the loop has taken
+// the cell for one kind.
+void CRunEmitter::StoreHome(const CLoopCell& home) {
+    const CValueAt v = Pop();
+    for (CValueAt& other : stack) {
+        const bool copy = home.real ? other.kind == CValueAt::RealRegister && other.xmm == home.xmm
+                                    : other.kind == CValueAt::Register && other.reg == home.reg;
+        if (copy)
+            Spill(other);
+    }
+    if (home.real) {
+        if (v.IsInteger())
+            BailAlways();
+        else
+            FetchReal(v, home.xmm);
+    } else if (v.IsReal()) {
+        BailAlways();
+    } else {
+        Fetch(v, home.reg);
+    }
+    Forget(v);
+}
+
 void CRunEmitter::LoadCell(int32_t m) {
+    if (const CLoopCell* home = Homed(m)) {
+        CValueAt v;
+        v.kind = home->real ? CValueAt::RealRegister : CValueAt::Register;
+        v.reg = home->reg;
+        v.xmm = home->xmm;
+        Share(v);
+        PushValue(v);
+        return;
+    }
     const auto known = cellValues.find(m);
     if (known != cellValues.end()) { // what this run stored there
         Share(known->second);
@@ -258,6 +312,10 @@ void CRunEmitter::LoadParameter(int32_t index) {
 }
 
 void CRunEmitter::StoreCell(int32_t m) {
+    if (const CLoopCell* home = Homed(m)) {
+        StoreHome(*home);
+        return;
+    }
     CopyOut(m);
     if (Slot(Depth() - 1).IsUnknownCell()) {
         StoreAnyValue(m);

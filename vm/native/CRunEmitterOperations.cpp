@@ -33,6 +33,26 @@ void CRunEmitter::Unary(Opcode op) {
         e.Patch(done, e.Size());
         return;
     }
+    if (op == Opcode::Not && v.kind == CValueAt::Comparison) { // the other way round
+        Slot(Depth() - 1).holds = Inverse(v.holds);
+        return;
+    }
+    if (op == Opcode::Not && v.kind != CValueAt::Constant && FeedsCondition(command)) {
+        // not x: x = 0, made by the conditional jump
+        CValueAt test;
+        test.kind = CValueAt::Comparison;
+        test.reg = v.kind == CValueAt::Register ? v.reg : Allocate();
+        if (v.kind == CValueAt::Register)
+            Share(v);
+        else
+            Fetch(v, test.reg);
+        test.other = CValueAt::Other::Constant;
+        test.constant = 0;
+        test.holds = ::Cond::e;
+        Forget(Pop());
+        PushValue(test);
+        return;
+    }
     if (v.kind == CValueAt::Constant) {
         const int32_t n = v.constant;
         Pop();
@@ -62,15 +82,154 @@ void CRunEmitter::Binary(Opcode op) {
         DynamicBinary(op);
         return;
     }
-    // Every check first: a bail finds nothing changed.
-    Fetch(left, Reg::rax);
+    if (IsComparison(op) && FeedsCondition(command)) {
+        PendingComparison(op, false);
+        return;
+    }
     const bool constant = right.kind == CValueAt::Constant;
-    if (!constant)
+    if (op == Opcode::Div) { // in eax, and edx beside it
+        // Every check first: a bail finds nothing changed.
+        Fetch(left, Reg::rax);
+        if (!constant)
+            Fetch(right, Reg::r11);
+        const COperand operand =
+            constant ? COperand::Immediate(right.constant, Reg::r11) : COperand::In(Reg::r11);
+        native::Binary(e, op, Reg::rax, operand, Reg::rdx, *this, zero);
+        PushInteger(Reg::rax);
+        return;
+    }
+    // Every check first (the right operand's, then the left one's): the operation itself cannot
+    // fail, so a bail finds nothing changed.
+    COperand operand = COperand::Immediate(right.constant, Reg::r11);
+    if (right.kind == CValueAt::Register) {
+        operand = COperand::In(right.reg);
+    } else if (!constant) {
         Fetch(right, Reg::r11);
-    const COperand operand =
-        constant ? COperand::Immediate(right.constant, Reg::r11) : COperand::In(Reg::r11);
-    native::Binary(e, op, Reg::rax, operand, Reg::rdx, *this, zero);
-    PushInteger(Reg::rax);
+        operand = COperand::In(Reg::r11);
+    }
+    const Reg to = Destination(left, right, false);
+    Fetch(left, to);
+    native::Binary(e, op, to, operand, Reg::rdx, *this, zero);
+    PushResult(CValueAt::Register, to, Xmm::xmm0);
+}
+
+bool CRunEmitter::FeedsCondition(int32_t i) const {
+    if (i + 1 < end && code[i + 1].opcode == Opcode::Cond)
+        return true;
+    return i + 2 < end && code[i + 1].opcode == Opcode::Not && code[i + 2].opcode == Opcode::Cond;
+}
+
+// The operands in registers of their own (those that are in one already stay there), the
+// comparison left to the conditional jump. Reals compare with ucomisd: Greater and Ge are `a` and
+// `ae`, which a NaN fails, and Less and Le the same with the operands swapped.
+void CRunEmitter::PendingComparison(Opcode op, bool real) {
+    const CValueAt right = Slot(Depth() - 1);
+    const CValueAt left = Slot(Depth() - 2);
+    CValueAt test;
+    test.kind = CValueAt::Comparison;
+    test.realComparison = real;
+    if (real) {
+        const bool swapped = op == Opcode::Less || op == Opcode::Le;
+        const CValueAt& first = swapped ? right : left;
+        const CValueAt& second = swapped ? left : right;
+        const auto held = [this](const CValueAt& v) {
+            if (v.kind == CValueAt::RealRegister) {
+                Share(v);
+                return v.xmm;
+            }
+            const Xmm x = AllocateReal();
+            FetchReal(v, x);
+            return x;
+        };
+        test.xmm = held(first);
+        test.other = CValueAt::Other::RealRegister;
+        test.otherXmm = held(second);
+        test.holds = op == Opcode::Greater || op == Opcode::Less ? ::Cond::a : ::Cond::ae;
+    } else {
+        if (right.kind == CValueAt::Constant) {
+            test.other = CValueAt::Other::Constant;
+            test.constant = right.constant;
+        } else if (right.kind == CValueAt::Register) {
+            test.other = CValueAt::Other::Register;
+            test.otherReg = right.reg;
+            Share(right);
+        } else {
+            test.other = CValueAt::Other::Register;
+            test.otherReg = Allocate();
+            Fetch(right, test.otherReg);
+        }
+        if (left.kind == CValueAt::Register) {
+            test.reg = left.reg;
+            Share(left);
+        } else {
+            test.reg = Allocate();
+            Fetch(left, test.reg);
+        }
+        test.holds = Holds(op);
+    }
+    Forget(Pop());
+    Forget(Pop());
+    PushValue(test);
+}
+
+::Cond CRunEmitter::MakeComparison(const CValueAt& v) {
+    return EmitComparison(e, v);
+}
+
+Reg CRunEmitter::Destination(const CValueAt& left, const CValueAt& right, bool mayFail) {
+    const auto isRight = [&right](Reg r) {
+        return right.kind == CValueAt::Register && right.reg == r;
+    };
+    if (left.kind == CValueAt::Register && uses[static_cast<size_t>(left.reg)] == 1 &&
+        !isRight(left.reg))
+        return left.reg;
+    if (const CLoopCell* home = StoreNext(); home != nullptr && !home->real && !mayFail) {
+        const bool leftThere = left.kind == CValueAt::Register && left.reg == home->reg;
+        const int others = uses[static_cast<size_t>(home->reg)] - 1 - (leftThere ? 1 : 0);
+        if (others == 0 && !isRight(home->reg))
+            return home->reg;
+    }
+    return Temporary();
+}
+
+Xmm CRunEmitter::RealDestination(const CValueAt& left, const CValueAt& right, bool mayFail) {
+    const auto isRight = [&right](Xmm x) {
+        return right.kind == CValueAt::RealRegister && right.xmm == x;
+    };
+    if (left.kind == CValueAt::RealRegister && realUses[static_cast<size_t>(left.xmm)] == 1 &&
+        !isRight(left.xmm))
+        return left.xmm;
+    if (const CLoopCell* home = StoreNext(); home != nullptr && home->real && !mayFail) {
+        const bool leftThere = left.kind == CValueAt::RealRegister && left.xmm == home->xmm;
+        const int others = realUses[static_cast<size_t>(home->xmm)] - 1 - (leftThere ? 1 : 0);
+        if (others == 0 && !isRight(home->xmm))
+            return home->xmm;
+    }
+    for (Xmm x :
+         {Xmm::xmm0, Xmm::xmm1, Xmm::xmm2, Xmm::xmm3, Xmm::xmm4, Xmm::xmm5, Xmm::xmm6, Xmm::xmm7})
+        if (realUses[static_cast<size_t>(x)] == 0)
+            return x;
+    KAVRO_ASSERT(!"a free SSE register: Prepare keeps two");
+    return kScratch;
+}
+
+const CLoopCell* CRunEmitter::StoreNext() const {
+    const int32_t next = command + 1;
+    if (loop == nullptr || next >= end || code[next].opcode != Opcode::Store ||
+        code[next].operand.GetType() != ValueType::Reference)
+        return nullptr;
+    return Homed(code[next].operand.Number());
+}
+
+void CRunEmitter::PushResult(CValueAt::Kind kind, Reg reg, Xmm xmm) {
+    Forget(Pop());
+    Forget(Pop());
+    CValueAt result;
+    result.kind = kind;
+    result.reg = reg;
+    result.xmm = xmm;
+    Share(result);
+    PushValue(result);
 }
 
 void CRunEmitter::PushInteger(Reg from) {
@@ -84,16 +243,28 @@ void CRunEmitter::PushInteger(Reg from) {
 }
 
 void CRunEmitter::RealBinary(Opcode op) {
-    // Every check first: a bail finds nothing changed.
-    FetchReal(Slot(Depth() - 2), kLeft);
-    const CRealOperand right = RealOperandOf(Slot(Depth() - 1)); // known now if it is the same
+    const bool ordered = op != Opcode::Equal && op != Opcode::Ne; // one condition holds them
+    if (IsComparison(op) && ordered && FeedsCondition(command)) {
+        PendingComparison(op, true);
+        return;
+    }
     if (IsComparison(op)) {
+        // Every check first: a bail finds nothing changed.
+        FetchReal(Slot(Depth() - 2), kLeft);
+        const CRealOperand right = RealOperandOf(Slot(Depth() - 1)); // known now if the same
         RealCompare(e, SseWidth::Double, op, kLeft, right, Reg::rax, kScratch, Reg::rdx);
         PushInteger(Reg::rax);
         return;
     }
-    RealArithmetic(e, SseWidth::Double, op, kLeft, right, kScratch, *this, zero);
-    PushReal(2);
+    // Every check first, the right operand's, then the left one's; a division checks its
+    // divisor before it writes.
+    const CValueAt left = Slot(Depth() - 2);
+    const CValueAt rightValue = Slot(Depth() - 1);
+    const CRealOperand right = RealOperandOf(rightValue);
+    const Xmm to = RealDestination(left, rightValue, op == Opcode::Div);
+    FetchReal(Slot(Depth() - 2), to); // known now if it is the same
+    RealArithmetic(e, SseWidth::Double, op, to, right, kScratch, *this, zero);
+    PushResult(CValueAt::RealRegister, Reg::rax, to);
 }
 
 void CRunEmitter::PushReal(int32_t operands) {
@@ -127,6 +298,10 @@ void CRunEmitter::NumberInto(const CValueAt& v, Xmm to) {
         e.Movq(to, Reg::rax);
         return;
     case CValueAt::Register: e.Cvtsi2sd(to, v.reg); return;
+    case CValueAt::Comparison:
+        Fetch(v, Reg::rax);
+        e.Cvtsi2sd(to, Reg::rax);
+        return;
     case CValueAt::Cell:
     case CValueAt::CellCopy: break;
     }

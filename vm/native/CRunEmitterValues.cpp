@@ -40,11 +40,11 @@ void CRunEmitter::Prepare(int32_t i) {
 }
 
 void CRunEmitter::BailIf(::Cond c) {
-    bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot});
+    bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot, false, writeBack});
 }
 
 void CRunEmitter::BailAlways() {
-    bails.push_back({e.Jmp(), command, snapshotDepth, snapshot});
+    bails.push_back({e.Jmp(), command, snapshotDepth, snapshot, false, writeBack});
 }
 
 std::vector<CRunEmitter::CValueAt> CRunEmitter::Virtual() const {
@@ -98,20 +98,54 @@ Reg CRunEmitter::Temporary() {
     return Reg::r11;
 }
 
+namespace {
+
+// The registers a value holds, each counted as `count` says.
+template <typename Count>
+void Registers(const CRunEmitter::CValueAt& v, Count&& count) {
+    using V = CRunEmitter::CValueAt;
+    switch (v.kind) {
+    case V::Register: count(&v.reg, nullptr); break;
+    case V::RealRegister: count(nullptr, &v.xmm); break;
+    case V::Comparison:
+        if (v.realComparison)
+            count(nullptr, &v.xmm);
+        else
+            count(&v.reg, nullptr);
+        if (v.other == V::Other::Register)
+            count(&v.otherReg, nullptr);
+        if (v.other == V::Other::RealRegister)
+            count(nullptr, &v.otherXmm);
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
 void CRunEmitter::Forget(const CValueAt& v) {
-    KAVRO_ASSERT(v.kind != CValueAt::Register || uses[static_cast<size_t>(v.reg)] > 0);
-    KAVRO_ASSERT(v.kind != CValueAt::RealRegister || realUses[static_cast<size_t>(v.xmm)] > 0);
-    if (v.kind == CValueAt::Register)
-        --uses[static_cast<size_t>(v.reg)];
-    if (v.kind == CValueAt::RealRegister)
-        --realUses[static_cast<size_t>(v.xmm)];
+    Registers(v, [this](const Reg* r, const Xmm* x) {
+        int& n = r != nullptr ? uses[static_cast<size_t>(*r)] : realUses[static_cast<size_t>(*x)];
+        KAVRO_ASSERT(n > 0);
+        --n;
+    });
 }
 
 void CRunEmitter::Share(const CValueAt& v) {
-    if (v.kind == CValueAt::Register)
-        ++uses[static_cast<size_t>(v.reg)];
-    if (v.kind == CValueAt::RealRegister)
-        ++realUses[static_cast<size_t>(v.xmm)];
+    Registers(v, [this](const Reg* r, const Xmm* x) {
+        ++(r != nullptr ? uses[static_cast<size_t>(*r)] : realUses[static_cast<size_t>(*x)]);
+    });
+}
+
+::Cond EmitComparison(CX64Emitter& e, const CRunEmitter::CValueAt& v) {
+    using V = CRunEmitter::CValueAt;
+    if (v.realComparison)
+        e.Ucomis(SseWidth::Double, v.xmm, v.otherXmm);
+    else if (v.other == V::Other::Constant)
+        e.Cmp32(v.reg, v.constant);
+    else
+        e.Cmp32(v.reg, v.otherReg);
+    return v.holds;
 }
 
 // The value at position p, which may lie below the entry (then it is in its cell).
@@ -145,6 +179,10 @@ void CRunEmitter::Fetch(const CValueAt& v, Reg to) {
     switch (v.kind) {
     case CValueAt::RealRegister: return;
     case CValueAt::Constant: e.MovImm32(to, static_cast<uint32_t>(v.constant)); return;
+    case CValueAt::Comparison:
+        e.Setcc(EmitComparison(e, v), to);
+        e.Movzx8(to, to);
+        return;
     case CValueAt::Register:
         if (v.reg != to)
             e.Mov32(to, v.reg);
@@ -270,7 +308,8 @@ void CRunEmitter::Leave() {
     Materialize(e, Virtual());
     for (CValueAt& v : stack)
         Forget(v);
-    e.Lea(kTop, Cell(kTop, Depth()));
+    if (Depth() != 0)
+        e.Lea(kTop, Cell(kTop, Depth()));
     stack.clear();
 }
 
@@ -303,6 +342,12 @@ void CRunEmitter::Write(CX64Emitter& e, const CValueAt& v, Mem to, Reg a, Reg b)
     case CValueAt::Register:
         SetTag(e, to, kInteger);
         e.Mov(PayloadOf(to), v.reg);
+        return;
+    case CValueAt::Comparison:
+        e.Setcc(EmitComparison(e, v), a);
+        e.Movzx8(a, a);
+        SetTag(e, to, kInteger);
+        e.Mov(PayloadOf(to), a);
         return;
     }
 }

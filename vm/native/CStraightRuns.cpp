@@ -114,12 +114,14 @@ std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count) {
 }
 
 CStraightRuns::CStraightRuns(const CVMCommand* code, int32_t count)
-    : end(static_cast<size_t>(count)), effect(static_cast<size_t>(count)) {
+    : end(static_cast<size_t>(count)), blockEnd(static_cast<size_t>(count), -1),
+      effect(static_cast<size_t>(count)) {
     const std::vector<bool> target = JumpTargets(code, count);
     for (int32_t i = 0; i < count; ++i)
         end[static_cast<size_t>(i)] = i;
     for (int32_t i = 0; i < count;) {
         const int32_t j = Extend(code, count, target, i);
+        blockEnd[static_cast<size_t>(i)] = j;
         if (j - i >= 2)
             end[static_cast<size_t>(i)] = j;
         i = j > i ? j : i + 1;

@@ -37,6 +37,10 @@ public:
     CStraightRuns(const CVMCommand* code, int32_t count);
 
     bool Starts(int32_t i) const { return end[static_cast<size_t>(i)] > i; }
+    // Where the commands a run may hold from command `first` end, when `first` begins a block
+    // (a jump target, or the command after one that control may leave): the block's end, one
+    // command or more, or `first` itself when it cannot be in a run; -1 for any other command.
+    int32_t BlockEnd(int32_t first) const { return blockEnd[static_cast<size_t>(first)]; }
     // The index after the run that command `first` starts.
     int32_t End(int32_t first) const { return end[static_cast<size_t>(first)]; }
     const CEffect& Effect(int32_t i) const { return effect[static_cast<size_t>(i)]; }
@@ -53,8 +57,9 @@ private:
     int32_t Extend(const CVMCommand* code, int32_t count, const std::vector<bool>& target,
                    int32_t first);
 
-    std::vector<int32_t> end;    // after the run a command starts; its own index for the others
-    std::vector<CEffect> effect; // of the commands in runs
+    std::vector<int32_t> end;      // after the run a command starts; its own index for the others
+    std::vector<int32_t> blockEnd; // after the block a command begins; -1 for the others
+    std::vector<CEffect> effect;   // of the commands in runs
 };
 
 } // namespace native

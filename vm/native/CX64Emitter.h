@@ -26,12 +26,33 @@ enum class Reg : uint8_t {
     r15
 };
 // The SSE registers, for reals.
-enum class Xmm : uint8_t { xmm0, xmm1, xmm2, xmm3, xmm4, xmm5, xmm6, xmm7, xmm14 = 14, xmm15 };
+enum class Xmm : uint8_t {
+    xmm0,
+    xmm1,
+    xmm2,
+    xmm3,
+    xmm4,
+    xmm5,
+    xmm6,
+    xmm7,
+    xmm8,
+    xmm9,
+    xmm10,
+    xmm11,
+    xmm12,
+    xmm13,
+    xmm14,
+    xmm15
+};
 // The scalar SSE operations by their opcode byte; a width's prefix makes them double (F2) or
 // single (F3).
 enum class SseOp : uint8_t { Sqrt = 0x51, Add = 0x58, Mul = 0x59, Sub = 0x5C, Div = 0x5E };
 enum class SseWidth : uint8_t { Double = 0xF2, Single = 0xF3 };
 enum class Cond : uint8_t { o, no, b, ae, e, ne, be, a, s, ns, p, np, l, ge, le, g };
+// The condition that holds exactly when `c` does not.
+constexpr Cond Inverse(Cond c) {
+    return static_cast<Cond>(static_cast<uint8_t>(c) ^ 1);
+}
 
 struct Mem {
     Reg base;
