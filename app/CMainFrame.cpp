@@ -65,7 +65,7 @@ void CMainFrame::ShowNews(CKavroDoc& program, const CProgramNews& news) {
     if (news.paused)
         ShowProgramPaused(&program);
     if (news.error)
-        program.ReportRunTimeError(*news.error);
+        program.ReportRunTimeError(*news.error, ShowProgramEditor(&program));
 }
 
 CKavroDoc* CMainFrame::GetActiveProgram() const {
@@ -132,15 +132,21 @@ void CMainFrame::BringTerminalForInput() {
         terminal->ActivateFrame();
 }
 
-void CMainFrame::ShowProgramPaused(const CKavroDoc* doc) {
+CKavroView* CMainFrame::ShowProgramEditor(const CKavroDoc* doc) {
     const std::vector<CMDIChildWnd*> shown = GetVisibleFramesTopFirst();
     for (CMDIChildWnd* frame : shown)
-        if (frame->GetActiveDocument() == doc &&
-            dynamic_cast<CKavroView*>(frame->GetActiveView()) != nullptr) {
+        if (auto* editor = dynamic_cast<CKavroView*>(frame->GetActiveView());
+            editor != nullptr && frame->GetActiveDocument() == doc) {
             if (frame != shown.front())
                 frame->raise();
-            return;
+            return editor;
         }
+    return nullptr;
+}
+
+void CMainFrame::ShowProgramPaused(const CKavroDoc* doc) {
+    if (CKavroView* editor = ShowProgramEditor(doc))
+        editor->ShowLine(doc->GetPausedLine() - 1);
 }
 
 void CMainFrame::CreateStatusPanes() {

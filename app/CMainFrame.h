@@ -8,6 +8,7 @@
 
 class CDocTemplate;
 class CKavroDoc;
+class CKavroView;
 class CMDIChildWnd;
 class CTerminalDoc;
 struct CProgramNews;
@@ -47,8 +48,11 @@ public:
     // A program began to wait for a line: the terminal shows and takes the keys.
     void BringTerminalForInput();
     // A program paused (a breakpoint, a step, Pause): its editor nearest the top comes up to show
-    // the line, unless it is on top already; the keys stay where they are.
+    // the line, unless it is on top already, and scrolls to it; the keys stay where they are.
     void ShowProgramPaused(const CKavroDoc* doc);
+    // The program's editor nearest the top, brought up as a pause brings it; null when none of
+    // its editors shows.
+    CKavroView* ShowProgramEditor(const CKavroDoc* doc);
     // What the panes show.
     QString GetProgramPaneText() const { return GetPaneText(programPane); }
     QString GetCaretPaneText() const { return GetPaneText(caretPane); }
