@@ -35,6 +35,8 @@ void KeepCaptionWhole(QMessageBox& box) {
 // buttons that answer the box.
 void OfferHelp(QMessageBox& box, const MsgHelp& help) {
     auto* button = new QPushButton(QStringLiteral("&") + ::ToQt(kMsgHelpButton));
+    // Enter answers the box even after the help was asked for with the mouse.
+    button->setAutoDefault(false);
     box.addButton(button, QMessageBox::HelpRole);
     if (auto* buttons = box.findChild<QDialogButtonBox*>())
         QObject::disconnect(button, &QAbstractButton::clicked, buttons, nullptr);

@@ -170,6 +170,7 @@ void ErrorBoxesTest::moreAndF1OpenTheTopicAndTheBoxStays() {
         size_t helpAfterMore = 0;
         size_t helpAfterF1 = 0;
         bool openAfterBoth = false;
+        bool answeredByEnter = false;
     };
     std::vector<CSeen> seen;
     CRealBoxes boxes([&](QMessageBox& box) {
@@ -177,11 +178,15 @@ void ErrorBoxesTest::moreAndF1OpenTheTopicAndTheBoxStays() {
         s.buttons = ButtonTexts(box);
         s.firstLine = box.text().section(QLatin1Char('\n'), 0, 0);
         if (QAbstractButton* more = MoreButton(box))
-            more->click();
+            QTest::mouseClick(more, Qt::LeftButton); // which takes the focus
         s.helpAfterMore = run.help.size();
         QTest::keyClick(&box, Qt::Key_F1);
         s.helpAfterF1 = run.help.size();
         s.openAfterBoth = box.isVisible();
+        // Enter answers the box, though the mouse asked for the help last.
+        QTest::keyClick(&box, Qt::Key_Return);
+        s.answeredByEnter = !box.isVisible() && box.clickedButton() != nullptr &&
+                            box.buttonRole(box.clickedButton()) == QMessageBox::AcceptRole;
         seen.push_back(s);
     });
     SetProgram(editor, kForgottenSemicolon);
@@ -195,6 +200,7 @@ void ErrorBoxesTest::moreAndF1OpenTheTopicAndTheBoxStays() {
         QCOMPARE(s.buttons.size(), 2);
         QVERIFY(s.buttons.contains(QString::fromUtf8("Подробнее")));
         QVERIFY(s.openAfterBoth);
+        QVERIFY(s.answeredByEnter);
     }
     QCOMPARE(seen[0].firstLine, QString::fromUtf8("Ожидалась точка с запятой"));
     QCOMPARE(seen[1].firstLine, QString::fromUtf8("Деление на ноль в строке 4."));
