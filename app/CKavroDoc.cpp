@@ -256,8 +256,10 @@ void CKavroDoc::ReportRunTimeError(const ERunTime& error, CKavroView* shown) {
         CVirtualMachine::CViewLock lock(machine);
         failure = FailureOf(machine, error);
     }
+    // The text may have changed since the compile: a line it no longer has is not looked at.
     CKavroView* editor = shown != nullptr ? shown : GetEditorView();
-    if (const int32_t line = failure.command.line; editor != nullptr && line >= 1)
+    if (const int32_t line = failure.command.line;
+        editor != nullptr && line >= 1 && line <= editor->GetBuffer().GetLineCount())
         editor->MoveCaret(line - 1, FirstNonBlank(editor->GetBuffer().GetLine(line - 1)), false);
     ShowMessageBox(windows.GetBoxOwner(), RunTimeErrorText(failure), kRunTimeErrorTitle,
                    MsgIcon::Error, MsgButtons::Ok, HelpOnTopic(msg::HelpTopic(error.message)));
