@@ -10,9 +10,16 @@
 #include "platform/SysColor.h"
 #include "text/Cp1251.h"
 
+CCallsView::CCallsView() : CDebugView({{"Вызов"_cp, 240}, {"Строка"_cp, 120}}) {}
+
+const char* CCallsView::EmptyText() const {
+    return "Цепочка вызовов видна, пока программа стоит на паузе."_cp;
+}
+
+// Only a paused program stands in a chain of calls.
 size_t CCallsView::Refresh(CKavroDoc& doc) {
     const CVirtualMachine& machine = doc.GetMachine();
-    if (machine.GetState() == VMState::Running) {
+    if (!IsPaused(doc)) {
         model.Clear();
     } else {
         CVirtualMachine::CViewLock lock(machine);
@@ -47,7 +54,9 @@ void CCallsView::OnDraw(CDC& dc) {
         dc.SetBkColor(paper);
         const int y = kRowHeight * i;
         dc.FillRect(QRect(0, y, std::max(RowWidth(), area.right() + 1), kRowHeight), CBrush(paper));
-        dc.TextOut(0, y, rows[size_t(i)].name);
-        dc.TextOut(kLineColumn, y, "строка "_cp + std::to_string(rows[size_t(i)].line));
+        dc.TextOut(ColumnX(kNameColumn), y, rows[size_t(i)].name);
+        if (const int32_t line = rows[size_t(i)].line; line >= 1)
+            dc.TextOut(ColumnX(kLineColumn), y, std::to_string(line));
     }
+    DrawEmptyText(dc, rows.size());
 }

@@ -4,15 +4,24 @@
 #include "platform/CDC.h"
 #include "platform/ReadableColour.h"
 #include "platform/SysColor.h"
+#include "text/Cp1251.h"
 
 namespace {
 const QColor kChanged(200, 0, 0);
 } // namespace
 
-// A new picture at each pause and stop, or when another frame was chosen; none while running.
+CVariablesView::CVariablesView()
+    : CDebugView({{"Имя"_cp, 220}, {"Тип"_cp, 140}, {"Значение"_cp, 280}}) {}
+
+const char* CVariablesView::EmptyText() const {
+    return "Переменные видны, пока программа стоит на паузе."_cp;
+}
+
+// A new picture at each pause, or when another frame was chosen; none while the program runs
+// and once it has stopped: its values are of no pause any more.
 size_t CVariablesView::Refresh(CKavroDoc& doc) {
     const CVirtualMachine& machine = doc.GetMachine();
-    if (machine.GetState() == VMState::Running) {
+    if (!IsPaused(doc)) {
         model.Clear();
         capturedPause = 0;
     } else {
@@ -30,7 +39,7 @@ size_t CVariablesView::Refresh(CKavroDoc& doc) {
 
 void CVariablesView::ToggleRow(size_t row) {
     CKavroDoc* doc = GetKavroDoc();
-    if (doc == nullptr || doc->GetMachine().GetState() == VMState::Running)
+    if (doc == nullptr || !IsPaused(*doc))
         return;
     {
         CVirtualMachine::CViewLock lock(doc->GetMachine());
@@ -49,12 +58,13 @@ void CVariablesView::OnDraw(CDC& dc) {
     for (int i = first; i <= last; ++i) {
         const CVariableRow& row = rows[size_t(i)];
         const int y = kRowHeight * i;
-        const int x = kIndent * row.depth;
+        const int x = ColumnX(kNameColumn) + kIndent * row.depth;
         dc.SetTextColor(text);
         dc.TextOut(x, y, row.expandable ? (row.expanded ? "-" : "+") : " ");
         dc.TextOut(x + kIndent, y, row.name);
-        dc.TextOut(kTypeColumn, y, row.type);
+        dc.TextOut(ColumnX(kTypeColumn), y, row.type);
         dc.SetTextColor(row.changed ? changed : text);
-        dc.TextOut(kValueColumn, y, row.value);
+        dc.TextOut(ColumnX(kValueColumn), y, row.value);
     }
+    DrawEmptyText(dc, rows.size());
 }
