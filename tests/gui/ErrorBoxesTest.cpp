@@ -177,6 +177,9 @@ void ErrorBoxesTest::moreAndF1OpenTheTopicAndTheBoxStays() {
         CSeen s;
         s.buttons = ButtonTexts(box);
         s.firstLine = box.text().section(QLatin1Char('\n'), 0, 0);
+        // F1 is the box's key: it acts once the box is the active window, as a user finds it.
+        box.activateWindow();
+        (void)QTest::qWaitForWindowActive(&box);
         if (QAbstractButton* more = MoreButton(box))
             QTest::mouseClick(more, Qt::LeftButton); // which takes the focus
         s.helpAfterMore = run.help.size();
