@@ -130,9 +130,7 @@ void CVariablesModel::Build(const CVirtualMachine& machine, const std::vector<CC
     const CCallFrame& at = chain[frameIndex];
     const CDebugInfo& info = machine.GetDebugInfo();
     // A variable's cell is the same in every frame; a parameter is its call's own.
-    // (Appended, not summed: GCC 12 warns of a memcpy overlap in the sum that cannot happen.)
-    std::string call = "@";
-    call.append(Number(int64_t(frameIndex))).append(":").append(Number(at.frame));
+    const std::string call = "@" + Number(int64_t(frameIndex)) + ":" + Number(at.frame);
     const auto placeOf = [&](const std::string& path) {
         return path[0] == 'P' ? path + call : path;
     };
