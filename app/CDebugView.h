@@ -1,17 +1,15 @@
 // A debugger's window on a program document: rows of one height, the picture refreshed at every
-// update of the document, a click choosing a row.
+// update of the document, a click (or Enter on the current row) choosing a row.
 #pragma once
 
 #include <cstddef>
 
-#include "platform/CScrollView.h"
+#include "platform/CRowListView.h"
 
 class CKavroDoc;
 
-class CDebugView : public CScrollView {
+class CDebugView : public CRowListView {
 public:
-    static constexpr int kRowHeight = 20;
-
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, long hint) override;
 
@@ -21,11 +19,11 @@ protected:
     // Takes the picture of the machine again; returns the number of rows.
     virtual size_t Refresh(CKavroDoc& doc) = 0;
     virtual void OnRowClicked(size_t row) = 0;
-    // The width of the rows, for the scroll sizes.
-    virtual int RowWidth() const = 0;
-    void SetRowCount(size_t rows);
-    // The rows that `area` shows, first and last, cut to `rows`.
-    static std::pair<int, int> RowsIn(const QRect& area, size_t rows);
+    int RowCount() const override { return int(rowCount); }
+    void OnRowChosen(int row) override { OnRowClicked(size_t(row)); }
+    // The rows as last refreshed.
+    void SetRows(size_t rows);
 
-    void OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point) override;
+private:
+    size_t rowCount = 0;
 };

@@ -23,6 +23,7 @@
 #include "platform/CMDIChildWnd.h"
 #include "platform/CQueuedCall.h"
 #include "platform/QtText.h"
+#include "platform/ThemedIcon.h"
 
 namespace {
 // The kinds of window on a program document, each with its template: what its windows show after
@@ -101,7 +102,7 @@ void CKavroApp::AddTemplates() {
             doc->AddListener(recovery.get());
         return doc;
     };
-    const QIcon programIcon(QString::fromLatin1(res::kProgramIcon));
+    const QIcon programIcon = ThemedIcon(QString::fromLatin1(res::kProgramIcon));
     for (const CProgramTemplateRow& row : kProgramTemplates) {
         auto docTemplate = std::make_unique<CDocTemplate>(
             res::kProgram, res::kProgramDocString,
@@ -121,7 +122,7 @@ void CKavroApp::AddTemplates() {
             [this]() -> std::unique_ptr<CDocument> { return std::move(pendingTerminal); },
             [servedProgram] { return new CTerminalFrame(servedProgram); },
             [] { return new CTerminalView; }});
-    docTemplate->SetIcon(QIcon(QString::fromLatin1(res::kTerminalIcon)));
+    docTemplate->SetIcon(ThemedIcon(QString::fromLatin1(res::kTerminalIcon)));
     terminalTemplate = docTemplate.get();
     AddDocTemplate(std::move(docTemplate));
 }

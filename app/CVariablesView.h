@@ -13,6 +13,8 @@ public:
     static constexpr int kValueColumn = 360;
 
     void OnDraw(CDC& dc) override;
+    ZoomPane GetZoomPane() const override { return ZoomPane::Variables; }
+    QString AccessibleRowText(int row) const override;
     const CVariablesModel& GetModel() const { return model; }
     // Opens or closes the array of a row, or shows its next page.
     void ToggleRow(size_t row);

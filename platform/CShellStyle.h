@@ -1,8 +1,10 @@
-// The application's style: the platform's own, with two changes the shell relies on. The menus
+// The application's style: the platform's own, with the changes the shell relies on. The menus
 // after a separator stand at the menu bar's right end as real menus of the bar, so the mouse
-// slides onto them and the arrow keys reach them like the others; and a maximized document window
+// slides onto them and the arrow keys reach them like the others; a maximized document window
 // keeps its own title bar, so its buttons never take the menu bar's corner and the main window's
-// title stays its own.
+// title stays its own; and a menu item with a check mark shows a box in the item's own text
+// colour, a heavy tick in it while checked, also where the item has a picture (which the style
+// underneath would draw instead), so that a checked item is never taken for an unchecked one.
 #pragma once
 
 #include <QProxyStyle>
@@ -15,6 +17,10 @@ public:
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
 
     // Makes it the application's style, once.
     static void Install();

@@ -48,8 +48,9 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
 }
 
 MsgResult ShowMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
-                         MsgIcon icon, MsgButtons buttons) {
-    CMessageBoxRequest request{owner, std::string(text), std::string(caption), icon, buttons};
+                         MsgIcon icon, MsgButtons buttons, std::string_view spoken) {
+    CMessageBoxRequest request{owner, std::string(text), std::string(caption),
+                               icon,  buttons,           std::string(spoken)};
     if (Hook())
         return Hook()(request);
 
@@ -81,6 +82,9 @@ MsgResult ShowMessageBox(QWidget* owner, std::string_view text, std::string_view
         box.addButton(choice.button);
     box.setDefaultButton(choices.front().button);
     KeepCaptionWhole(box);
+    box.setAccessibleName(box.windowTitle());
+    box.setAccessibleDescription(spoken.empty() ? box.text()
+                                                : box.text() + QLatin1Char('\n') + ::ToQt(spoken));
     const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const Choice& choice : choices)
         if (choice.button == chosen)

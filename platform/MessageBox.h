@@ -18,14 +18,18 @@ struct CMessageBoxRequest {
     std::string caption; // Windows-1251
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
+    // What a screen reader reads after the text, not shown (Windows-1251): where it happened.
+    std::string spoken;
 };
 
 using MessageBoxHook = std::function<MsgResult(const CMessageBoxRequest&)>;
 
 // Shows a modal box owned by `owner` (no owner: the application's main window) and returns the
-// button chosen. An empty caption shows the application's title.
+// button chosen. An empty caption shows the application's title. A screen reader reads the
+// caption, the text and `spoken`.
 MsgResult ShowMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
-                         MsgIcon icon, MsgButtons buttons = MsgButtons::Ok);
+                         MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
+                         std::string_view spoken = {});
 
 // Replaces the boxes by `hook` (none: real boxes again); returns the hook it replaces.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
