@@ -22,7 +22,9 @@
 #include "platform/CDocTemplate.h"
 #include "platform/CMDIChildWnd.h"
 #include "platform/CQueuedCall.h"
+#include "platform/CZoom.h"
 #include "platform/QtText.h"
+#include "platform/Theme.h"
 #include "platform/ThemedIcon.h"
 
 namespace {
@@ -134,6 +136,9 @@ bool CKavroApp::InitInstance() {
                    {res::kEarlierSettingsOrganisation, res::kEarlierSettingsApplication});
     SetAppTitle(res::kAppTitle);
     LoadStdProfileSettings(res::kRecentFiles);
+    // The look a user or a classroom's defaults chose, before the first window.
+    CZoom::Load();
+    UseThemeFromSettings();
 
     AddTemplates();
     recovery = std::make_unique<CRecoveryKeeper>(*GetTemplate(ProgramWindow::Editor));

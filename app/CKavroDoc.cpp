@@ -13,6 +13,8 @@
 
 namespace {
 const char* const kCompileErrorCaption = "Ошибка компиляции"_cp;
+const char* const kErrorPlaceLine = "Строка "_cp;
+const char* const kErrorPlaceColumn = ", столбец "_cp;
 const char* const kNoTextToSave = "Окно с текстом программы закрыто: сохранять нечего."_cp;
 } // namespace
 
@@ -97,7 +99,10 @@ bool CKavroDoc::Compile(bool force) {
     }
     editor->MoveCaret(outcome.line - 1, outcome.column - 1, false);
     UpdateAllViews(nullptr);
-    ShowMessageBox(editor, outcome.message, kCompileErrorCaption, MsgIcon::Warning);
+    // A screen reader says where, as the caret shows it.
+    ShowMessageBox(editor, outcome.message, kCompileErrorCaption, MsgIcon::Warning, MsgButtons::Ok,
+                   kErrorPlaceLine + std::to_string(outcome.line) + kErrorPlaceColumn +
+                       std::to_string(outcome.column) + ".");
     return false;
 }
 

@@ -72,6 +72,9 @@ private:
     void UpdateStatusPanes();
 
     void OnHelpTopics();
+    // F6 and Shift+F6: from the terminal to the program it serves, else to the terminal.
+    void OnNextPane();
+    void OnUpdateNextPane(CCmdUI& ui) const;
     // Checked while the terminal's window shows.
     void OnUpdateTerminal(CCmdUI& ui) const;
 

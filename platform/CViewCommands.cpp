@@ -6,12 +6,15 @@
 #include "CScrollView.h"
 #include "CZoom.h"
 #include "Theme.h"
+#include "ZoomedWidget.h"
 #include "document/CommandIds.h"
 
 namespace {
-// The zoom acts on the active window's pane; without one, on the editor's (and so, while the
-// zoom is shared, on every pane).
+// The zoom acts on the pane that holds the focus, else the active window's; without one, on the
+// editor's (and so, while the zoom is shared, on every pane).
 ZoomPane ActivePane(const CMDIFrameWnd& frame) {
+    if (const std::optional<ZoomPane> focused = FocusedZoomPane())
+        return *focused;
     const CScrollView* view = frame.GetActiveView();
     return view != nullptr ? view->GetZoomPane() : ZoomPane::Editor;
 }
