@@ -67,6 +67,8 @@ public:
     int GetLineHeight() const { return renderer.GetMetrics().tmHeight; }
     int GetCharWidth() const { return renderer.GetMetrics().tmAveCharWidth; }
     const QFont& GetFont() const { return renderer.GetFont(); }
+    // The font of the printed pages: the chosen face at its own size, whatever the zoom.
+    const QFont& GetPaperFont() const { return renderer.GetPaperFont(); }
 
     // The line-number margin, shown in every editor or in none; the choice is kept in the
     // settings.
