@@ -19,7 +19,7 @@ struct CThemeRow {
 };
 
 constexpr CThemeRow kThemeRows[] = {
-    {Theme::System, "system", 5.0, 3.5},
+    {Theme::System, "system", 5.5, 3.5},
     {Theme::Light, "light", 5.5, 3.5},
     {Theme::Dark, "dark", 5.5, 3.5},
     {Theme::HighContrast, "high-contrast", 7.5, 4.5},

@@ -26,8 +26,9 @@ const char* ThemeSettingName(Theme theme);
 // The palette a theme of the program's own gives every window (System: the desktop's).
 QPalette ThemePalette(Theme theme);
 
-// The least contrast of text with what it stands on: 5:1 on the desktop's dark palettes, 5.5:1
-// in the light and dark themes, 7.5:1 with high contrast (the guidelines ask 4.5 and 7).
+// The least contrast of text with what it stands on: 5.5:1 on the desktop's dark palettes and in
+// the light and dark themes, 7.5:1 with high contrast (the guidelines ask 4.5 and 7: the margin
+// keeps small antialiased letters above them).
 double ThemeTextContrast();
 // The least contrast of a toolbar picture's outline with the toolbar (the guidelines ask 3).
 double ThemeIconContrast();

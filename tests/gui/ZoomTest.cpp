@@ -37,8 +37,8 @@ const char* const kPaused = "программа\n"
 // A notch of the wheel over the widget, with Ctrl held or not.
 void Wheel(QWidget* target, int notches, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
-                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
 }
 
@@ -70,7 +70,7 @@ struct CPanes {
         terminal = TerminalView(run);
     }
     std::vector<std::pair<const char*, CScrollView*>> All() const {
-        return {{"editor", editor}, {"terminal", terminal}, {"code", code},
+        return {{"editor", editor}, {"terminal", terminal},   {"code", code},
                 {"stack", stack},   {"variables", variables}, {"calls", calls}};
     }
     CKavroDoc* doc;
@@ -252,9 +252,9 @@ void ZoomTest::theEditorMeasuresByTheZoomedFont() {
     QCOMPARE(metrics.horizontalAdvance(QString(60, QChar(u'Ж'))), 60.0 * editor->GetCharWidth());
     QCOMPARE(editor->GetCaretSize(), QSize(4, editor->GetLineHeight()));
     QVERIFY(editor->GetMargin()->width() > marginWidth * 3 / 2);
-    QCOMPARE(editor->GetTotalSize(), QSize(int(LinesOf(editor)[1].size() + 1) *
-                                               editor->GetCharWidth(),
-                                           2 * editor->GetLineHeight()));
+    QCOMPARE(editor->GetTotalSize(),
+             QSize(int(LinesOf(editor)[1].size() + 1) * editor->GetCharWidth(),
+                   2 * editor->GetLineHeight()));
     // A click in the middle of column 7 of the second line.
     const QPoint click(7 * editor->GetCharWidth() + editor->GetCharWidth() / 4,
                        editor->GetLineHeight() + editor->GetLineHeight() / 2);
@@ -288,7 +288,8 @@ void ZoomTest::theTerminalMeasuresByTheZoomedFont() {
     QVERIFY(std::abs(terminal->GetMetrics().tmHeight - 2 * lh) <= 2);
     QCOMPARE(terminal->GetCaretSize(),
              QSize(terminal->GetMetrics().tmAveCharWidth, 2 * CTerminalView::kCaretHeight));
-    const int lines = run.App().GetTerminal().ReadLines([](const auto& l) { return int(l.size()); });
+    const int lines =
+        run.App().GetTerminal().ReadLines([](const auto& l) { return int(l.size()); });
     QCOMPARE(terminal->GetTotalSize().height(), lines * terminal->GetMetrics().tmHeight);
     QCOMPARE(terminal->GetCaretPos().y(), lines * terminal->GetMetrics().tmHeight -
                                               2 * CTerminalView::kCaretHeight -
@@ -312,9 +313,9 @@ void ZoomTest::theRowsOfTheDebuggingWindowsGrow() {
     QCOMPARE(drawn[2].x, 120);
     QCOMPARE(drawn[3].x, 450);
     QCOMPARE(drawn[4].y - drawn[0].y, 30);
-    for (CRowListView* view : {static_cast<CRowListView*>(panes.stack),
-                               static_cast<CRowListView*>(panes.variables),
-                               static_cast<CRowListView*>(panes.calls)}) {
+    for (CRowListView* view :
+         {static_cast<CRowListView*>(panes.stack), static_cast<CRowListView*>(panes.variables),
+          static_cast<CRowListView*>(panes.calls)}) {
         QCOMPARE(view->RowHeight(), 30);
         QCOMPARE(view->GetTotalSize().height() % 30, 0);
     }
