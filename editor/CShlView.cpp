@@ -518,9 +518,7 @@ uint64_t CShlView::AccessibleRevision() const {
 }
 
 void CShlView::AccessibleSelect(TextPos anchor, TextPos caret) {
-    model->MoveCaret(anchor, false);
-    ShowChange(model->MoveCaret(caret, true));
-    Invalidate();
+    ShowChange(model->Select(anchor, caret));
 }
 
 void CShlView::AccessibleScrollTo(TextPos pos) {
