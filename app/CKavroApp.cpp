@@ -157,6 +157,8 @@ bool CKavroApp::InitInstance() {
     if (!ProcessShellCommand(files))
         return false;
     mainFrame->show();
+    // The keys come here at start, also where no window manager hands them over.
+    mainFrame->activateWindow();
 
     // The terminal, hidden until asked for, unless it showed at the end of the last run.
     CDocument* terminalDoc = terminalTemplate->OpenDocumentFile(nullptr, false);

@@ -92,8 +92,8 @@ void AccessibleTest::theEditorIsAnEditableText() {
     // Where the characters stand: the caret's cell, and back from a point in it.
     const QRect cell = text->characterRect(14);
     QCOMPARE(cell.size(), QSize(editor->GetCharWidth(), editor->GetLineHeight()));
-    QCOMPARE(cell.topLeft(), editor->viewport()->mapToGlobal(QPoint(4 * editor->GetCharWidth(),
-                                                                    editor->GetLineHeight())));
+    QCOMPARE(cell.topLeft(), editor->viewport()->mapToGlobal(
+                                 QPoint(4 * editor->GetCharWidth(), editor->GetLineHeight())));
     QCOMPARE(text->offsetAtPoint(cell.topLeft() + QPoint(1, 1)), 14);
     // An edit is seen at once.
     Type(editor, QStringLiteral("x"));
@@ -175,16 +175,20 @@ void AccessibleTest::theDebuggingWindowsAreListsOfTheirRows() {
     QCOMPARE(code->GetCurrentRow(), pc);
     const CVMCommand& command = doc->GetMachine().GetCode()[size_t(pc)];
     QVERIFY(next->text(QAccessible::Name)
-                .startsWith(QStringLiteral("%1, строка %2, %3").arg(pc).arg(command.line).arg(
-                    QString::fromLatin1(command.GetName()))));
+                .startsWith(QStringLiteral("%1, строка %2, %3")
+                                .arg(pc)
+                                .arg(command.line)
+                                .arg(QString::fromLatin1(command.GetName()))));
     code->setFocus();
     QTRY_VERIFY(code->hasFocus());
     QCOMPARE(codeList->focusChild(), next);
     QVERIFY(next->state().focused);
     QCOMPARE(Accessible(variables)->child(0)->text(QAccessible::Name),
              QString::fromUtf8("n, целое, 2"));
-    QVERIFY(Accessible(calls)->child(1)->text(QAccessible::Name).contains(
-        QString::fromUtf8("строка 5")));
+    QVERIFY(Accessible(calls)
+                ->child(1)
+                ->text(QAccessible::Name)
+                .contains(QString::fromUtf8("строка 5")));
     QVERIFY(Accessible(calls)->child(1)->state().selected);
     doc->GetMachine().Stop();
 }

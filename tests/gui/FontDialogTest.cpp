@@ -114,8 +114,11 @@ void FontDialogTest::cancelChangesNothing() {
     CRunningApp run;
     const QFont before = run.ActiveEditor()->GetFont();
     bool seen = false;
-    WithDialog([&](CFixedFontDialog& dialog) { dialog.SetChoice({face, 40}); },
-               QDialogButtonBox::Cancel, &seen);
+    WithDialog(
+        [&](CFixedFontDialog& dialog) {
+            dialog.SetChoice({face, 40});
+        },
+        QDialogButtonBox::Cancel, &seen);
     QVERIFY(run.Main().ExecuteCommand(cmd::kChooseFont));
     QVERIFY(seen);
     QCOMPARE(run.ActiveEditor()->GetFont(), before);
