@@ -255,7 +255,7 @@ void CShlView::ShowChange(const CEditChange& change) {
 
 void CShlView::TellScreenReader(const CEditChange& change) {
     if (change.textChanged)
-        accessible::TextChanged(this);
+        accessible::TextChanged(this, change.firstLine, change.lastLine, change.linesMoved);
     if (change.selectionChanged)
         accessible::SelectionChanged(this);
     if (change.caretMoved)
@@ -511,6 +511,11 @@ int CShlView::AccessibleLineCount() const {
 
 QString CShlView::AccessibleLine(int line) const {
     return ToQt(GetBuffer().GetLine(line));
+}
+
+// One character a byte.
+int CShlView::AccessibleLineLength(int line) const {
+    return int(GetBuffer().GetLine(line).size());
 }
 
 uint64_t CShlView::AccessibleRevision() const {

@@ -127,6 +127,7 @@ public:
     bool IsAccessibleReadOnly() const override { return false; }
     int AccessibleLineCount() const override;
     QString AccessibleLine(int line) const override;
+    int AccessibleLineLength(int line) const override;
     uint64_t AccessibleRevision() const override;
     TextPos AccessibleCaret() const override { return GetCaret(); }
     TextPos AccessibleAnchor() const override { return GetAnchor(); }

@@ -53,9 +53,9 @@ void SelectionChanged(QWidget* view) {
     }
 }
 
-void TextChanged(QWidget* view) {
+void TextChanged(QWidget* view, int firstLine, int lastLine, bool linesMoved) {
     if (auto* text = Listening<CAccessibleText>(view))
-        text->TellTextChanged();
+        text->TellTextChanged(firstLine, lastLine, linesMoved);
 }
 
 void TextAppended(QWidget* view, const QString& added) {

@@ -5,7 +5,17 @@
 #include <algorithm>
 
 CAccessibleText::CAccessibleText(QWidget* view, CTextAccess& source)
-    : QAccessibleWidget(view, source.AccessibleRole()), source(source) {}
+    : QAccessibleWidget(view, source.AccessibleRole()), source(source) {
+    // A read-only text tells only what is added at its end (accessible::TextAppended).
+    if (!source.IsAccessibleReadOnly())
+        TakeLines();
+}
+
+void CAccessibleText::TakeLines() {
+    told.clear();
+    for (int i = 0; i < source.AccessibleLineCount(); ++i)
+        told.push_back(source.AccessibleLine(i));
+}
 
 void* CAccessibleText::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface)
@@ -41,7 +51,7 @@ void CAccessibleText::Index() const {
     int offset = 0;
     for (int i = 0; i < lines; ++i) {
         starts[size_t(i)] = offset;
-        offset += int(source.AccessibleLine(i).size()) + (i + 1 < lines ? 1 : 0);
+        offset += source.AccessibleLineLength(i) + (i + 1 < lines ? 1 : 0);
     }
     count = offset;
     indexed = revision;
@@ -52,8 +62,7 @@ int CAccessibleText::OffsetOf(TextPos pos) const {
     if (starts.empty())
         return 0;
     const int line = std::clamp(pos.line, 0, int(starts.size()) - 1);
-    const int length = int(source.AccessibleLine(line).size());
-    return starts[size_t(line)] + std::clamp(pos.column, 0, length);
+    return starts[size_t(line)] + std::clamp(pos.column, 0, source.AccessibleLineLength(line));
 }
 
 TextPos CAccessibleText::PlaceOf(int offset) const {
@@ -63,8 +72,7 @@ TextPos CAccessibleText::PlaceOf(int offset) const {
     offset = std::clamp(offset, 0, count);
     const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
     const int line = int(after - starts.begin()) - 1;
-    const int length = int(source.AccessibleLine(line).size());
-    return {line, std::min(offset - starts[size_t(line)], length)};
+    return {line, std::min(offset - starts[size_t(line)], source.AccessibleLineLength(line))};
 }
 
 int CAccessibleText::characterCount() const {
@@ -226,33 +234,55 @@ QString CAccessibleText::attributes(int offset, int* startOffset, int* endOffset
     return {};
 }
 
-void CAccessibleText::TellTextChanged() {
-    const QString now = text(0, characterCount());
-    if (!toldOnce) {
-        told = now;
-        toldOnce = true;
+void CAccessibleText::TellTextChanged(int first, int last, bool linesMoved) {
+    const int lines = source.AccessibleLineCount();
+    if (first > last) {
+        TakeLines();
         return;
     }
+    // The lines that may differ, as they were and as they are.
+    first = std::clamp(first, 0, std::max(0, lines - 1));
+    const int toldLast = linesMoved ? int(told.size()) - 1 : std::min(last, int(told.size()) - 1);
+    const int nowLast = linesMoved ? lines - 1 : std::min(last, lines - 1);
+    const auto joined = [](const auto& lineAt, int from, int to) {
+        QString text;
+        for (int i = from; i <= to; ++i) {
+            if (i > from)
+                text += QLatin1Char('\n');
+            text += lineAt(i);
+        }
+        return text;
+    };
+    std::vector<QString> now;
+    for (int i = first; i <= nowLast; ++i)
+        now.push_back(source.AccessibleLine(i));
+    const QString before = joined([&](int i) { return told[size_t(i)]; }, first, toldLast);
+    const QString after = joined([&](int i) { return now[size_t(i - first)]; }, first, nowLast);
+    told.erase(told.begin() + std::min<ptrdiff_t>(first, ptrdiff_t(told.size())),
+               told.begin() + std::max<ptrdiff_t>(first, toldLast + 1));
+    told.insert(told.begin() + std::min<ptrdiff_t>(first, ptrdiff_t(told.size())), now.begin(),
+                now.end());
     qsizetype same = 0;
-    const qsizetype shorter = std::min(told.size(), now.size());
-    while (same < shorter && told[same] == now[same])
+    const qsizetype shorter = std::min(before.size(), after.size());
+    while (same < shorter && before[same] == after[same])
         ++same;
     qsizetype tail = 0;
-    while (tail < shorter - same && told[told.size() - 1 - tail] == now[now.size() - 1 - tail])
+    while (tail < shorter - same &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
         ++tail;
-    const QString removed = told.mid(same, told.size() - same - tail);
-    const QString inserted = now.mid(same, now.size() - same - tail);
-    told = now;
+    const QString removed = before.mid(same, before.size() - same - tail);
+    const QString inserted = after.mid(same, after.size() - same - tail);
     if (removed.isEmpty() && inserted.isEmpty())
         return;
+    const int at = OffsetOf({first, 0}) + int(same);
     if (removed.isEmpty()) {
-        QAccessibleTextInsertEvent event(object(), int(same), inserted);
+        QAccessibleTextInsertEvent event(object(), at, inserted);
         QAccessible::updateAccessibility(&event);
     } else if (inserted.isEmpty()) {
-        QAccessibleTextRemoveEvent event(object(), int(same), removed);
+        QAccessibleTextRemoveEvent event(object(), at, removed);
         QAccessible::updateAccessibility(&event);
     } else {
-        QAccessibleTextUpdateEvent event(object(), int(same), removed, inserted);
+        QAccessibleTextUpdateEvent event(object(), at, removed, inserted);
         QAccessible::updateAccessibility(&event);
     }
 }

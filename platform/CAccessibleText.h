@@ -41,8 +41,9 @@ public:
     int OffsetOf(TextPos pos) const;
     TextPos PlaceOf(int offset) const;
     // Tells what changed in the text since it was last told: the part taken out and the part put
-    // in, between what stayed the same before and after it.
-    void TellTextChanged();
+    // in, between what stayed the same before and after it. Only lines first..last are looked
+    // at, unless lines came or went: then every line from `first` on.
+    void TellTextChanged(int first, int last, bool linesMoved);
 
 private:
     // The offsets of the lines' starts, taken again when the text's revision changes.
@@ -54,6 +55,7 @@ private:
     mutable std::vector<int> starts;
     mutable int count = 0;
     mutable uint64_t indexed = ~uint64_t(0);
-    QString told; // the text as a screen reader was last told of it
-    bool toldOnce = false;
+    // The lines as a screen reader was last told of them, taken whole when it first asks.
+    void TakeLines();
+    std::vector<QString> told;
 };

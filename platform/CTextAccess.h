@@ -22,6 +22,8 @@ public:
 
     virtual int AccessibleLineCount() const = 0;
     virtual QString AccessibleLine(int line) const = 0;
+    // Its length in characters, without making its text.
+    virtual int AccessibleLineLength(int line) const { return int(AccessibleLine(line).size()); }
     // Changes whenever a line does, or lines come or go.
     virtual uint64_t AccessibleRevision() const = 0;
 
@@ -39,11 +41,12 @@ public:
 
 // What the view tells as it happens, to a screen reader that listens (nothing is done while none
 // does): the caret moved, the selection changed, the text changed (told as what was taken out
-// and put in), text was added at the end, the name or description changed.
+// and put in: lines first..last changed, and with `linesMoved` lines came or went from `first`
+// on), text was added at the end, the name or description changed.
 namespace accessible {
 void CaretMoved(QWidget* view);
 void SelectionChanged(QWidget* view);
-void TextChanged(QWidget* view);
+void TextChanged(QWidget* view, int firstLine, int lastLine, bool linesMoved);
 void TextAppended(QWidget* view, const QString& added);
 void NameChanged(QWidget* view);
 } // namespace accessible

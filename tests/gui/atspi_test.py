@@ -2,8 +2,9 @@
 # The IDE as a screen reader sees it, through AT-SPI: on a virtual X display of its own, inside a
 # private D-Bus session (run this under dbus-run-session), the IDE is started with two programs
 # and read as Orca reads it. A compile error is an alert that says its message and its place; the
-# editor's text and the caret's line are read, and the caret moved; the focused window is named
-# as its title; after a run the terminal's last line is read, and its new lines were told as
+# editor's text and the caret's line are read, the caret moved, and what is typed (through the X
+# server's test extension, as from the keyboard) is told as it is typed; the focused window is
+# named as its title; after a run the terminal's last line is read, and its new lines were told as
 # they came; a row of the code window is the command kavro-run --listing lists.
 #
 #   dbus-run-session -- atspi_test.py KAVRO KAVRO-RUN
@@ -122,6 +123,8 @@ def main():
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         fail("no session bus: run under dbus-run-session")
     server, display = start_display()
+    # The registry, started on demand by the bus, types keys on this display.
+    subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + display], check=True)
     ide = None
     try:
         import pyatspi
@@ -129,10 +132,13 @@ def main():
         desktop = pyatspi.Registry.getDesktop(0)  # starts the accessibility bus
         Atspi.set_timeout(3000, 15000)
 
-        inserted = []
+        inserted, removed = [], []
         pyatspi.Registry.registerEventListener(
             lambda event: inserted.append((event.source, event.any_data)),
             "object:text-changed:insert")
+        pyatspi.Registry.registerEventListener(
+            lambda event: removed.append((event.source, event.any_data)),
+            "object:text-changed:delete")
 
         work = tempfile.mkdtemp(prefix="kavro-atspi-")
         program = os.path.join(work, "сумма.kvr")
@@ -181,6 +187,16 @@ def main():
             fail("the caret's line reads " + repr(line))
         wait_for("the caret's place in the status bar",
                  lambda: find(app, role="label", name="Стр 3, Стб 5"))
+        # Typing: each character told where it went, and taken back.
+        pyatspi.Registry.generateKeyboardEvent(0x78, None, pyatspi.KEY_SYM)  # x
+        wait_for("the typed character told", lambda: (editor, "x") in inserted)
+        if text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)[0] != \
+                "    xдля i от 1 до 3 цикл\n":
+            fail("typing gave " + repr(text_of(editor)))
+        pyatspi.Registry.generateKeyboardEvent(0xff08, None, pyatspi.KEY_SYM)  # BackSpace
+        wait_for("the taken character told", lambda: (editor, "x") in removed)
+        if text_of(editor) != PROGRAM:
+            fail("after Backspace the editor reads " + repr(text_of(editor)))
         focused = wait_for("a focused object",
                            lambda: find(app, role="text", name="сумма.kvr")
                            if editor.getState().contains(pyatspi.STATE_FOCUSED) else None)
