@@ -9,7 +9,8 @@
 #include "ReadableColour.h"
 
 namespace {
-constexpr int kFocusFrame = 2; // pixels at a zoom of 100 %
+// Pixels at any zoom: a wider frame would reach into the row's letters.
+constexpr int kFocusFrame = 2;
 } // namespace
 
 void CRowListView::TakeFont() {
@@ -107,7 +108,7 @@ void CRowListView::paintEvent(QPaintEvent* event) {
         return;
     // Where the keys stand, in the text's own colour: seen on any row and any theme.
     QPainter painter(viewport());
-    const int width = Zoomed(kFocusFrame);
+    const int width = kFocusFrame;
     painter.setPen(QPen(GetReadableSysColor(SysColor::WindowText), width, Qt::SolidLine,
                         Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionMenuItem>
+#include <QStyleOptionTitleBar>
+
+#include "ReadableColour.h"
 #include <algorithm>
 
 namespace {
@@ -67,6 +70,31 @@ void CShellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void CShellStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                     QPainter* painter, const QWidget* widget) const {
+    const auto* bar =
+        control == CC_TitleBar ? qstyleoption_cast<const QStyleOptionTitleBar*>(option) : nullptr;
+    if (bar == nullptr) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // The style underneath writes an active bar's title and buttons in white on the highlight,
+    // an inactive one's buttons in black: each bar gets a face the white stands out from.
+    QStyleOptionTitleBar drawn(*bar);
+    const QColor window = bar->palette.color(QPalette::Window);
+    if (bar->titleBarState & State_Active) {
+        drawn.palette.setColor(QPalette::Highlight,
+                               Separated(bar->palette.color(QPalette::Highlight), Qt::white));
+    } else if (IsDark(window)) {
+        drawn.titleBarState |= State_Active;
+        drawn.state |= State_Active;
+        drawn.palette.setColor(QPalette::Highlight,
+                               QColor((window.red() * 4 + 255) / 5, (window.green() * 4 + 255) / 5,
+                                      (window.blue() * 4 + 255) / 5));
+    }
+    QProxyStyle::drawComplexControl(control, &drawn, painter, widget);
 }
 
 void CShellStyle::Install() {
