@@ -30,12 +30,14 @@ run: build
 bench: build
 	@bench/run-peers $(BUILD)/bin/kavro-run
 	@bench/native/run-native $(BUILD)/bin/kavro-run
+	@bench/stop-latency $(BUILD)/bin/kavro-run
 	@$(BUILD)/bin/machine_bench
 	@$(BUILD)/bin/task_check_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
 	@bench/theme-contrast $(BUILD)
 	@$(BUILD)/bin/editor_search_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/output_flood_bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/task_check_ide_bench
 	@QT_QPA_PLATFORM=offscreen bench/ide-idle-wakeups $(BUILD)/bin/kavro examples/hello.kvr examples/input.kvr
 
 # Mutation testing of the machine: each mutation of scripts/mutations.txt in turn, in a copy of the
@@ -48,7 +50,7 @@ mutate: deps
 # fails the run. Qt is not instrumented: reports from inside it are suppressed (scripts/tsan.supp).
 TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= vm_tests document_tests task_tests sysfuncs_tests compiler_tests
-TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest
+TSAN_GUI_TESTS ?= RunTest ViewsTest FaultsTest TaskTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_SANITIZE=thread \
 		-DKAVRO_GUI=ON -DKAVRO_BENCH=OFF > /dev/null

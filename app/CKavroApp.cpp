@@ -6,15 +6,19 @@
 
 #include "CAboutDlg.h"
 #include "CCallsView.h"
+#include "CCheckView.h"
 #include "CChildFrame.h"
 #include "CKavroDoc.h"
 #include "CMainFrame.h"
 #include "CRecoveryKeeper.h"
+#include "CTaskDesk.h"
+#include "CTaskView.h"
 #include "CTerminalFrame.h"
 #include "CTerminalView.h"
 #include "CVMCodeView.h"
 #include "CVMStackView.h"
 #include "CVariablesView.h"
+#include "DataFolders.h"
 #include "Resources.h"
 #include "document/CTerminalDoc.h"
 #include "document/CommandIds.h"
@@ -49,6 +53,20 @@ const CProgramTemplateRow kProgramTemplates[] = {
     {ProgramWindow::Stack, res::kStackViewCaption, Make<CVMStackView>},
     {ProgramWindow::Variables, res::kVariablesViewCaption, Make<CVariablesView>},
     {ProgramWindow::Calls, res::kCallsViewCaption, Make<CCallsView>},
+};
+
+// The kinds of window on a task document, each with its template: what its windows show after
+// the task's title, their picture, and the view.
+struct CTaskTemplateRow {
+    TaskWindow kind;
+    const char* const& caption;
+    const char* icon;
+    CScrollView* (*makeView)();
+};
+
+const CTaskTemplateRow kTaskTemplates[] = {
+    {TaskWindow::Statement, res::kTaskViewCaption, res::kTaskIcon, Make<CTaskView>},
+    {TaskWindow::Check, res::kCheckViewCaption, res::kCheckIcon, Make<CCheckView>},
 };
 } // namespace
 
@@ -88,8 +106,12 @@ void CKavroApp::OpenWindow(CKavroDoc& doc, ProgramWindow kind) {
     CDocTemplate* docTemplate = GetTemplate(kind);
     if (docTemplate == nullptr)
         return;
-    if (CMDIChildWnd* frame = docTemplate->CreateNewFrame(&doc))
-        docTemplate->InitialUpdateFrame(frame, &doc);
+    CMDIChildWnd* frame = docTemplate->CreateNewFrame(&doc);
+    if (frame == nullptr)
+        return;
+    if (kind != ProgramWindow::Editor)
+        GetMainFrame()->PlaceDebuggingWindow(frame, doc);
+    docTemplate->InitialUpdateFrame(frame, &doc);
 }
 
 void CKavroApp::RequestPoll() {
@@ -114,6 +136,18 @@ void CKavroApp::AddTemplates() {
         programTemplates[size_t(row.kind)] = docTemplate.get();
         AddDocTemplate(std::move(docTemplate));
     }
+    // A task's document is read before its first window is made: the template takes it so.
+    desk = std::make_unique<CTaskDesk>(*this, *GetTemplate(ProgramWindow::Editor));
+    for (const CTaskTemplateRow& row : kTaskTemplates) {
+        auto docTemplate = std::make_unique<CDocTemplate>(
+            res::kTask, res::kTaskDocString,
+            CDocTemplate::Factories{[this] { return desk->TakeOpenedDoc(); },
+                                    [] { return new CChildFrame; }, row.makeView});
+        docTemplate->SetIcon(QIcon(QString::fromLatin1(row.icon)));
+        docTemplate->SetViewCaption(row.caption);
+        desk->SetTemplate(row.kind, *docTemplate);
+        AddDocTemplate(std::move(docTemplate));
+    }
     // The terminal's frame sends the program commands on to the program the terminal serves.
     const auto servedProgram = [this]() -> CCmdTarget* {
         return GetMainFrame() != nullptr ? GetMainFrame()->GetServedProgram() : nullptr;
@@ -131,6 +165,7 @@ void CKavroApp::AddTemplates() {
 
 bool CKavroApp::InitInstance() {
     LoadQtTranslation(res::kQtTranslation);
+    SetLocale(res::kLocale);
     // The settings, and in them the recent files.
     SetRegistryKey({res::kSettingsOrganisation, res::kSettingsApplication},
                    {res::kEarlierSettingsOrganisation, res::kEarlierSettingsApplication});
@@ -198,19 +233,19 @@ bool CKavroApp::OnCommand(int id) {
         OpenExample(size_t(id - cmd::kExample1));
         return true;
     }
-    return OnCommandFrom(kCommands, *this, id) || CWinApp::OnCommand(id);
+    return OnCommandFrom(kCommands, *this, id) || (desk != nullptr && desk->OnCommand(id)) ||
+           CWinApp::OnCommand(id);
 }
 
 bool CKavroApp::OnUpdateCommand(CCmdUI& ui) {
     if (ui.id >= cmd::kExample1 && ui.id < cmd::kExample1 + cmd::kExampleCount)
         return true;
-    return OnUpdateCommandFrom(kCommands, *this, ui) || CWinApp::OnUpdateCommand(ui);
+    return OnUpdateCommandFrom(kCommands, *this, ui) ||
+           (desk != nullptr && desk->OnUpdateCommand(ui)) || CWinApp::OnUpdateCommand(ui);
 }
 
 std::vector<std::string> CKavroApp::ExampleFiles() {
-    const QString here = QCoreApplication::applicationDirPath();
-    for (const QString& folder :
-         {here + QStringLiteral("/examples"), here + QStringLiteral("/../share/kavro/examples")}) {
+    for (const QString& folder : DataFolderCandidates(QStringLiteral("examples"))) {
         const QDir dir(folder);
         const QStringList names =
             dir.entryList({QStringLiteral("*.kvr")}, QDir::Files | QDir::Readable, QDir::Name);
@@ -225,6 +260,8 @@ std::vector<std::string> CKavroApp::ExampleFiles() {
 }
 
 std::vector<std::string> CKavroApp::GetMenuList(int firstId) const {
+    if (firstId == cmd::kCourse1 && desk != nullptr)
+        return desk->CourseTitles();
     if (firstId != cmd::kExample1)
         return CWinApp::GetMenuList(firstId);
     std::vector<std::string> entries;

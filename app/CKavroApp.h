@@ -15,6 +15,7 @@ class CDocTemplate;
 class CMainFrame;
 class CQueuedCall;
 class CRecoveryKeeper;
+class CTaskDesk;
 class CTerminalDoc;
 
 class CKavroApp : public CWinApp, public CProgramWindows {
@@ -42,6 +43,8 @@ public:
     // editor's makes the program documents.
     CDocTemplate* GetTemplate(ProgramWindow kind) const;
     CDocTemplate* GetTerminalTemplate() const { return terminalTemplate; }
+    // The tasks, their windows and their checks; null before start-up.
+    CTaskDesk* GetTaskDesk() const { return desk.get(); }
     // Keeps the modified programs' texts against a crash; null before start-up and after the end.
     CRecoveryKeeper* GetRecoveryKeeper() const { return recovery.get(); }
 
@@ -71,6 +74,7 @@ private:
     std::array<CDocTemplate*, 5> programTemplates{};
     CDocTemplate* terminalTemplate = nullptr;
     std::unique_ptr<CRecoveryKeeper> recovery;
+    std::unique_ptr<CTaskDesk> desk;
     // The programs' workers ask for a poll through it, from their threads.
     std::shared_ptr<CQueuedCall> poll;
 };

@@ -1,5 +1,6 @@
 #include "CKavroDoc.h"
 
+#include <QTime>
 #include <sstream>
 
 #include "Resources.h"
@@ -9,6 +10,7 @@
 #include "document/CommandIds.h"
 #include "editor/CKavroView.h"
 #include "platform/MessageBox.h"
+#include "platform/QtText.h"
 #include "vm/RunTimeReport.h"
 
 namespace {
@@ -20,7 +22,8 @@ const char* const kNoTextToSave = "Окно с текстом программы
 
 // The machine and the terminal tell of their changes from the worker thread: the windows look.
 CKavroDoc::CKavroDoc(CTerminalDoc& terminal, CProgramWindows& windows)
-    : windows(windows), terminalPort(terminal, [&windows] { windows.RequestPoll(); }),
+    : windows(windows), terminal(terminal),
+      terminalPort(terminal, [&windows] { windows.RequestPoll(); }),
       machine(terminalPort, [&windows] { windows.RequestPoll(); }) {
     text->AddListener(&breakpoints);
 }
@@ -116,14 +119,14 @@ void CKavroDoc::Serialize(CArchive& archive) {
         archive.WriteString(GetFileBytes());
         return;
     }
-    CDecodedSource source = DecodeSource(archive.ReadAll());
+    // Decoded and read in the room of the bytes: a file's size of memory, not thrice that.
+    CDecodedSource source = DecodeSourceInPlace(archive.ReadAll());
     if (source.refusal) {
         archive.Refuse(SourceRefusalText(*source.refusal));
         return;
     }
     format = source.format;
-    std::istringstream in(std::move(source.text));
-    text->ReadFrom(in);
+    text->ReadFrom(std::move(source.text));
 }
 
 std::string CKavroDoc::GetFileBytes() const {
@@ -146,6 +149,15 @@ bool CKavroDoc::RestoreText(std::string_view bytes, CSourceFormat kept) {
     SetModifiedFlag(true);
     UpdateAllViews(nullptr);
     return true;
+}
+
+void CKavroDoc::ReadText(std::string_view lines) {
+    if (text == nullptr)
+        return;
+    std::istringstream in{std::string(lines)};
+    text->ReadFrom(in);
+    SetModifiedFlag(false);
+    UpdateAllViews(nullptr);
 }
 
 bool CKavroDoc::OnSaveDocument(const std::string& path) {
@@ -298,8 +310,11 @@ void CKavroDoc::OnUpdatePause(CCmdUI& ui) const {
 }
 
 void CKavroDoc::StartMachine(StepMode mode, int32_t line) {
-    if (machine.GetState() == VMState::Stopped)
+    if (machine.GetState() == VMState::Stopped) {
         ++runSerial;
+        const std::string time = FromQt(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        terminal.BeginRun(GetTitle() + ", " + time);
+    }
     stoppedByError = false;
     ShowingRefusal([&] { machine.Start(mode, line); });
 }

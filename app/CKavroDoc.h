@@ -62,6 +62,9 @@ public:
     // A text kept in `format` that no file holds: it takes the place of the text, changed since it
     // was saved. False when the bytes are no text in that format.
     bool RestoreText(std::string_view bytes, CSourceFormat format);
+    // A text taken in whole as a file's (a task's program from the workbook): Windows-1251 in a
+    // file's form, unmodified, compiled afresh before it runs.
+    void ReadText(std::string_view lines);
     bool OnSaveDocument(const std::string& path) override;
     // The poll, when the machine or the terminal said that something changed: the views follow
     // the machine's changes, and the news tell the windows the rest.
@@ -125,7 +128,8 @@ private:
     void OnUpdateStart(CCmdUI& ui) const;
     void OnUpdateStop(CCmdUI& ui) const;
     void OnUpdatePause(CCmdUI& ui) const;
-    // Start, or its refusal shown when the machine changed state under the command.
+    // Start, or its refusal shown when the machine changed state under the command. A start of
+    // the stopped machine is a new run: the terminal shows where it begins.
     void StartMachine(StepMode mode, int32_t line);
     // Starting and pausing are refused when the machine changed state under the command.
     template <typename Attempt>
@@ -135,6 +139,7 @@ private:
     void ReleaseText();
 
     CProgramWindows& windows;
+    CTerminalDoc& terminal;
     // Before the machine, which writes and reads through it.
     CProgramTerminal terminalPort;
     CVirtualMachine machine;

@@ -1,6 +1,9 @@
 #include "CMainFrame.h"
 
+#include <QLayout>
 #include <QSettings>
+#include <algorithm>
+#include <optional>
 
 #include "CKavroDoc.h"
 #include "CTerminalFrame.h"
@@ -15,6 +18,7 @@
 #include "platform/CMDIChildWnd.h"
 #include "platform/CScrollView.h"
 #include "platform/QtText.h"
+#include "platform/WindowPlacement.h"
 
 namespace {
 const QString kTerminalShownKey = QStringLiteral("Settings/TerminalShown");
@@ -114,39 +118,201 @@ void CMainFrame::OnChildActivated(CMDIChildWnd* frame) {
         SetLastProgram(program);
 }
 
+namespace {
+// The least a window moved out of another's way is given, for the area it is in.
+QSize LeastClearSize(const QRect& area) {
+    return {std::max(std::min(area.width(), 240), area.width() / 2),
+            std::max(std::min(area.height(), 120), area.height() / 5)};
+}
+
+// A debugging window opened beside the text: at least readable, at most a column of the area.
+QSize LeastDebuggingSize(const QRect& area) {
+    return QSize(220, 140).boundedTo(area.size());
+}
+QSize WantedDebuggingSize(const QRect& area) {
+    return {std::max(area.width() * 2 / 5, 300), std::max(area.height() / 3, 200)};
+}
+} // namespace
+
+CMDIChildWnd* CMainFrame::GetEditorFrame(const CKavroDoc* doc) const {
+    for (CMDIChildWnd* frame : GetVisibleFramesTopFirst())
+        if (frame->GetActiveDocument() == doc &&
+            dynamic_cast<CKavroView*>(frame->GetActiveView()) != nullptr)
+            return frame;
+    return nullptr;
+}
+
+QRect CMainFrame::GetLineInSight(CMDIChildWnd* editorFrame) const {
+    const auto* editor = dynamic_cast<const CKavroView*>(editorFrame->GetActiveView());
+    if (editor == nullptr)
+        return {};
+    const int lh = editor->GetLineHeight();
+    const int number = editor->GetLineInSight();
+    const QPoint scroll = editor->GetScrollPosition();
+    const int top = number * lh - scroll.y();
+    const QWidget* viewport = editor->viewport();
+    // The line's text and the caret after it: a window beside them hides nothing of the line.
+    const int length = int(editor->GetBuffer()
+                               .GetLine(std::min(number, editor->GetBuffer().GetLineCount() - 1))
+                               .size()) +
+                       1;
+    const int width =
+        std::clamp(length * editor->GetCharWidth() - scroll.x(), 1, viewport->width());
+    const QRect line(QPoint(0, std::clamp(top, 0, std::max(0, viewport->height() - lh))),
+                     QSize(width, lh));
+    return QRect(viewport->mapTo(editorFrame, line.topLeft()), line.size())
+        .translated(editorFrame->pos())
+        .intersected(editorFrame->geometry());
+}
+
+QRect CMainFrame::GetTextInSight(CMDIChildWnd* editorFrame) const {
+    const auto* editor = dynamic_cast<const CKavroView*>(editorFrame->GetActiveView());
+    if (editor == nullptr)
+        return editorFrame->geometry();
+    const QWidget* viewport = editor->viewport();
+    const QPoint corner = viewport->mapTo(editorFrame, QPoint(0, 0)) + editorFrame->pos();
+    // The text and a character's width after the longest line, where the caret goes.
+    const QSize text = editor->GetTotalSize() + QSize(editor->GetCharWidth(), 0);
+    const QPoint end = corner + QPoint(text.width(), text.height()) - editor->GetScrollPosition();
+    return QRect(editorFrame->pos(), end).intersected(editorFrame->geometry());
+}
+
+void CMainFrame::MoveClearOf(CMDIChildWnd* window, CMDIChildWnd* editor) {
+    if (PlaceClearOf(window, editor, LeastClearSize(GetClientArea())))
+        if (auto* view = dynamic_cast<CKavroView*>(editor->GetActiveView()))
+            view->ScrollLineIntoView(view->GetLineInSight());
+}
+
 void CMainFrame::ShowTerminalForOutput() {
     CMDIChildWnd* terminal = GetTerminalFrame();
-    if (terminal == nullptr || !terminal->isHidden())
+    if (terminal == nullptr)
         return;
     CMDIChildWnd* active = MDIGetActive();
-    terminal->ActivateFrame();
-    if (active == nullptr)
+    if (!terminal->isHidden() && !IsCovered(terminal))
         return;
-    // The keys go back where they were; the terminal stays on top to be read.
-    active->ActivateFrame();
-    terminal->raise();
+    ShowWithoutActivating(terminal);
+    if (active != nullptr && active != terminal) {
+        KeepMaximizedInPlace();
+        if (terminal->geometry().intersects(active->geometry()))
+            MoveClearOf(terminal, active);
+    }
+    BringUp(terminal);
 }
 
 void CMainFrame::BringTerminalForInput() {
     CMDIChildWnd* terminal = GetTerminalFrame();
     if (terminal == nullptr)
         return;
+    ShowWithoutActivating(terminal);
+    KeepMaximizedInPlace();
+    if (CMDIChildWnd* editor = GetEditorFrame(GetServedProgram());
+        editor != nullptr && terminal->geometry().intersects(GetLineInSight(editor)))
+        MoveClearOf(terminal, editor);
     if (terminal != MDIGetActive())
         terminal->ActivateFrame();
+    else
+        terminal->raise(); // the active window is on top
     // A screen reader hears of the wait, also when the keys were in the terminal already.
     if (auto* view = dynamic_cast<CTerminalView*>(terminal->GetActiveView()))
         view->OnInputWaitChanged();
 }
 
 void CMainFrame::ShowProgramPaused(const CKavroDoc* doc) {
+    CMDIChildWnd* editor = GetEditorFrame(doc);
+    if (editor == nullptr)
+        return;
+    if (!IsLineCovered(editor))
+        return;
+    CMDIChildWnd* active = MDIGetActive();
+    if (active != nullptr && active != editor &&
+        active->geometry().intersects(GetLineInSight(editor))) {
+        // The active window keeps the keys and its place on top, off the line: the terminal
+        // below the editor, any other window beside its text where there is room.
+        KeepMaximizedInPlace();
+        if (active == GetTerminalFrame())
+            MoveClearOf(active, editor);
+        else
+            PlaceDebuggingWindow(active, *doc);
+    }
+    if (IsLineCovered(editor))
+        BringUp(editor);
+}
+
+bool CMainFrame::IsLineCovered(CMDIChildWnd* editor) const {
+    const QRect line = GetLineInSight(editor);
     const std::vector<CMDIChildWnd*> shown = GetVisibleFramesTopFirst();
-    for (CMDIChildWnd* frame : shown)
-        if (frame->GetActiveDocument() == doc &&
-            dynamic_cast<CKavroView*>(frame->GetActiveView()) != nullptr) {
-            if (frame != shown.front())
-                frame->raise();
-            return;
-        }
+    for (CMDIChildWnd* frame : shown) {
+        if (frame == editor)
+            return false;
+        if (frame->geometry().intersects(line))
+            return true;
+    }
+    return false;
+}
+
+void CMainFrame::PlaceDebuggingWindow(CMDIChildWnd* frame, const CKavroDoc& doc) {
+    const QRect area = GetClientArea();
+    std::vector<QRect> keep, others;
+    KeepMaximizedInPlace();
+    if (CMDIChildWnd* editor = GetEditorFrame(&doc))
+        keep.push_back(GetTextInSight(editor));
+    if (const CMDIChildWnd* terminal = GetTerminalFrame();
+        terminal != nullptr && !terminal->isHidden())
+        keep.push_back(terminal->geometry());
+    // Beside the other debugging windows where there is room, else over them.
+    for (CMDIChildWnd* other : GetVisibleFramesTopFirst())
+        if (other != frame && other->GetActiveDocument() == &doc &&
+            dynamic_cast<CKavroView*>(other->GetActiveView()) == nullptr)
+            others.push_back(other->geometry());
+    std::vector<QRect> all = keep;
+    all.insert(all.end(), others.begin(), others.end());
+    std::optional<QRect> place =
+        placement::FreePlace(area, all, LeastDebuggingSize(area), WantedDebuggingSize(area));
+    if (!place)
+        place =
+            placement::FreePlace(area, keep, LeastDebuggingSize(area), WantedDebuggingSize(area));
+    if (place)
+        frame->setGeometry(*place);
+}
+
+void CMainFrame::OnWindowDebugLayout() {
+    CKavroDoc* program = GetActiveProgram();
+    CMDIChildWnd* terminal = GetTerminalFrame();
+    if (program == nullptr || terminal == nullptr)
+        return;
+    CMDIChildWnd* editor = GetEditorFrame(program);
+    std::vector<CMDIChildWnd*> debugging;
+    for (CMDIChildWnd* frame : GetChildFrames())
+        if (!frame->isHidden() && frame->GetActiveDocument() == program && frame != editor &&
+            dynamic_cast<CKavroView*>(frame->GetActiveView()) == nullptr)
+            debugging.push_back(frame);
+    KeepMaximizedInPlace();
+    ShowWithoutActivating(terminal);
+    const placement::CDebugLayout layout =
+        placement::DebugLayout(GetClientArea(), int(debugging.size()));
+    if (editor != nullptr)
+        editor->setGeometry(layout.editor);
+    terminal->setGeometry(editor != nullptr ? layout.terminal
+                                            : layout.terminal.united(layout.editor));
+    for (size_t i = 0; i < debugging.size(); ++i)
+        debugging[i]->setGeometry(layout.debugging[i]);
+    // Over the program's other windows, the active one on top.
+    for (CMDIChildWnd* frame : debugging)
+        frame->raise();
+    terminal->raise();
+    if (editor != nullptr) {
+        editor->raise();
+        if (QLayout* frameLayout = editor->layout())
+            frameLayout->activate();
+        if (auto* view = dynamic_cast<CKavroView*>(editor->GetActiveView()))
+            view->ScrollLineIntoView(view->GetLineInSight());
+    }
+    if (CMDIChildWnd* active = MDIGetActive())
+        active->raise();
+}
+
+void CMainFrame::OnUpdateWindowDebugLayout(CCmdUI& ui) const {
+    ui.Enable(GetActiveProgram() != nullptr && GetTerminalFrame() != nullptr);
 }
 
 void CMainFrame::CreateStatusPanes() {
@@ -237,6 +403,8 @@ const CCommandRow<CMainFrame> CMainFrame::kCommands[] = {
     {cmd::kNextPane, &CMainFrame::OnNextPane, &CMainFrame::OnUpdateNextPane},
     {cmd::kPrevPane, &CMainFrame::OnNextPane, &CMainFrame::OnUpdateNextPane},
     {cmd::kHelpTopics, &CMainFrame::OnHelpTopics, nullptr},
+    {cmd::kWindowDebugLayout, &CMainFrame::OnWindowDebugLayout,
+     &CMainFrame::OnUpdateWindowDebugLayout},
 };
 
 bool CMainFrame::OnCommand(int id) {

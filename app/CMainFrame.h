@@ -42,13 +42,30 @@ public:
     CKavroDoc* GetActiveProgram() const;
     // The terminal serves the program waiting longest for a line, else the one last active.
     CKavroDoc* GetServedProgram() const;
-    // A program wrote: a hidden terminal shows, on top, the active window keeping the keys.
+    // Windows come up by the user's action or by these rules, and the active window stays on
+    // top; the terminal never hides the line the user's eyes are on (a paused line, else the
+    // caret's) — beside a maximized editor, or one that leaves it no room, it takes a band at
+    // the bottom and the editor keeps the part above.
+    // A program wrote: a terminal hidden or covered comes up where it covers no part of the active
+    // window, which keeps the keys and stays on top.
     void ShowTerminalForOutput();
-    // A program began to wait for a line: the terminal shows and takes the keys.
+    // A program began to wait for a line: the terminal shows, clear of the program's line in its
+    // editor, and takes the keys.
     void BringTerminalForInput();
-    // A program paused (a breakpoint, a step, Pause): its editor nearest the top comes up to show
-    // the line, unless it is on top already; the keys stay where they are.
+    // A program paused (a breakpoint, a step, Pause): when its line is hidden, the active window
+    // moves off it, keeping the keys and its place on top, and the editor nearest the top comes
+    // up under it if another window still hides the line.
     void ShowProgramPaused(const CKavroDoc* doc);
+    // A debugging window just made, before it shows, or one in the way of a paused line: where
+    // it covers neither the text of its program's editor nor the terminal, in the right or lower
+    // part of the area, when there is room (else it stays where it is).
+    void PlaceDebuggingWindow(CMDIChildWnd* frame, const CKavroDoc& doc);
+    // The program's editor window nearest the top, or null.
+    CMDIChildWnd* GetEditorFrame(const CKavroDoc* doc) const;
+    // In the area's coordinates: the line an editor window must keep in sight, and its text as
+    // it shows (from the window's corner to the end of the longest line and of the last line).
+    QRect GetLineInSight(CMDIChildWnd* editorFrame) const;
+    QRect GetTextInSight(CMDIChildWnd* editorFrame) const;
     // What the panes show.
     QString GetProgramPaneText() const { return GetPaneText(programPane); }
     QString GetCaretPaneText() const { return GetPaneText(caretPane); }
@@ -71,6 +88,14 @@ private:
     void CreateStatusPanes();
     void UpdateStatusPanes();
 
+    // Окна → Для отладки: the active program's editor, the terminal and the program's debugging
+    // windows side by side, none covering another.
+    void OnWindowDebugLayout();
+    void OnUpdateWindowDebugLayout(CCmdUI& ui) const;
+    // Whether a window above the editor hides part of its line in sight.
+    bool IsLineCovered(CMDIChildWnd* editor) const;
+    // `window` moved off `editor`, which keeps its line in sight if it gave up room.
+    void MoveClearOf(CMDIChildWnd* window, CMDIChildWnd* editor);
     void OnHelpTopics();
     // F6 and Shift+F6: from the terminal to the program it serves, else to the terminal.
     void OnNextPane();

@@ -7,6 +7,7 @@
 #include "Resources.h"
 #include "document/CTerminalDoc.h"
 #include "document/CommandIds.h"
+#include "editor/EditorWindows.h"
 #include "platform/CClipboard.h"
 #include "platform/CMDIChildWnd.h"
 #include "platform/CQueuedCall.h"
@@ -16,6 +17,8 @@
 namespace {
 const QColor kText(196, 196, 196);
 const QColor kBackground(0, 0, 0);
+// The separator line before a run: dimmer than the text, with a thin rule to the right edge.
+const QColor kSeparator(120, 120, 120);
 
 int ClampedCoordinate(int64_t value) {
     return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
@@ -267,6 +270,7 @@ void CTerminalView::OnDraw(CDC& dc) {
         int index;
         size_t length;
         std::string piece;
+        bool separator;
     };
     const int firstColumn = std::max(0, area.left() / cw - 1);
     const int lastColumn = std::max(firstColumn, (area.right() + 1) / cw + 2);
@@ -279,7 +283,8 @@ void CTerminalView::OnDraw(CDC& dc) {
         for (int i = first; i <= last; ++i)
             visible.push_back(
                 {i, lines.Length(size_t(i)),
-                 lines.Piece(size_t(i), size_t(firstColumn), size_t(lastColumn - firstColumn))});
+                 lines.Piece(size_t(i), size_t(firstColumn), size_t(lastColumn - firstColumn)),
+                 lines.IsSeparator(size_t(i))});
         return lines.size();
     });
 
@@ -288,7 +293,12 @@ void CTerminalView::OnDraw(CDC& dc) {
     const CPlace to = std::max(anchor, end);
     for (const CVisibleLine& line : visible) {
         const int y = line.index * lh;
-        dc.TextOut(firstColumn * cw, y, line.piece);
+        const int x = int(std::min<size_t>(line.length, INT32_MAX / cw)) * cw;
+        if (line.separator)
+            DrawSeparator(dc, line.piece, firstColumn * cw, y, x,
+                          std::max(screen.width(), area.right() + 1));
+        else
+            dc.TextOut(firstColumn * cw, y, line.piece);
         // The selected part of the piece, drawn over it in inverted colours.
         const uint64_t absolute = dropped + uint64_t(line.index);
         if (from != to && from.line <= absolute && absolute <= to.line) {
@@ -305,12 +315,25 @@ void CTerminalView::OnDraw(CDC& dc) {
                 dc.RestoreDC(saved);
             }
         }
-        const int x = int(std::min<size_t>(line.length, INT32_MAX / cw)) * cw;
-        dc.FillRect(QRect(x, y, std::max(screen.width(), area.right() + 1 - x), lh));
+        if (!line.separator)
+            dc.FillRect(QRect(x, y, std::max(screen.width(), area.right() + 1 - x), lh));
     }
     const int bottom = int(std::min<size_t>(count, INT32_MAX / lh)) * lh;
     dc.FillRect(QRect(std::min(0, area.left()), bottom, std::max(screen.width(), area.right() + 1),
                       std::max(screen.height(), area.bottom() + 1 - bottom)));
+}
+
+void CTerminalView::DrawSeparator(CDC& dc, std::string_view piece, int x, int y, int textEnd,
+                                  int right) {
+    const int lh = std::max(1, m_tm.tmHeight);
+    const int saved = dc.SaveDC();
+    dc.SetTextColor(kSeparator);
+    dc.TextOut(x, y, piece);
+    dc.FillRect(QRect(textEnd, y, std::max(0, right - textEnd), lh));
+    const int cw = std::max(1, m_tm.tmAveCharWidth);
+    dc.FillRect(QRect(textEnd + cw / 2, y + lh / 2, std::max(0, right - textEnd - cw / 2), 1),
+                CBrush(kSeparator));
+    dc.RestoreDC(saved);
 }
 
 void CTerminalView::OnChar(int code) {
@@ -345,11 +368,13 @@ void CTerminalView::OnEditCopy() {
 
 void CTerminalView::OnEditPaste() {
     CTerminalDoc* doc = GetTerminalDoc();
-    const std::optional<std::string> text = CClipboard::GetText();
+    size_t replaced = 0;
+    const std::optional<std::string> text = CClipboard::GetText(&replaced);
     if (doc == nullptr || !text)
         return;
     doc->InputText(*text);
     ScrollToInput();
+    ShowStatusMessage(this, CClipboard::ReplacedMessage(replaced));
 }
 
 std::string CTerminalView::GetSelectedText() const {

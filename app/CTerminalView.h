@@ -88,6 +88,9 @@ private:
     void OnEditPaste();
     void OnUpdateCopy(CCmdUI& ui) const;
     CPlace PlaceAt(QPoint point) const;
+    // A run's separator line: its text dimmed at (x, y), then a thin rule from the text's end
+    // (textEnd) to `right`.
+    void DrawSeparator(CDC& dc, std::string_view piece, int x, int y, int textEnd, int right);
     // Scrolls so that the last line and the caret after it show.
     void ScrollToInput();
     // Whether the last line shows, for following the output.

@@ -64,6 +64,7 @@ constexpr M kEnd{M::End};
 constexpr CMenuItemDef kMainMenu[] = {
     Popup("&Файл"_cp),
         Item(cmd::kFileNew), Item(cmd::kFileOpen), ListPopup("Пр&имеры"_cp, cmd::kExample1),
+        Item(cmd::kOpenTask), ListPopup("&Курсы"_cp, cmd::kCourse1),
         kSeparator,
         kRecentFileList, kSeparator,
         Item(cmd::kAppExit),
@@ -91,6 +92,7 @@ constexpr CMenuItemDef kMainMenu[] = {
 constexpr CMenuItemDef kProgramMenu[] = {
     Popup("&Файл"_cp),
         Item(cmd::kFileNew), Item(cmd::kFileOpen), ListPopup("Пр&имеры"_cp, cmd::kExample1),
+        Item(cmd::kOpenTask), ListPopup("&Курсы"_cp, cmd::kCourse1),
         Item(cmd::kFileClose), Item(cmd::kFileSave),
         Item(cmd::kFileSaveAs), kSeparator,
         Item(cmd::kFilePrint), Item(cmd::kFilePrintPreview), kSeparator,
@@ -110,6 +112,7 @@ constexpr CMenuItemDef kProgramMenu[] = {
         Popup("&Окна"_cp),
             Item(cmd::kTerminal), Item(cmd::kCodeWindow), Item(cmd::kStackWindow),
             Item(cmd::kVariablesWindow), Item(cmd::kCallsWindow),
+            Item(cmd::kTaskWindow), Item(cmd::kCheckWindow),
         kEnd,
         // Reading: the zoom, the font, the theme.
         kSeparator,
@@ -125,6 +128,7 @@ constexpr CMenuItemDef kProgramMenu[] = {
     kEnd,
     Popup("П&рограмма"_cp),
         Item(cmd::kCompile), kSeparator,
+        Item(cmd::kCheck), Item(cmd::kStopCheck), kSeparator,
         Item(cmd::kRestart), Item(cmd::kRun), Item(cmd::kStop), Item(cmd::kPause), kSeparator,
         Item(cmd::kRunToCursor), Item(cmd::kStepInto), Item(cmd::kStepOver), Item(cmd::kStepOut),
         Item(cmd::kToggleBreakpoint), kSeparator,
@@ -134,13 +138,58 @@ constexpr CMenuItemDef kProgramMenu[] = {
     WindowPopup("&Окна"_cp),
         Item(cmd::kWindowNew), Item(cmd::kWindowCascade), Item(cmd::kWindowTile),
         Item(cmd::kWindowArrange),
+        // The windows' arrangement.
+        kSeparator, Item(cmd::kWindowDebugLayout),
     kEnd,
     RightPopup("&Справка"_cp),
         Item(cmd::kHelpTopics), Item(cmd::kContextHelp), kSeparator, Item(cmd::kAppAbout),
     kEnd,
 };
 
-constexpr CMenuDef kMenus[] = {{kMainFrame, kMainMenu}, {kProgram, kProgramMenu}};
+// --- the tasks' windows ---
+// Shown while a task's window (Задание, Проверка) is active.
+constexpr CMenuItemDef kTaskMenu[] = {
+    Popup("&Файл"_cp),
+        Item(cmd::kFileNew), Item(cmd::kFileOpen), ListPopup("Пр&имеры"_cp, cmd::kExample1),
+        Item(cmd::kOpenTask), ListPopup("&Курсы"_cp, cmd::kCourse1),
+        Item(cmd::kFileClose), kSeparator,
+        kRecentFileList, kSeparator,
+        Item(cmd::kAppExit),
+    kEnd,
+    Popup("&Правка"_cp),
+        Item(cmd::kEditCopy), Item(cmd::kEditSelectAll),
+    kEnd,
+    Popup("&Вид"_cp),
+        Item(cmd::kViewToolbar), Item(cmd::kViewStatusBar),
+        Popup("&Окна"_cp),
+            Item(cmd::kTerminal), Item(cmd::kTaskWindow), Item(cmd::kCheckWindow),
+        kEnd,
+        // Reading: the zoom, the font, the theme.
+        kSeparator,
+        Popup("&Масштаб"_cp),
+            Item(cmd::kZoomIn), Item(cmd::kZoomOut), Item(cmd::kZoomNormal), kSeparator,
+            Item(cmd::kZoomShared),
+        kEnd,
+        Item(cmd::kChooseFont),
+        Popup("О&формление"_cp),
+            Item(cmd::kThemeSystem), Item(cmd::kThemeLight), Item(cmd::kThemeDark),
+            Item(cmd::kThemeHighContrast),
+        kEnd,
+    kEnd,
+    Popup("П&рограмма"_cp),
+        Item(cmd::kCheck), Item(cmd::kStopCheck),
+    kEnd,
+    WindowPopup("&Окна"_cp),
+        Item(cmd::kWindowNew), Item(cmd::kWindowCascade), Item(cmd::kWindowTile),
+        Item(cmd::kWindowArrange),
+    kEnd,
+    RightPopup("&Справка"_cp),
+        Item(cmd::kHelpTopics), kSeparator, Item(cmd::kAppAbout),
+    kEnd,
+};
+// --- end of the tasks' windows ---
+
+constexpr CMenuDef kMenus[] = {{kMainFrame, kMainMenu}, {kProgram, kProgramMenu}, {kTask, kTaskMenu}};
 
 // 0 is a separator.
 constexpr int kToolbar[] = {
@@ -207,16 +256,20 @@ const CResources kResources{
 const char* const kAppTitle = "Kavro";
 const char* const kIdleMessage = "Готово"_cp;
 const char* const kProgramDocString =
-    "\nKavro\nKavro\nKavro Files (*.kvr)\n.kvr\nKavro.Document\nKavro Document";
+    "\nKavro\nKavro\nПрограммы Kavro (*.kvr)\n.kvr\nKavro.Document\nПрограмма Kavro"_cp;
 const char* const kTerminalDocString = "Terminal\nTerminal\n\n\n\n";
 const char* const kTerminalTitle = "Терминал"_cp;
 const char* const kCodeViewCaption = "Коды ВМ"_cp;
 const char* const kStackViewCaption = "Стек ВМ"_cp;
 const char* const kVariablesViewCaption = "Переменные"_cp;
 const char* const kCallsViewCaption = "Вызовы"_cp;
+const char* const kTaskDocString = "Task\nTask\n\n\n\n";
+const char* const kTaskViewCaption = "Задание"_cp;
+const char* const kCheckViewCaption = "Проверка"_cp;
 const char* const kAboutCaption = "О программе"_cp;
 const char* const kAboutText = "Kavro Версия 1.0 (бета)"_cp;
 const char* const kQtTranslation = "qtbase_ru";
+const char* const kLocale = "ru_RU";
 const char* const kProgramStatusTexts[5] = {
     "Остановлена"_cp,              // Stopped
     "Остановлена из-за ошибки"_cp, // StoppedByError

@@ -9,6 +9,7 @@ namespace res {
 inline constexpr int kMainFrame = 128; // main window: menu, toolbar, keys, icon, title
 inline constexpr int kProgram = 129;   // the program templates: menu, icon, document string
 inline constexpr int kTerminal = 131;  // the terminal template: icon, document string
+inline constexpr int kTask = 132;      // the tasks' templates: menu, icons, document string
 inline constexpr int kAboutDialog = 100;
 
 extern const CResources kResources;
@@ -19,6 +20,8 @@ inline constexpr int kRecentFiles = 4;
 inline constexpr const char* kMainFrameIcon = ":/kavro.svg";
 inline constexpr const char* kProgramIcon = ":/icons/program-window.svg";
 inline constexpr const char* kTerminalIcon = ":/icons/terminal-window.svg";
+inline constexpr const char* kTaskIcon = ":/icons/task-window.svg";
+inline constexpr const char* kCheckIcon = ":/icons/check-window.svg";
 
 extern const char* const kAppTitle;          // string 57344, and the main window's title (128)
 extern const char* const kIdleMessage;       // string 57345
@@ -30,6 +33,10 @@ extern const char* const kCodeViewCaption;
 extern const char* const kStackViewCaption;
 extern const char* const kVariablesViewCaption;
 extern const char* const kCallsViewCaption;
+// The tasks' windows: their document string, and what they show after the task's title.
+extern const char* const kTaskDocString;
+extern const char* const kTaskViewCaption;
+extern const char* const kCheckViewCaption;
 extern const char* const kAboutCaption;
 extern const char* const kAboutText;
 // The settings' organisation and application, which make their file kavro/kavro.conf in the XDG
@@ -48,4 +55,5 @@ extern const char* const kCaretLineText;
 extern const char* const kCaretColumnText;
 extern const char* const kCaretPositionWidest;
 extern const char* const kQtTranslation; // Qt's own texts in the program's language
+extern const char* const kLocale;        // and how Qt writes dates, sizes and file types
 } // namespace res

@@ -24,8 +24,15 @@ CConsoleTerminal::~CConsoleTerminal() {
 }
 
 void CConsoleTerminal::Write(std::string_view bytes) {
-    if (out.Error() == 0 && !out.Write(bytes) && outputLost)
-        outputLost(); // the first failure only: nothing is written after it
+    if (out.Error() == 0 && !out.Write(bytes))
+        Lost();
+}
+
+void CConsoleTerminal::Lost() {
+    // The first failure only: nothing is written after it. Output abandoned belongs to a run
+    // that is stopped already, perhaps ending by now.
+    if (out.Error() != 0 && outputLost)
+        outputLost();
 }
 
 void CConsoleTerminal::AppendOutput(std::string_view text) {
@@ -95,8 +102,8 @@ void CConsoleTerminal::ReadMore() {
 
 std::string CConsoleTerminal::WaitForInputLine(std::stop_token release) {
     // A prompt must be visible before the program waits.
-    if (out.Error() == 0 && !out.Flush() && outputLost)
-        outputLost();
+    if (out.Error() == 0 && !out.Flush())
+        Lost();
     std::stop_callback wake(release, [this] {
         const uint64_t one = 1;
         (void)!write(wakeFd, &one, sizeof one);

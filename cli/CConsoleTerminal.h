@@ -22,6 +22,8 @@ public:
     // Run (on the worker thread) once, when the output first refuses a write; the program should
     // stop then, as nothing it writes reaches anyone.
     void SetOutputLostHook(std::function<void()> hook) { outputLost = std::move(hook); }
+    // Standard output, for whoever must abandon it.
+    COutputFile& GetOutput() { return out; }
 
     void AppendOutput(std::string_view text) override;
     void NewOutputLine() override;
@@ -37,6 +39,8 @@ public:
 
 private:
     void Write(std::string_view bytes);
+    // A write or a flush failed.
+    void Lost();
     // Takes the next line out of what was read; false when that holds no complete line.
     bool TakeLine(std::string& line);
     // Waits for the input or a release; reads what the input has.

@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "COutputFile.h"
-#include "CompileErrorPlace.h"
 #include "CsvTable.h"
 #include "SourceFile.h"
 #include "StopSignals.h"
+#include "compiler/CompileErrorPlace.h"
 #include "document/CTaskCheck.h"
 #include "document/EPackage.h"
 #include "text/CLineBuffer.h"
@@ -70,7 +70,10 @@ std::string ReportLines(const std::string& file, const CProblemPackage& package,
 }
 
 std::string CsvHeader(const CProblemPackage& package) {
-    std::vector<std::string> fields = {"файл"_cp, "пройдено"_cp, "тестов"_cp};
+    // Pushed one by one: Debian's clang 14 crashes on _cp literals in a braced list.
+    std::vector<std::string> fields;
+    for (const char* title : {"файл"_cp, "пройдено"_cp, "тестов"_cp})
+        fields.emplace_back(title);
     for (const CPackageTest& test : package.tests)
         fields.push_back(cp1251::FromUtf8Marked(test.name));
     return CsvRow(fields);

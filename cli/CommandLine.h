@@ -27,6 +27,8 @@ struct CRunOptions {
     std::string check;    // --check: the problem package; empty for a run
     bool csv = false;     // --check: one CSV row per program instead of a line per test
     std::vector<std::string> files; // --check: the programs, in order ("-" at most once)
+    // A usage error: what was wrong with the command line (Windows-1251), said before the usage.
+    std::string refusal;
 
     // The program comes from standard input, which then leaves it no input of its own.
     bool ProgramFromStandardInput() const { return file == "-"; }
@@ -40,9 +42,11 @@ struct CRunOptions {
 enum class CommandLineVerdict { Run, Help, Version, Usage };
 
 // Usage for anything but the options (each at most once) and exactly one file, or with --check
-// one file or more ("-" at most once); "--" ends the options.
+// one file or more ("-" at most once); "--" ends the options. One program runs at a time:
+// several are refused, --check being the way to go through several.
 CommandLineVerdict ParseCommandLine(int argc, const char* const argv[], CRunOptions& options);
 
+// Windows-1251, as our other texts: the streams' encoding is given when they are written.
 extern const char* const kUsageText;
 // "kavro-run VERSION", the project's version, and the licence.
 extern const char* const kVersionText;

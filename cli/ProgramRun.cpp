@@ -5,18 +5,19 @@
 
 #include "CConsoleTerminal.h"
 #include "StopSignals.h"
+#include "sysfuncs/RunTimeSentence.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/RunTimeReport.h"
 
 namespace {
 
-// FILE:LINE: TITLE: MESSAGE, the form editors jump to, then the title and the IDE's report.
-std::string RunTimeErrorReport(const CRunOptions& options, const CVMCommand& failed,
-                               const char* message) {
+// FILE:LINE: TITLE: SENTENCE, the form editors jump to, with the plain sentence, then the title
+// and the IDE's report.
+std::string RunTimeErrorReport(const CRunOptions& options, const CRunTimeFailure& failure) {
     const std::string title = options.ToStream(kRunTimeErrorTitle);
-    return options.file + ':' + std::to_string(failed.line) + ": " + title + ": " +
-           options.ToStream(message) + '\n' + title + '\n' +
-           options.ToStream(RunTimeReport(failed, message)) + '\n';
+    return options.file + ':' + std::to_string(failure.command.line) + ": " + title + ": " +
+           options.ToStream(RunTimeSentence(failure)) + '\n' + title + '\n' +
+           options.ToStream(RunTimeReport(failure.command, failure.message)) + '\n';
 }
 
 // Runs the program until it ends, by itself, by a stop signal or by lost output; the exit status
@@ -28,11 +29,12 @@ int RunToTheEnd(CVirtualMachine& machine, CStopSignals& signals, const CRunOptio
     signals.Watch([&machine] { machine.Stop(); });
     while (machine.GetState() == VMState::Running)
         machine.WaitWhileRunning(std::chrono::milliseconds(200));
-    signals.Unwatch();
+    signals.Release(); // the output stays guarded: its last flush may wait for the reader too
     try {
         machine.Poll();
     } catch (const ERunTime& error) {
-        report = RunTimeErrorReport(options, machine.GetCurrent(), error.message);
+        CVirtualMachine::CViewLock lock(machine);
+        report = RunTimeErrorReport(options, FailureOf(machine, error));
         return kExitRunTimeError;
     }
     return signals.Interrupted() ? kExitInterrupted : kExitOk;
@@ -40,7 +42,7 @@ int RunToTheEnd(CVirtualMachine& machine, CStopSignals& signals, const CRunOptio
 
 } // namespace
 
-int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
+int RunProgram(std::vector<CVMCommand> commands, CDebugInfo debugInfo, const CRunOptions& options) {
     CStopSignals signals; // before any thread starts: they inherit its mask
 
     static char buffer[1 << 16];
@@ -48,15 +50,17 @@ int RunProgram(std::vector<CVMCommand> commands, const CRunOptions& options) {
     // A program read from standard input has used it up: its first input ends the run.
     CConsoleTerminal terminal(stdout, options.ProgramFromStandardInput() ? -1 : STDIN_FILENO,
                               options.cp1251);
+    signals.Guard(terminal.GetOutput());
     int status = kExitOk;
     std::string report;
     {
         CVirtualMachine machine(terminal);
-        machine.InstallCode(std::move(commands));
+        machine.InstallCode(std::move(commands), std::move(debugInfo));
         terminal.SetOutputLostHook([&machine] { machine.Stop(); });
         status = RunToTheEnd(machine, signals, options, report);
     } // the worker has ended, within a step it may still have been in: the terminal is ours now
     status = terminal.FinishOutput(status); // lost output wins over how the program ended
+    signals.Unwatch();
     std::fwrite(report.data(), 1, report.size(), stderr);
     return status;
 }

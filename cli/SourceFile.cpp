@@ -1,11 +1,23 @@
 #include "SourceFile.h"
 
-#include <sstream>
 #include <unistd.h>
 
 #include "document/FileErrorText.h"
 #include "text/CLineBuffer.h"
 #include "text/SourceEncoding.h"
+
+namespace {
+// The bytes are given away: the decoded text and then the lines are made in their room.
+bool ReadOwnedText(std::string bytes, CLineBuffer& buffer, std::string& error) {
+    CDecodedSource source = DecodeSourceInPlace(std::move(bytes));
+    if (source.refusal) {
+        error = SourceRefusalText(*source.refusal);
+        return false;
+    }
+    buffer.ReadFrom(std::move(source.text));
+    return true;
+}
+} // namespace
 
 bool ReadSourceFile(const std::string& path, CLineBuffer& buffer, std::string& error,
                     std::size_t limit) {
@@ -15,16 +27,9 @@ bool ReadSourceFile(const std::string& path, CLineBuffer& buffer, std::string& e
         error = FileErrorText(file.error);
         return false;
     }
-    return ReadSourceText(file.bytes, buffer, error);
+    return ReadOwnedText(std::move(file.bytes), buffer, error);
 }
 
 bool ReadSourceText(std::string_view bytes, CLineBuffer& buffer, std::string& error) {
-    CDecodedSource source = DecodeSource(bytes);
-    if (source.refusal) {
-        error = SourceRefusalText(*source.refusal);
-        return false;
-    }
-    std::istringstream in(std::move(source.text));
-    buffer.ReadFrom(in);
-    return true;
+    return ReadOwnedText(std::string(bytes), buffer, error);
 }

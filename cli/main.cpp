@@ -6,11 +6,11 @@
 #include "COutputFile.h"
 #include "CheckRun.h"
 #include "CommandLine.h"
-#include "CompileErrorPlace.h"
 #include "Listing.h"
 #include "ProgramRun.h"
 #include "SourceFile.h"
 #include "StandardDescriptors.h"
+#include "compiler/CompileErrorPlace.h"
 #include "compiler/CompileText.h"
 #include "text/CLineBuffer.h"
 #include "text/Cp1251.h"
@@ -31,9 +31,12 @@ int main(int argc, char* argv[]) {
     OccupyClosedStandardDescriptors();
     CRunOptions options;
     switch (ParseCommandLine(argc, argv, options)) {
-    case CommandLineVerdict::Help: return Print(kUsageText, options);
-    case CommandLineVerdict::Version: return Print(kVersionText, options);
-    case CommandLineVerdict::Usage: std::cerr << kUsageText; return kExitUsage;
+    case CommandLineVerdict::Help: return Print(options.ToStream(kUsageText), options);
+    case CommandLineVerdict::Version: return Print(options.ToStream(kVersionText), options);
+    case CommandLineVerdict::Usage:
+        std::cerr << "kavro-run: " << options.ToStream(options.refusal) << '\n'
+                  << options.ToStream(kUsageText);
+        return kExitUsage;
     case CommandLineVerdict::Run: break;
     }
     // A run on an engine nobody asked for would hide the mistake.
@@ -45,16 +48,22 @@ int main(int argc, char* argv[]) {
     if (!options.check.empty())
         return CheckPrograms(options);
 
-    CLineBuffer buffer;
-    std::string error;
-    if (!ReadSourceFile(options.file, buffer, error)) {
-        std::cerr << "kavro-run: " << options.ToStream("не удалось прочитать "_cp) << options.file
-                  << ": " << options.ToStream(error) << '\n';
-        return kExitUnreadable;
-    }
-    CCompileOutcome outcome = CompileText(buffer.GetText());
+    std::string text;
+    TextPos textEnd;
+    {
+        CLineBuffer buffer;
+        std::string error;
+        if (!ReadSourceFile(options.file, buffer, error)) {
+            std::cerr << "kavro-run: " << options.ToStream("не удалось прочитать "_cp)
+                      << options.file << ": " << options.ToStream(error) << '\n';
+            return kExitUnreadable;
+        }
+        text = buffer.GetText();
+        textEnd = TextEndOf(buffer);
+    } // the lines' room goes back before the compiler takes the text
+    CCompileOutcome outcome = CompileText(std::move(text));
     if (!outcome.Succeeded()) {
-        const TextPos place = CompileErrorPlace(buffer, outcome.line, outcome.column);
+        const TextPos place = CompileErrorPlace(textEnd, outcome.line, outcome.column);
         std::cerr << options.file << ':' << place.line + 1 << ':' << place.column + 1 << ": "
                   << options.ToStream(outcome.message) << '\n';
         return kExitCompileError;
@@ -62,5 +71,5 @@ int main(int argc, char* argv[]) {
     if (options.listing)
         return Print(options.ToStream(FormatListing(outcome.commands)), options);
 
-    return RunProgram(std::move(outcome.commands), options);
+    return RunProgram(std::move(outcome.commands), std::move(outcome.debugInfo), options);
 }

@@ -30,12 +30,20 @@ void CCompiler::CompileSource() {
 }
 
 void CCompiler::Emit(Opcode opcode, const CValue& operand) {
+    EmitAt(scanner.GetPreviousLine(), opcode, operand);
+}
+
+void CCompiler::EmitHere(Opcode opcode, const CValue& operand) {
+    EmitAt(scanner.GetLine(), opcode, operand);
+}
+
+void CCompiler::EmitAt(int32_t line, Opcode opcode, const CValue& operand) {
     if (commandCount == kBufferSize)
         throw EGrammar(grammar::kProgramTooLong);
     CVMCommand& command = buffer[commandCount];
     command.opcode = opcode;
     command.operand = operand;
-    command.line = scanner.GetLine();
+    command.line = line;
     ++commandCount;
 }
 
@@ -54,6 +62,13 @@ void CCompiler::Declare(std::string_view name, const CValue& place) {
     currentScope->Declared(debugInfo.names.size());
     debugInfo.names.push_back(
         {std::string(name), place, commandCount, commandCount, currentRoutine});
+}
+
+void CCompiler::MarkStatementStart() {
+    // A statement that begins another (a block, a conditional's first test) shares its start.
+    std::vector<int32_t>& starts = debugInfo.statementStarts;
+    if (starts.empty() || starts.back() != commandCount)
+        starts.push_back(commandCount);
 }
 
 void CCompiler::EnterRule() {

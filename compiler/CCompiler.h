@@ -10,13 +10,14 @@
 #include "CScope.h"
 #include "vm/CDebugInfo.h"
 #include "vm/CVMCommand.h"
+#include "vm/ESituation.h"
 
 class CCompiler {
 public:
     static constexpr int32_t kBufferSize = 4096;
     // Grammar rule activations open at once; deeper nesting is "Переполнение стека компилятора".
     static constexpr int32_t kDepthLimit = 64;
-    static constexpr int32_t kFirstSituation = 100;
+    static constexpr int32_t kFirstSituation = kFirstDeclaredSituation;
 
     explicit CCompiler(CScanner& scanner);
 
@@ -59,13 +60,18 @@ private:
     // A forward jump's target until it is patched.
     static inline const CValue kOpenLabel{ValueType::Label, 0};
 
-    // Appends a command carrying the scanner's current line; the 4097th is
-    // "Слишком длинная программа".
+    // Appends a command carrying the line of the last token consumed: the current token is only
+    // looked at, to see where the construct ends. The 4097th is "Слишком длинная программа".
     void Emit(Opcode opcode, const CValue& operand = CValue());
+    // Appends the command of the current token itself (a name or constant loaded, a closing
+    // keyword's jump), carrying that token's line.
+    void EmitHere(Opcode opcode, const CValue& operand = CValue());
     // Appends a jump (or handler) whose target is still open and returns its index for Patch.
     int32_t EmitForward(Opcode opcode);
     // Sets the target of the jump (or handler) emitted at `index`.
     void Patch(int32_t index, int32_t target) noexcept;
+    // A jump emitted before the keyword that closes its construct takes that keyword's line.
+    void SetLine(int32_t index, int32_t line) noexcept { buffer[index].line = line; }
     // Beyond kDepthLimit open activations, "Переполнение стека компилятора"; a refused entry
     // is not counted.
     void EnterRule();
@@ -131,10 +137,14 @@ private:
     // Binds a variable or a parameter in the current scope and enters it in the debugger's table,
     // visible from the next command to the end of the scope.
     void Declare(std::string_view name, const CValue& place);
+    // The next command is one a step may pause before (CDebugInfo::statementStarts).
+    void MarkStatementStart();
     // Compiles expressions separated by `separator` after the current token; returns how many.
     int32_t CompileExpressionList(TokenKind separator);
     // The indices of an element, "[" current, up to and past the "]", then their count.
     void CompileIndices();
+
+    void EmitAt(int32_t line, Opcode opcode, const CValue& operand);
 
     CScanner& scanner;
     int32_t depth = 0;

@@ -43,7 +43,15 @@ const std::unordered_map<std::string_view, TokenKind>& Keywords() {
 
 CScanner::CScanner(std::string_view source) : text(source) {}
 
+CScanner::CScanner(std::string&& source) : text(std::move(source)) {}
+
 TokenKind CScanner::NextToken() {
+    // Before any white space is passed: line and column still stand just after the current token.
+    state.previousToken = state.token;
+    state.previousStart = state.tokenStart;
+    state.previousLength = state.tokenLength;
+    state.previousLine = state.line;
+    state.previousColumn = state.column;
     do {
         state.token = ReadToken();
     } while (skipComments && state.token == TokenKind::Comment);
@@ -66,6 +74,8 @@ TokenKind CScanner::ReadToken() {
     while (chars::IsWhiteSpace(Current()))
         Advance();
     state.tokenStart = state.pos;
+    state.tokenLine = state.line;
+    state.tokenColumn = state.column;
     const unsigned char c = Current();
     if (c == '%')
         return ReadComment();

@@ -13,6 +13,9 @@ class CScanner {
 public:
     // Copies the text; no token is read yet, the owner calls NextToken once before parsing.
     explicit CScanner(std::string_view source);
+    // Takes the text given away, without a copy: a long text is then held once, not twice.
+    explicit CScanner(std::string&& source);
+    explicit CScanner(const char* source) : CScanner(std::string_view(source)) {}
 
     CScanner(const CScanner&) = delete;
     CScanner& operator=(const CScanner&) = delete;
@@ -38,9 +41,29 @@ public:
     // Offset of the current token from the beginning of the text.
     std::size_t GetTokenStart() const noexcept { return state.tokenStart; }
     std::size_t GetTokenLength() const noexcept { return state.tokenLength; }
-    // 1-based line and column of the next unread character.
+    // 1-based line and column of the next unread character: after the current token, where it
+    // ends.
     int32_t GetLine() const noexcept { return state.line; }
     int32_t GetColumn() const noexcept { return state.column; }
+    // 1-based line and column where the current token begins.
+    int32_t GetTokenLine() const noexcept { return state.tokenLine; }
+    int32_t GetTokenColumn() const noexcept { return state.tokenColumn; }
+    // The token read before the current one (comments passed over do not count), and the line
+    // and column just after it: what the compiler consumed last while it looks at the current
+    // token. None, at line 1, column 1, before the second token.
+    TokenKind GetPreviousToken() const noexcept { return state.previousToken; }
+    std::string_view PreviousTokenText() const {
+        return std::string_view(text).substr(state.previousStart, state.previousLength);
+    }
+    int32_t GetPreviousLine() const noexcept { return state.previousLine; }
+    int32_t GetPreviousColumn() const noexcept { return state.previousColumn; }
+    // The character at the reading position, where a lexical error leaves it; 0 at the end.
+    unsigned char GetCurrentCharacter() const noexcept { return Current(); }
+    bool AtEndOfText() const noexcept { return AtEnd(); }
+    // The byte at `offset` of the text; 0 at and beyond its end.
+    unsigned char CharacterAt(std::size_t offset) const noexcept {
+        return offset < text.size() ? At(offset) : 0;
+    }
     void SetSkipComments(bool skip) noexcept { skipComments = skip; }
 
 private:
@@ -51,6 +74,13 @@ private:
         int32_t line = 1;
         int32_t column = 1;
         TokenKind token = TokenKind::None;
+        int32_t tokenLine = 1;
+        int32_t tokenColumn = 1;
+        TokenKind previousToken = TokenKind::None;
+        std::size_t previousStart = 0;
+        std::size_t previousLength = 0;
+        int32_t previousLine = 1;
+        int32_t previousColumn = 1;
     };
 
     // The byte at `at`; the terminating zero byte at the end. Never read beyond it.

@@ -10,8 +10,8 @@ void CCompiler::CompileProgram() {
     if (Token() != TokenKind::Program && Token() != TokenKind::Begin)
         throw EGrammar(grammar::kProgramOrBeginExpected);
     Next();
-    CompileBody(); // in the global scope: the program's declarations are global
-    Emit(Opcode::End);
+    CompileBody();         // in the global scope: the program's declarations are global
+    EmitHere(Opcode::End); // on the line of "конец", which closes the program
     scanner.Expect(TokenKind::End, grammar::kEndExpected);
 }
 
@@ -63,6 +63,7 @@ void CCompiler::CompileVariables() {
         // Bound before the initialiser, which may name the new cell itself.
         const CValue cell(ValueType::Reference, nextCell++);
         Declare(scanner.TokenText(), cell);
+        MarkStatementStart(); // setting a variable is a step of its own
         Next();
         if (Token() == TokenKind::Assign) {
             Next();
@@ -170,7 +171,8 @@ void CCompiler::CompileRoutine(std::string_view name) {
     }
     scanner.Expect(TokenKind::RightParen, grammar::kRightParenExpected);
 
-    // Control flowing through the declaration jumps over the routine.
+    // Control flowing through the declaration jumps over the routine. The jump and the entry
+    // carry the heading's line: its ")" is the last token consumed.
     const int32_t skip = EmitForward(Opcode::Jump);
     const int32_t entry = commandCount;
     Emit(Opcode::Assert, CValue::Integer(count));
@@ -180,6 +182,7 @@ void CCompiler::CompileRoutine(std::string_view name) {
         Emit(Opcode::Load); // a procedure's result is the empty value
     } else {
         scanner.Expect(TokenKind::LeftParen, grammar::kLeftParenExpected);
+        MarkStatementStart(); // a function's one step: a step into it pauses here
         CompileExpression();
         scanner.Expect(TokenKind::RightParen, grammar::kRightParenExpected);
     }
@@ -204,6 +207,7 @@ void CCompiler::CompileSituations() {
         Next();
         ExpectNewIdentifier(grammar::kIdentifierInUseLower);
         currentScope->Bind(scanner.TokenText(), CValue(ValueType::Situation, nextSituation++));
+        debugInfo.situations.emplace_back(scanner.TokenText());
         Next();
     } while (Token() == TokenKind::Comma);
 }

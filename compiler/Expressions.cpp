@@ -175,21 +175,21 @@ void CCompiler::CompilePrimary() {
         } else if (next == TokenKind::Dot) {
             CompileBitField(symbol);
         } else {
-            Emit(Opcode::Load, symbol);
+            EmitHere(Opcode::Load, symbol);
             Next();
         }
         return;
     }
     case TokenKind::IntegerConstant:
-        Emit(Opcode::Load, CValue::Integer(IntegerConstantValue(scanner.TokenText())));
+        EmitHere(Opcode::Load, CValue::Integer(IntegerConstantValue(scanner.TokenText())));
         Next();
         return;
     case TokenKind::RealConstant:
-        Emit(Opcode::Load, CValue::Real64(RealConstantValue(scanner.TokenText())));
+        EmitHere(Opcode::Load, CValue::Real64(RealConstantValue(scanner.TokenText())));
         Next();
         return;
     case TokenKind::ElementwiseConstant:
-        Emit(Opcode::Load, FromElementwise(scanner.TokenText()));
+        EmitHere(Opcode::Load, FromElementwise(scanner.TokenText()));
         Next();
         return;
     case TokenKind::LeftParen:
@@ -199,10 +199,10 @@ void CCompiler::CompilePrimary() {
         return;
     case TokenKind::Local:
     case TokenKind::Global: CompileArrayCreation(); return;
-    case TokenKind::True: Emit(Opcode::Load, CValue::Integer(1)); break;
-    case TokenKind::False: Emit(Opcode::Load, CValue::Integer(0)); break;
-    case TokenKind::Empty32: Emit(Opcode::Load, CValue(ValueType::Empty32)); break;
-    case TokenKind::Empty64: Emit(Opcode::Load, CValue(ValueType::Empty64)); break;
+    case TokenKind::True: EmitHere(Opcode::Load, CValue::Integer(1)); break;
+    case TokenKind::False: EmitHere(Opcode::Load, CValue::Integer(0)); break;
+    case TokenKind::Empty32: EmitHere(Opcode::Load, CValue(ValueType::Empty32)); break;
+    case TokenKind::Empty64: EmitHere(Opcode::Load, CValue(ValueType::Empty64)); break;
     default:
         for (const auto& constant : kArrayConstants)
             if (constant.token == Token()) {
@@ -231,7 +231,7 @@ void CCompiler::CompileIndexedElement(const CValue& array) {
 
 // Part of the primary: name "." "[" start [ ":" width ] "]", the name current and loaded.
 void CCompiler::CompileBitField(const CValue& value) {
-    Emit(Opcode::Load, value);
+    EmitHere(Opcode::Load, value);
     Next();
     Next();
     scanner.Expect(TokenKind::LeftBracket, grammar::kBitFieldOpenExpected);
@@ -253,7 +253,7 @@ void CCompiler::CompileArrayConstant(int width) {
     if (Token() != TokenKind::ElementwiseConstant)
         throw EGrammar(grammar::kElementwiseExpected);
     const CValue array(new CVMArray(scanner.TokenText(), width));
-    Emit(Opcode::Load, array);
+    EmitHere(Opcode::Load, array);
     Next();
 }
 
@@ -273,7 +273,7 @@ void CCompiler::CompileCall() {
                 // By name: the symbol value itself, a variable's Reference, a label's Label.
                 Next();
                 ExpectIdentifier();
-                Emit(Opcode::Push, LookUpCurrent(grammar::kUnknownIdentifier));
+                EmitHere(Opcode::Push, LookUpCurrent(grammar::kUnknownIdentifier));
                 Next();
             } else {
                 CompileExpression();

@@ -11,6 +11,10 @@ void CCompiler::CompileStatement() {
     // statement = assignment | call-statement | raise | block | jump | conditional | loop | choice | handler .
     // clang-format on
     CRuleActivation rule(*this);
+    // A block begins with what its body begins with, each marked for itself: its declarations
+    // may begin with the jump over a routine.
+    if (Token() != TokenKind::Begin)
+        MarkStatementStart();
     switch (Token()) {
     case TokenKind::Identifier:
         switch (PeekNext()) {
@@ -59,7 +63,7 @@ void CCompiler::CompileRaise() {
     if (situation.GetType() != ValueType::Situation)
         throw EGrammar(grammar::kSituationExpected);
     Next();
-    Emit(Opcode::Throw, situation);
+    EmitHere(Opcode::Throw, situation); // on the line of its "!"
     scanner.Expect(TokenKind::Exclamation, grammar::kExclamationExpected);
 }
 
@@ -82,7 +86,7 @@ void CCompiler::CompileJump() {
     const CValue label = LookUpCurrent(grammar::kUnknownIdentifier);
     if (label.GetType() != ValueType::Label)
         throw EGrammar(grammar::kNotALabel);
-    Emit(Opcode::Jump, label);
+    EmitHere(Opcode::Jump, label);
     Next();
 }
 
@@ -110,14 +114,18 @@ void CCompiler::CompileConditional() {
     Emit(Opcode::Not);
     int32_t toNextBranch = EmitForward(Opcode::Cond);
     const int32_t overExit = EmitForward(Opcode::Jump);
-    const int32_t exit = EmitForward(Opcode::Jump);
+    // The jumps that leave the statement run when a branch is done: they take the line of "все".
+    std::vector<int32_t> leaving{EmitForward(Opcode::Jump)};
+    const int32_t exit = leaving.front();
     Patch(overExit, commandCount);
     scanner.Expect(TokenKind::Then, grammar::kThenExpected);
     CompileBody();
     while (Token() == TokenKind::ElseIf) {
+        leaving.push_back(commandCount);
         Emit(Opcode::Jump, LabelAt(exit));
         Patch(toNextBranch, commandCount);
         Next();
+        MarkStatementStart(); // the test of "инес" runs on its own line
         CompileExpression();
         Emit(Opcode::Not);
         toNextBranch = EmitForward(Opcode::Cond);
@@ -125,6 +133,7 @@ void CCompiler::CompileConditional() {
         CompileBody();
     }
     if (Token() == TokenKind::Else) {
+        leaving.push_back(commandCount);
         Emit(Opcode::Jump, LabelAt(exit));
         Patch(toNextBranch, commandCount);
         Next();
@@ -133,6 +142,8 @@ void CCompiler::CompileConditional() {
         Patch(toNextBranch, commandCount);
     }
     Patch(exit, commandCount);
+    for (const int32_t jump : leaving)
+        SetLine(jump, scanner.GetLine());
     scanner.Expect(TokenKind::EndIf, grammar::kEndIfExpected);
 }
 
@@ -165,7 +176,7 @@ void CCompiler::CompileLoop() {
         const int32_t top = commandCount;
         Next();
         CompileBody();
-        Emit(Opcode::Jump, LabelAt(top));
+        EmitHere(Opcode::Jump, LabelAt(top)); // on the line of "повторить"
         scanner.Expect(TokenKind::Repeat, grammar::kRepeatExpected);
         return;
     }
@@ -183,6 +194,7 @@ void CCompiler::CompileLoop() {
     // The first pass enters the body directly, with the start value.
     const int32_t toBody = EmitForward(Opcode::Jump);
     const int32_t step = commandCount;
+    MarkStatementStart(); // every further pass begins here, on the header's line
     Emit(Opcode::Load, variable);
     Emit(Opcode::Load, CValue::Integer(1));
     const bool limited = Token() == TokenKind::To || Token() == TokenKind::DownTo;
@@ -201,7 +213,7 @@ void CCompiler::CompileLoop() {
     Patch(toBody, commandCount);
     scanner.Expect(TokenKind::Loop, grammar::kLoopExpected);
     CompileBody();
-    Emit(Opcode::Jump, LabelAt(step));
+    EmitHere(Opcode::Jump, LabelAt(step)); // on the line of "повторить"
     scanner.Expect(TokenKind::Repeat, grammar::kRepeatExpected);
     if (toExit >= 0)
         Patch(toExit, commandCount);
@@ -233,17 +245,23 @@ void CCompiler::CompileChoice() {
     // The selector stays on the stack while the values are compared with copies of it, and is
     // dropped on every path before a body runs.
     const int32_t start = EmitForward(Opcode::Jump);
-    const int32_t exit = EmitForward(Opcode::Jump);
+    // The jumps that leave the statement run when a body is done: they take the line of "всевыб".
+    std::vector<int32_t> leaving{EmitForward(Opcode::Jump)};
+    const int32_t exit = leaving.front();
     int32_t noMatch = EmitForward(Opcode::Jump);
     Patch(start, noMatch);
     for (;;) {
         // alternative = expression ":" { "," expression ":" } body .
+        // Its first commands come before anything of it is consumed: they take the line of its
+        // first value, not of the "из" or "," before it.
         Patch(noMatch, commandCount);
-        const int32_t alternative = EmitForward(Opcode::Jump);
-        const int32_t toBody = EmitForward(Opcode::Jump);
+        const int32_t alternative = commandCount;
+        EmitHere(Opcode::Jump, kOpenLabel);
+        const int32_t toBody = commandCount;
+        EmitHere(Opcode::Jump, kOpenLabel);
         Patch(alternative, commandCount);
         for (;;) {
-            Emit(Opcode::Double);
+            EmitHere(Opcode::Double);
             CompileExpression();
             Emit(Opcode::Equal);
             Emit(Opcode::Cond, LabelAt(toBody));
@@ -256,6 +274,7 @@ void CCompiler::CompileChoice() {
         Patch(toBody, commandCount);
         Emit(Opcode::Store);
         CompileBody();
+        leaving.push_back(commandCount);
         Emit(Opcode::Jump, LabelAt(exit));
         if (Token() != TokenKind::Comma)
             break;
@@ -265,6 +284,8 @@ void CCompiler::CompileChoice() {
     Emit(Opcode::Store);
     scanner.Expect(TokenKind::Else, grammar::kElseExpected);
     CompileBody();
+    for (const int32_t jump : leaving)
+        SetLine(jump, scanner.GetLine());
     scanner.Expect(TokenKind::EndChoice, grammar::kEndChoiceExpected);
     Patch(exit, commandCount);
 }
@@ -287,8 +308,10 @@ void CCompiler::CompileChoice() {
 void CCompiler::CompileHandler() {
     // handler = "до" identifier { "," identifier } block .
     CRuleActivation rule(*this);
-    const int32_t overCatch = EmitForward(Opcode::Jump);
-    const int32_t caught = EmitForward(Opcode::Jump);
+    const int32_t overCatch = commandCount;
+    EmitHere(Opcode::Jump, kOpenLabel); // on the line of "до"
+    const int32_t caught = commandCount;
+    EmitHere(Opcode::Jump, kOpenLabel);
     Patch(overCatch, commandCount);
     std::vector<int32_t> handles;
     do {
@@ -297,12 +320,15 @@ void CCompiler::CompileHandler() {
         const CValue situation = LookUpCurrent(grammar::kUnknownIdentifier);
         if (situation.GetType() != ValueType::Situation)
             throw EGrammar(grammar::kExceptionExpected);
-        Emit(Opcode::Load, situation);
+        EmitHere(Opcode::Load, situation);
         handles.push_back(commandCount);
-        Emit(Opcode::Handle, LabelAt(caught));
+        EmitHere(Opcode::Handle, LabelAt(caught));
         Next();
     } while (Token() == TokenKind::Comma);
     CompileBlock();
+    // Catching leaves the statement: the jump that does it takes the line of the block's "конец",
+    // like the StopHandles of its normal end.
+    SetLine(caught, scanner.GetPreviousLine());
     const auto count = static_cast<int32_t>(handles.size());
     for (int32_t i = 0; i < count; ++i)
         Emit(Opcode::StopHandle, CValue::Integer(0));

@@ -81,11 +81,14 @@ void CDocument::RemoveView(CView* view) {
 }
 
 void CDocument::SetModifiedFlag(bool on) {
-    const bool turnedOn = on && !modified;
+    if (on == modified)
+        return;
     modified = on;
-    if (turnedOn)
-        for (CDocumentListener* listener : std::vector(listeners))
+    for (CDocumentListener* listener : std::vector(listeners)) {
+        if (on)
             listener->OnDocumentModified(*this);
+        listener->OnModifiedChanged(*this);
+    }
 }
 
 void CDocument::AddListener(CDocumentListener* listener) {

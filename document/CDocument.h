@@ -17,6 +17,8 @@ class CDocumentListener {
 public:
     // The modified flag went on.
     virtual void OnDocumentModified(CDocument& doc) { (void)doc; }
+    // The modified flag changed, either way.
+    virtual void OnModifiedChanged(CDocument& doc) { (void)doc; }
     // The document closes: it is still whole, and goes right after.
     virtual void OnDocumentClosing(CDocument& doc) = 0;
 
@@ -60,7 +62,7 @@ public:
     // Tells every view but `sender` through its OnUpdate; returns after all were told.
     void UpdateAllViews(CView* sender, long hint = 0);
 
-    // Turning it on tells the listeners.
+    // A change tells the listeners.
     void SetModifiedFlag(bool modified = true);
     bool IsModified() const { return modified; }
     // The title is Windows-1251 text; the path is a file-system path.

@@ -77,19 +77,21 @@ unsigned Processors() {
 
 void CTaskCheck::RunTests(const std::vector<CVMCommand>& code) {
     const CTestLimits limits = LimitsOf(*package);
-    const auto work = [&] {
+    const auto work = [&](const std::vector<CVMCommand>& own) {
         for (std::size_t i = nextTest++; i < report.tests.size(); i = nextTest++) {
             if (!stop.load())
-                report.tests[i] = RunTest(code, package->tests[i], limits, stop);
+                report.tests[i] = RunTest(own, package->tests[i], limits, stop);
             Announce(i);
         }
     };
     unsigned threads = parallel != 0 ? parallel : Processors();
     threads = std::min<unsigned>(threads, static_cast<unsigned>(report.tests.size()));
     std::vector<std::thread> pool;
+    // Each thread compiles the program for itself: the commands' array constants (стр8 "…") are
+    // counted without atomics, so no two machines may share one.
     for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work(); // the driver is one of them
+        pool.emplace_back([&] { work(CompileText(programText).commands); });
+    work(code); // the driver is one of them
     for (std::thread& thread : pool)
         thread.join();
 }

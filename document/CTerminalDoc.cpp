@@ -75,6 +75,24 @@ void CTerminalDoc::SeparateWriterLocked() {
     lastWriter = writer;
 }
 
+void CTerminalDoc::BeginRun(std::string_view label) {
+    {
+        std::lock_guard guard(mutex);
+        if (m_lines.GetExtent().lastLength > 0)
+            m_lines.NewLine();
+        m_lines.Append("—— "_cp);
+        m_lines.Append(label);
+        m_lines.Append(" ——"_cp);
+        m_lines.MarkSeparator();
+        m_lines.NewLine();
+        if (waiters.empty()) {
+            m_strTyped.clear();
+            typeAhead.clear();
+        }
+    }
+    UpdateAllViews(nullptr);
+}
+
 void CTerminalDoc::AppendOutput(std::string_view text) {
     {
         std::lock_guard guard(mutex);
@@ -109,7 +127,10 @@ std::string CTerminalDoc::WaitForInputLine(std::stop_token release) {
     if (waiter.handed)
         return waiter.line;
     // Released: this machine leaves the queue; another one still waiting keeps its turn. What
-    // was pasted for the stopped program goes with it.
+    // was pasted for the stopped program goes with it, and what was typed for it when it was the
+    // one served.
+    if (waiters.front() == &waiter)
+        m_strTyped.clear();
     std::erase(waiters, &waiter);
     typeAhead.clear();
     m_bInputPending = !waiters.empty();

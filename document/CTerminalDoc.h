@@ -32,6 +32,11 @@ public:
     // state stay.
     void OnClearTerminal();
 
+    // A program's run begins (user-interface thread, before it starts): it writes from a line of
+    // its own, under a separator line that names it and the time (`label`, Windows-1251). What
+    // was typed or pasted for runs that ended goes; what a program still waiting was given stays.
+    void BeginRun(std::string_view label);
+
     // --- worker thread ---
     void AppendOutput(std::string_view text) override;
     void NewOutputLine() override;
@@ -43,7 +48,7 @@ public:
     // Other characters past kInputLineLimit typed bytes are refused (InputLineLimit.h).
     void InputCharacter(int code);
     // Text typed at once (a paste): each line end (CR LF, CR or LF) is an Enter. What no program
-    // waits for yet is kept, and typed as soon as one waits.
+    // waits for yet is kept, and typed as soon as one waits, unless a new run begins first.
     void InputText(std::string_view text);
 
     // Reads the lines under the document's lock (the worker appends to them meanwhile): read no

@@ -36,6 +36,16 @@ void CTerminalHistory::TakeBackCharacter() {
         text.pop_back();
 }
 
+void CTerminalHistory::MarkSeparator() {
+    const uint64_t number = droppedLines + size() - 1;
+    if (separators.empty() || separators.back() != number)
+        separators.push_back(number);
+}
+
+bool CTerminalHistory::IsSeparator(size_t line) const {
+    return std::binary_search(separators.begin(), separators.end(), droppedLines + line);
+}
+
 std::string CTerminalHistory::Piece(size_t line, size_t from, size_t count) const {
     const size_t length = Length(line);
     from = std::min(from, length);
@@ -58,6 +68,8 @@ void CTerminalHistory::DropFirstLine() {
     ++droppedLines;
     while (!longest.empty() && longest.front().first < droppedLines)
         longest.pop_front();
+    while (!separators.empty() && separators.front() < droppedLines)
+        separators.pop_front();
 }
 
 void CTerminalHistory::KeepWithinBounds() {

@@ -61,6 +61,9 @@ public:
     void NewLine();
     // The last line loses its last character, if it has one.
     void TakeBackCharacter();
+    // Marks the last line as the separator before a run: a view draws it apart from the text.
+    void MarkSeparator();
+    bool IsSeparator(size_t line) const;
 
     size_t size() const { return starts.size(); }
     size_t Length(size_t line) const { return size_t(End(line) - starts[line]); }
@@ -91,4 +94,6 @@ private:
     // The lines that ended, as (line number since the history began, length), each longer than
     // every later one: the first is the longest of those still kept.
     std::deque<std::pair<uint64_t, size_t>> longest;
+    // The separator lines, by their number since the history began, in order.
+    std::deque<uint64_t> separators;
 };

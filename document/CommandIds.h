@@ -62,6 +62,18 @@ inline constexpr int kCallsWindow = 32813;
 inline constexpr int kFindPrevious = 32820;
 inline constexpr int kGoToLine = 32821;
 inline constexpr int kViewLineNumbers = 32822;
+// The tasks': opening one, checking a program against it, and its windows.
+inline constexpr int kOpenTask = 32850;
+inline constexpr int kCheck = 32851;
+inline constexpr int kStopCheck = 32852;
+inline constexpr int kTaskWindow = 32853;
+inline constexpr int kCheckWindow = 32854;
+// The installed courses in Файл → Курсы, one number each.
+inline constexpr int kCourse1 = 33000;
+inline constexpr int kCourseCount = 16;
+// The windows' arrangement: the debugging layout, and the chooser of every window.
+inline constexpr int kWindowDebugLayout = 32860;
+inline constexpr int kWindowChooser = 32861;
 // Readability and the keyboard: the zoom, the font and the themes of Вид, the windows in turn.
 inline constexpr int kZoomIn = 32870;
 inline constexpr int kZoomOut = 32871;

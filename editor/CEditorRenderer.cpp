@@ -44,6 +44,12 @@ void CEditorRenderer::SetUp(int zoomPercent) {
     metrics = GetFontMetrics(font);
 }
 
+CColumnRange CEditorRenderer::ColumnsOf(const QRect& area) const {
+    // A column more on either side: a glyph may reach a little into its neighbours' cells.
+    const int cw = std::max(1, metrics.tmAveCharWidth);
+    return {std::max(0, area.left() / cw - 1), std::max(0, area.right() / cw + 1)};
+}
+
 void CEditorRenderer::DrawArea(CDC& dc, const QRect& area, const CEditModel& model, int execLine) {
     const int lh = std::max(1, metrics.tmHeight);
     const int first = area.top() / lh;
@@ -67,65 +73,64 @@ void CEditorRenderer::DrawLines(CDC& dc, const CEditModel& model, int execLine, 
     dc.SelectFont(font);
     dc.SelectBrush(CBrush(colours.window));
     CScreenSink screen(dc, metrics);
-    WalkRuns(model, colours, {execLine, model.GetAnchor(), model.GetCaret()}, first, last, screen);
+    WalkRuns(model, colours, {execLine, model.GetAnchor(), model.GetCaret()}, first, last, screen,
+             ColumnsOf(dc.GetClipBox()));
 }
 
 void CEditorRenderer::WalkRuns(const CEditModel& model, const CEditorColours& colours,
-                               const CTextMarks& marks, int first, int last, CRunSink& sink) {
+                               const CTextMarks& marks, int first, int last, CRunSink& sink,
+                               CColumnRange columns) {
     const CLineBuffer& buffer = model.GetBuffer();
     const TextPos anchor = marks.anchor;
     const TextPos caret = marks.caret;
     last = std::min(last, buffer.GetLineCount() - 1);
-    // The whole text, scanned from its start; lines before `first` are scanned, not painted.
-    const int startLine = colouring.Start(buffer, first);
-    size_t pos = colouring.StartOffset();
-    for (int line = startLine; line <= last; ++line) {
-        colouring.AtLineStart(line, pos);
-        const std::string& lineText = buffer.GetLine(line);
+    first = std::max(first, 0);
+    colouring.Start(buffer);
+    buffer.ForEachLine(first, last, [&](int line, std::string_view lineText) {
         const int length = static_cast<int>(lineText.size());
-        const bool painted = line >= first;
+        const int from = std::min(columns.first, length);
+        const int to = columns.last >= length ? length : columns.last + 1;
+        const bool endShown = length <= columns.last;
         if (line == marks.execLine) {
-            if (painted) {
-                sink.Run(line, 0, lineText, colours.execLineText, colours.execLine);
+            if (from < to)
+                sink.Run(line, from, lineText.substr(size_t(from), size_t(to - from)),
+                         colours.execLineText, colours.execLine);
+            if (endShown)
                 sink.LineEnd(line, length, colours.execLine);
-            }
-            pos += size_t(length); // the scanner is not advanced for it
-        } else {
-            int col = 0;
-            while (col < length) {
-                while (!colouring.Error() && colouring.TokenEnd() <= pos)
-                    colouring.Advance();
-                int segment = length - col;
-                if (anchor.line == line && anchor.column > col)
-                    segment = std::min(segment, anchor.column - col);
-                if (caret.line == line && caret.column > col)
-                    segment = std::min(segment, caret.column - col);
-                if (!colouring.Error())
-                    segment = std::min(segment, static_cast<int>(colouring.TokenEnd() - pos));
-                if (painted) {
-                    const TextPos here{line, col};
-                    const std::string_view text =
-                        std::string_view(lineText).substr(size_t(col), size_t(segment));
-                    if ((anchor <= here) != (caret <= here))
-                        sink.Run(line, col, text, colours.highlightText, colours.highlight);
-                    else
-                        sink.Run(line, col, text,
-                                 colours.Ink(colouring.Error() ? TextLook::Error
-                                                               : LookOf(colouring.Kind())),
-                                 colours.window);
-                }
-                pos += size_t(segment);
-                col += segment;
-            }
-            if (painted)
-                sink.LineEnd(line, length, colours.window);
+            return;
         }
-        pos += CLineBuffer::kLineEnd.size(); // the line end GetText put after the line
-    }
+        if (from < to)
+            colouring.Seek({line, from});
+        for (int col = from; col < to;) {
+            const TextPos here{line, col};
+            if (!colouring.Error() && colouring.TokenEnd() <= here) {
+                colouring.Advance();
+                continue;
+            }
+            int segment = to - col;
+            if (anchor.line == line && anchor.column > col)
+                segment = std::min(segment, anchor.column - col);
+            if (caret.line == line && caret.column > col)
+                segment = std::min(segment, caret.column - col);
+            if (!colouring.Error() && colouring.TokenEnd().line == line)
+                segment = std::min(segment, colouring.TokenEnd().column - col);
+            const std::string_view text = lineText.substr(size_t(col), size_t(segment));
+            if ((anchor <= here) != (caret <= here))
+                sink.Run(line, col, text, colours.highlightText, colours.highlight);
+            else
+                sink.Run(
+                    line, col, text,
+                    colours.Ink(colouring.Error() ? TextLook::Error : LookOf(colouring.Kind())),
+                    colours.window);
+            col += segment;
+        }
+        if (endShown)
+            sink.LineEnd(line, length, colours.window);
+    });
 }
 
-void CEditorRenderer::DrawExecLine(CDC& dc, const std::string& lineText, int line,
-                                   QColor textColour, QColor backgroundColour) const {
+void CEditorRenderer::DrawExecLine(CDC& dc, std::string_view lineText, int line, QColor textColour,
+                                   QColor backgroundColour) const {
     const int saved = dc.SaveDC();
     dc.SetTextColor(textColour);
     const QColor nearest = dc.GetNearestColor(backgroundColour);
@@ -133,8 +138,14 @@ void CEditorRenderer::DrawExecLine(CDC& dc, const std::string& lineText, int lin
     const CBrush brush(nearest);
     dc.SelectBrush(brush);
     const int lh = metrics.tmHeight;
-    dc.TextOut(0, line * lh, lineText);
-    const int x = static_cast<int>(lineText.size()) * metrics.tmAveCharWidth;
+    const int cw = metrics.tmAveCharWidth;
+    // Only the columns the clip box meets: a line may be very long.
+    const CColumnRange columns = ColumnsOf(dc.GetClipBox());
+    const auto length = static_cast<int>(lineText.size());
+    const int from = std::min(columns.first, length);
+    const int to = columns.last >= length ? length : columns.last + 1;
+    dc.TextOut(from * cw, line * lh, lineText.substr(size_t(from), size_t(to - from)));
+    const int x = length * cw;
     dc.FillRect(
         QRect(x, line * lh, std::max(dc.GetScreenSize().width(), dc.GetClipBox().right() + 1), lh),
         brush);

@@ -1,12 +1,14 @@
 // How the editor's text looks: its font, the syntax colouring by the compiler's scanner, the
 // selection and the marker of the line a paused program executes next. One walk through the text
 // gives the runs of characters in their colours; the screen paints them in place, the printer
-// lays them out on pages (CPrintedPages).
+// lays them out on pages (CPrintedPages). The font is fixed-pitch: column c starts at c times the
+// character's width, so the screen walks only the columns it shows, whatever a line's length.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,12 @@
 
 class CEditModel;
 class QPrinter;
+
+// Columns first..last of every line of a walk, each cut to its line.
+struct CColumnRange {
+    int first = 0;
+    int last = INT_MAX - 1;
+};
 
 class CEditorRenderer {
 public:
@@ -47,22 +55,25 @@ public:
 
     // Paints the lines that `area` (logical) meets, and the background below the text.
     void DrawArea(CDC& dc, const QRect& area, const CEditModel& model, int execLine);
-    // Paints lines first..last (cut to the text), scanning the text from its start. `execLine`
+    // Paints lines first..last (cut to the text), in the columns the clip box meets. `execLine`
     // is the marked line, -1 for none.
     void DrawLines(CDC& dc, const CEditModel& model, int execLine, int first, int last);
     // Paints one line in the marker's colours, across the whole width.
-    void DrawExecLine(CDC& dc, const std::string& lineText, int line, QColor textColour,
+    void DrawExecLine(CDC& dc, std::string_view lineText, int line, QColor textColour,
                       QColor backgroundColour) const;
     // The text in its font and token colours on pages headed by `title` (Windows-1251) and the
     // page's number; long lines wrap. Neither the selection nor the marker is printed.
     void Print(QPrinter& printer, const CEditModel& model, const std::string& title);
 
-    // Gives `sink` the runs of lines first..last (cut to the text); lines before `first` are
-    // scanned, not given.
+    // Gives `sink` the runs of lines first..last (cut to the text), in the given columns; a
+    // line's end is given where it falls among them.
     void WalkRuns(const CEditModel& model, const CEditorColours& colours, const CTextMarks& marks,
-                  int first, int last, CRunSink& sink);
+                  int first, int last, CRunSink& sink, CColumnRange columns = {});
 
 private:
+    // The columns a logical area meets, a column more on either side.
+    CColumnRange ColumnsOf(const QRect& area) const;
+
     // The colouring's walk through the text, resumed where edits have not reached.
     CColouringScan colouring;
     TextMetrics metrics;

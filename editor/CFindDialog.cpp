@@ -13,6 +13,7 @@
 #include "CShlView.h"
 #include "EditorWindows.h"
 #include "platform/QtText.h"
+#include "platform/WholeTitle.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -129,6 +130,7 @@ void CFindDialog::SetMode(Mode newMode) {
     mode = newMode;
     const bool replacing = mode == Mode::Replace;
     setWindowTitle(ToQt(replacing ? kReplaceTitle : kFindTitle));
+    KeepTitleWhole(*this);
     for (QWidget* widget :
          {static_cast<QWidget*>(replaceLabel), static_cast<QWidget*>(replaceText),
           static_cast<QWidget*>(replaceButton), static_cast<QWidget*>(replaceAllButton)})

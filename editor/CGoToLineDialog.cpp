@@ -10,6 +10,7 @@
 #include "CShlView.h"
 #include "EditorWindows.h"
 #include "platform/QtText.h"
+#include "platform/WholeTitle.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -33,6 +34,7 @@ CGoToLineDialog::CGoToLineDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(label);
     layout->addWidget(line);
     layout->addWidget(buttons);
+    KeepTitleWhole(*this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { Go(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }

@@ -41,14 +41,14 @@ bool CKavroView::OnUpdateCommand(CCmdUI& ui) {
 std::string CKavroView::GetContextWord() const {
     if (HasSelection())
         return GetSelectedText();
-    const std::string& line = GetBuffer().GetLine(GetCaret().line);
+    const std::string_view line = GetBuffer().GetLine(GetCaret().line);
     size_t begin = size_t(GetCaret().column);
     size_t end = begin;
     while (begin > 0 && !IsSeparator(line[begin - 1]))
         --begin;
     while (end < line.size() && !IsSeparator(line[end]))
         ++end;
-    return line.substr(begin, end - begin);
+    return std::string(line.substr(begin, end - begin));
 }
 
 void CKavroView::OnContextHelp() {

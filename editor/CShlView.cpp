@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QSettings>
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <optional>
 
 #include "CFindDialog.h"
 #include "CGoToLineDialog.h"
 #include "CLineNumberMargin.h"
+#include "EditorWindows.h"
 #include "document/CArchive.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
@@ -31,8 +33,8 @@ constexpr CKeyAction kKeyActions[] = {
     {Qt::Key_PageDown, EditKey::PageDown, EditKey::PageDown},
     {Qt::Key_End, EditKey::LineEnd, EditKey::TextEnd},
     {Qt::Key_Home, EditKey::LineStart, EditKey::TextStart},
-    {Qt::Key_Left, EditKey::Left, EditKey::Left},
-    {Qt::Key_Right, EditKey::Right, EditKey::Right},
+    {Qt::Key_Left, EditKey::Left, EditKey::WordLeft},
+    {Qt::Key_Right, EditKey::Right, EditKey::WordRight},
     {Qt::Key_Up, EditKey::Up, EditKey::Up},
     {Qt::Key_Down, EditKey::Down, EditKey::Down},
     {Qt::Key_Delete, EditKey::Delete, EditKey::Delete},
@@ -205,6 +207,21 @@ QRect CShlView::CellRect(TextPos pos) const {
                  GetCharWidth(), GetLineHeight());
 }
 
+void CShlView::ScrollLineIntoView(int line) {
+    const int lh = GetLineHeight();
+    if (lh <= 0 || line < 0)
+        return;
+    QPoint scroll = GetScrollPosition();
+    const int height = GetClientRect().height();
+    if (line * lh < scroll.y())
+        scroll.setY(line * lh);
+    else if ((line + 1) * lh > scroll.y() + height)
+        scroll.setY((line + 1) * lh - height);
+    if (scroll != GetScrollPosition())
+        ScrollToPosition(scroll);
+    UpdateCaretPos();
+}
+
 void CShlView::UpdateCaretPos() {
     if (!hasFocus())
         return;
@@ -216,12 +233,13 @@ void CShlView::UpdateScrollSizes() {
     const int lh = std::max(1, GetLineHeight());
     const int cw = std::max(1, GetCharWidth());
     const CLineBuffer& buffer = text->GetBuffer();
-    std::size_t longest = 0;
-    for (int i = 0; i < buffer.GetLineCount(); ++i)
-        longest = std::max(longest, buffer.GetLine(i).size());
+    // The buffer keeps the longest line's length as the text changes; the widths stay within
+    // what a scroll bar can count.
+    const int64_t width = (int64_t{buffer.GetLongestLineLength()} + 1) * cw;
+    const int64_t height = int64_t{buffer.GetLineCount()} * lh;
     const QRect client = GetClientRect();
     SetScrollSizes(
-        QSize((static_cast<int>(longest) + 1) * cw, buffer.GetLineCount() * lh),
+        QSize(int(std::min<int64_t>(width, INT_MAX)), int(std::min<int64_t>(height, INT_MAX))),
         QSize(std::max(cw, client.width() / cw * cw), std::max(lh, client.height() / lh * lh)),
         QSize(cw, lh));
 }
@@ -458,8 +476,11 @@ void CShlView::OnEditCut() {
 }
 
 void CShlView::OnEditPaste() {
-    if (const std::optional<std::string> pasted = CClipboard::GetText())
+    size_t replaced = 0;
+    if (const std::optional<std::string> pasted = CClipboard::GetText(&replaced)) {
         ShowChange(model->Paste(*pasted));
+        ShowStatusMessage(this, CClipboard::ReplacedMessage(replaced));
+    }
 }
 
 void CShlView::OnEditSelectAll() {

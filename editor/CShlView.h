@@ -57,6 +57,11 @@ public:
     bool HasSelection() const { return model->HasSelection(); }
     void UpdateCaretPos();
     void UpdateScrollSizes();
+    // Scrolls the least that puts a 0-based line in sight (a window made smaller keeps the line
+    // the user works on).
+    void ScrollLineIntoView(int line);
+    // The line the user's eyes are on: the paused line, else the caret's.
+    int GetLineInSight() const { return GetExecLine() >= 0 ? GetExecLine() : GetCaretLine(); }
 
     // The modified-since-compile mark is the text's, shared by its views.
     bool IsModifiedSinceCompile() const { return text->IsModifiedSinceCompile(); }

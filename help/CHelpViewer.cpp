@@ -203,7 +203,8 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     text->setOpenLinks(false);
     text->document()->setDefaultStyleSheet(
         "code, pre { font-family: 'DejaVu Sans Mono', monospace; color: #500050; }"
-        "pre { background-color: #f3f3f3; }"
+        // Code wraps at the window's width: a narrow window shows every column of it.
+        "pre { background-color: #f3f3f3; white-space: pre-wrap; }"
         "th { background-color: #e8e8e8; }");
     connect(text, &QTextBrowser::anchorClicked, this, &CHelpViewer::OnLink);
 

@@ -30,9 +30,25 @@ void CClipboard::SetText(std::string_view text) {
     QGuiApplication::clipboard()->setText(ToQt(ToLf(text)));
 }
 
-std::optional<std::string> CClipboard::GetText() {
+std::optional<std::string> CClipboard::GetText(size_t* replaced) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr || !data->hasText())
         return std::nullopt;
-    return ToCrLf(FromQt(data->text()));
+    std::string text;
+    size_t marks = 0;
+    for (const char32_t c : data->text().toUcs4()) {
+        const int byte = cp1251::FromUnicode(c);
+        text += byte >= 0 ? static_cast<char>(byte) : '?';
+        marks += byte < 0;
+    }
+    if (replaced != nullptr)
+        *replaced = marks;
+    return ToCrLf(text);
+}
+
+std::string CClipboard::ReplacedMessage(size_t count) {
+    if (count == 0)
+        return {};
+    return "Символов, которых нет в кодировке Windows-1251, заменено на «?»: "_cp +
+           std::to_string(count);
 }

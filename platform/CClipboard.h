@@ -10,9 +10,13 @@ class CClipboard {
 public:
     // Replaces the clipboard's contents by the Windows-1251 text.
     static void SetText(std::string_view text);
-    // The clipboard's plain text in Windows-1251 with CR LF (characters without a byte dropped),
-    // or nothing when it holds no text.
-    static std::optional<std::string> GetText();
+    // The clipboard's plain text in Windows-1251 with CR LF, or nothing when it holds no text.
+    // Each character without a Windows-1251 byte becomes "?", as in a line of input; how many did
+    // goes to `replaced`.
+    static std::optional<std::string> GetText(size_t* replaced = nullptr);
+    // What the status bar says after a paste that replaced `count` characters (Windows-1251);
+    // empty when none was.
+    static std::string ReplacedMessage(size_t count);
 
     // The conversions themselves.
     static std::string ToCrLf(std::string_view text);

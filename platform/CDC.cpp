@@ -34,8 +34,9 @@ QString DisplayText(std::string_view text) {
     return shown;
 }
 
-CDC::CDC(QPainter& painter, QRect clipBox, bool paintRequest, bool printing)
-    : painter(painter), clipBox(clipBox), paintRequest(paintRequest), printing(printing) {
+CDC::CDC(QPainter& painter, QRect clipBox, bool paintRequest, bool printing, QPoint origin)
+    : painter(painter), clipBox(clipBox), origin(origin), paintRequest(paintRequest),
+      printing(printing) {
     state.font = painter.font();
     // Paper is white whatever the palette.
     if (!printing) {
@@ -102,14 +103,15 @@ void CDC::TextOut(int x, int y, std::string_view text) {
         return;
     const QString shown = DisplayText(text);
     const QFontMetrics metrics(state.font);
+    const QPoint at = QPoint(x, y) - origin;
     if (state.bkMode == BkMode::Opaque)
-        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(shown), metrics.height()),
+        painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(shown), metrics.height())),
                          state.bkColor);
     painter.setFont(state.font);
     painter.setPen(state.textColor);
-    painter.drawText(QPoint(x, y + metrics.ascent()), shown);
+    painter.drawText(at + QPoint(0, metrics.ascent()), shown);
 }
 
 void CDC::FillRect(const QRect& rect, const CBrush& brush) {
-    painter.fillRect(rect, brush.GetColor());
+    painter.fillRect(rect.translated(-origin), brush.GetColor());
 }

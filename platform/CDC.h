@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <string>
@@ -39,8 +40,11 @@ public:
 
     // `clipBox` is the logical area to paint; `paintRequest` tells a paint request from other
     // drawing (a printer, or an image in a test). Text starts black on white, or on a dark
-    // palette's screen in its readable text colour on its window.
-    CDC(QPainter& painter, QRect clipBox, bool paintRequest, bool printing = false);
+    // palette's screen in its readable text colour on its window. `origin` is the logical place
+    // at the painter's (0, 0): a scrolled view's context is moved here, not by the painter,
+    // whose text positions hold only up to 2^25 pixels.
+    CDC(QPainter& painter, QRect clipBox, bool paintRequest, bool printing = false,
+        QPoint origin = {});
 
     bool IsPaintRequest() const { return paintRequest; }
     QRect GetClipBox() const { return clipBox; }
@@ -79,6 +83,7 @@ private:
 
     QPainter& painter;
     QRect clipBox;
+    QPoint origin;
     bool paintRequest;
     bool printing;
     State state;

@@ -62,6 +62,8 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string* path, bool makeVisi
         return nullptr;
     documents.push_back(std::move(made));
     CDocument* doc = documents.back().get();
+    if (app != nullptr)
+        app->WatchDocument(doc);
     CMDIChildWnd* frame = CreateNewFrame(doc);
     if (frame == nullptr) {
         RemoveDocument(doc);

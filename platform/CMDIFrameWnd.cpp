@@ -25,6 +25,7 @@
 #include "CMDIChildWnd.h"
 #include "CScrollView.h"
 #include "CWinApp.h"
+#include "CWindowChooserDlg.h"
 #include "QtText.h"
 #include "ThemedIcon.h"
 #include "WindowPlacement.h"
@@ -33,6 +34,8 @@
 
 namespace {
 constexpr int kMaxListedWindows = 9;
+// How long a command's message stays in the status bar, unless the next command comes first.
+constexpr int kCommandMessageMs = 5000;
 // Where the main window's placement is kept in the settings.
 const QString kPlacementKey = QStringLiteral("Settings/WindowPlacement");
 // X11's lock bits in a key event's native modifiers.
@@ -183,6 +186,66 @@ CMDIChildWnd* CMDIFrameWnd::GetNextWindowBelow(CMDIChildWnd* frame) const {
     return nullptr;
 }
 
+bool CMDIFrameWnd::IsCovered(const CMDIChildWnd* frame) const {
+    const QList<QMdiSubWindow*> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    const qsizetype at = stack.indexOf(const_cast<CMDIChildWnd*>(frame));
+    if (at < 0)
+        return false;
+    for (qsizetype above = at + 1; above < stack.size(); ++above)
+        if (!stack[above]->isHidden() && stack[above]->geometry().intersects(frame->geometry()))
+            return true;
+    return false;
+}
+
+void CMDIFrameWnd::BringUp(CMDIChildWnd* frame) {
+    frame->raise();
+    if (CMDIChildWnd* active = MDIGetActive(); active != nullptr && active != frame)
+        active->raise();
+}
+
+void CMDIFrameWnd::ShowWithoutActivating(CMDIChildWnd* frame) {
+    if (!frame->isHidden())
+        return;
+    CMDIChildWnd* active = MDIGetActive();
+    QWidget* focus = QApplication::focusWidget();
+    frame->setGeometry(placement::FitInside(frame->geometry(), GetClientArea()));
+    frame->show();
+    // Qt's area makes a window that shows the active one: the keys go back where they were.
+    if (active != nullptr && MDIGetActive() != active)
+        mdiArea->setActiveSubWindow(active);
+    if (focus != nullptr && QApplication::focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void CMDIFrameWnd::KeepMaximizedInPlace() {
+    for (CMDIChildWnd* frame : children)
+        if (!frame->isHidden() && frame->isMaximized()) {
+            frame->showNormal();
+            frame->setGeometry(GetClientArea());
+        }
+}
+
+bool CMDIFrameWnd::PlaceClearOf(CMDIChildWnd* window, CMDIChildWnd* keep, QSize least) {
+    const QRect area = GetClientArea();
+    KeepMaximizedInPlace();
+    const QRect kept = keep->geometry();
+    if (!window->geometry().intersects(kept))
+        return false;
+    const QRect obstacles[] = {kept};
+    if (const std::optional<QRect> place =
+            placement::FreePlace(area, obstacles, least, area.size())) {
+        window->setGeometry(*place);
+        return false;
+    }
+    const placement::CSharedArea shared = placement::ShareAbove(
+        area, kept, std::max(least.height(), area.height() / 3), least.height());
+    keep->setGeometry(shared.upper);
+    window->setGeometry(shared.lower);
+    if (QLayout* layout = keep->layout())
+        layout->activate(); // the view has its new size now, to scroll in
+    return true;
+}
+
 void CMDIFrameWnd::OnChildActivated(CMDIChildWnd* frame) {
     if (frame == nullptr)
         frame = MDIGetActive();
@@ -203,7 +266,8 @@ void CMDIFrameWnd::OnChildActivated(CMDIChildWnd* frame) {
 void CMDIFrameWnd::UpdateFrameTitle() {
     QString title = ToQt(app.GetAppTitle());
     if (CDocument* doc = GetActiveDocument())
-        title += QStringLiteral(" - ") + ToQt(doc->GetTitle());
+        title += QStringLiteral(" - ") + ToQt(doc->GetTitle()) +
+                 QString::fromLatin1(doc->IsModified() ? kModifiedMark : "");
     setWindowTitle(title);
 }
 
@@ -283,6 +347,8 @@ bool CMDIFrameWnd::ExecuteCommand(int id) {
         ApplyState(action, ui);
     if (!ui.enabled)
         return false;
+    // What the last command said is over: this one may say its own.
+    statusBar()->clearMessage();
     RouteCommand(id);
     // The command may have changed its own state (a check mark), or closed this window.
     if (QAction* action = GetCommandAction(id))
@@ -312,6 +378,7 @@ const CCommandRow<CMDIFrameWnd> CMDIFrameWnd::kCommands[] = {
     {cmd::kWindowTile, &CMDIFrameWnd::OnWindowTile, &CMDIFrameWnd::OnUpdateWindowCommand},
     {cmd::kWindowArrange, &CMDIFrameWnd::OnWindowArrange, &CMDIFrameWnd::OnUpdateWindowCommand},
     {cmd::kWindowNew, &CMDIFrameWnd::OnWindowNew, &CMDIFrameWnd::OnUpdateWindowCommand},
+    {cmd::kWindowChooser, &CMDIFrameWnd::OnWindowChooser, &CMDIFrameWnd::OnUpdateWindowCommand},
 };
 
 bool CMDIFrameWnd::OnCommand(int id) {
@@ -373,6 +440,17 @@ void CMDIFrameWnd::OnWindowNew() {
         return;
     if (CMDIChildWnd* frame = active->GetTemplate()->CreateNewFrame(doc))
         active->GetTemplate()->InitialUpdateFrame(frame, doc);
+}
+
+void CMDIFrameWnd::OnWindowChooser() {
+    std::vector<CMDIChildWnd*> shown;
+    for (CMDIChildWnd* frame : children)
+        if (!frame->isHidden())
+            shown.push_back(frame);
+    CWindowChooserDlg dialog(this, shown, MDIGetActive());
+    dialog.exec();
+    if (CMDIChildWnd* chosen = dialog.GetChosen())
+        chosen->ActivateFrame();
 }
 
 void CMDIFrameWnd::OnUpdateViewToolbar(CCmdUI& ui) const {
@@ -526,11 +604,20 @@ void CMDIFrameWnd::FillWindowList(QMenu* menu) {
         delete action;
     }
     windowListActions.clear();
+    if (moreWindowsAction != nullptr)
+        menu->removeAction(moreWindowsAction);
     CMDIChildWnd* active = MDIGetActive();
     int number = 0;
     for (CMDIChildWnd* frame : children) {
-        if (frame->isHidden() || number == kMaxListedWindows)
+        if (frame->isHidden())
             continue;
+        if (number == kMaxListedWindows) {
+            // The rest are reached through the chooser, which lists them all.
+            moreWindowsAction = ActionFor(cmd::kWindowChooser);
+            ApplyState(moreWindowsAction, QueryCommand(cmd::kWindowChooser));
+            menu->addAction(moreWindowsAction);
+            break;
+        }
         if (number == 0)
             windowListActions.push_back(menu->addSeparator());
         ++number;
@@ -622,7 +709,7 @@ void CMDIFrameWnd::SetStatusMessage(const std::string& text) {
     if (text.empty())
         statusBar()->clearMessage();
     else
-        statusBar()->showMessage(ToQt(text));
+        statusBar()->showMessage(ToQt(text), kCommandMessageMs);
 }
 
 QLabel* CMDIFrameWnd::GetIndicator(int index) const {

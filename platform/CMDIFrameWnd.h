@@ -53,6 +53,22 @@ public:
     // The visible window just below `frame` in the stacking order, if any.
     CMDIChildWnd* GetNextWindowBelow(CMDIChildWnd* frame) const;
 
+    // --- stacking: a window comes up by the user's action or by a rule of the shell, and the
+    // active window stays on top ---
+    // Whether a visible window above `frame` covers part of it.
+    bool IsCovered(const CMDIChildWnd* frame) const;
+    // Raises `frame` over the others; the active window stays over it.
+    void BringUp(CMDIChildWnd* frame);
+    // Shows a hidden window without making it the active one.
+    void ShowWithoutActivating(CMDIChildWnd* frame);
+    // A maximized window made a normal one over the whole area: it looks the same, and another
+    // window can show beside or over it without being maximized too.
+    void KeepMaximizedInPlace();
+    // Moves `window` where it does not cover `keep`: to the largest free part of the area at
+    // least `least` large, or, without one, to a band at the bottom, `keep` keeping the part
+    // above it. Returns whether `keep` changed.
+    bool PlaceClearOf(CMDIChildWnd* window, CMDIChildWnd* keep, QSize least);
+
     // --- commands ---
     QAction* GetCommandAction(int id) const;
     // The command's state from its update handler (disabled when nobody handles it).
@@ -87,8 +103,8 @@ public:
     // Windows-1251; the pane is redrawn only when its text changes.
     void SetPaneText(int pane, std::string_view text);
     QString GetPaneText(int pane) const;
-    // A message (Windows-1251) in the status bar until the next prompt replaces it; an empty one
-    // brings back the idle text.
+    // A command's message (Windows-1251) in the status bar for a few seconds, until the next
+    // command or prompt replaces it; an empty one brings back the idle text.
     void SetStatusMessage(const std::string& text);
     int SetTimer(int id, int milliseconds);
     void KillTimer(int id);
@@ -103,7 +119,8 @@ public:
 
     // Idle: the toolbar's buttons and the key-state indicators.
     virtual void OnIdleUpdate();
-    // "Kavro - Kavro1", or the application's title alone.
+    // "Kavro - Kavro1" ("Kavro - Kavro1 *" while it is modified), or the application's title
+    // alone.
     void UpdateFrameTitle();
     // The menu bar of the active window (the main menu when none is shown), and the title.
     void UpdateMenuBar() { OnChildActivated(nullptr); }
@@ -138,6 +155,8 @@ private:
     void OnWindowArrange();
     // One more window on the active document.
     void OnWindowNew();
+    // Окна...: every window in a list to choose from.
+    void OnWindowChooser();
     void OnUpdateViewToolbar(CCmdUI& ui) const;
     void OnUpdateViewStatusBar(CCmdUI& ui) const;
     // The window commands need a window.
@@ -176,6 +195,7 @@ private:
     std::map<int, CBuiltMenu> menus;
     std::vector<std::pair<QKeySequence, int>> accelerators;
     std::vector<QAction*> windowListActions;
+    QAction* moreWindowsAction = nullptr; // the chooser's item, after the ninth window
     std::vector<CMDIChildWnd*> children;
     std::map<int, int> timers; // Qt's timer id to ours
     int mainMenu;

@@ -87,8 +87,8 @@ void CScrollView::PaintClientArea(QPainter& painter, const QRect& clientRect) {
     const QPoint scroll = GetScrollPosition();
     painter.save();
     painter.setClipRect(clientRect);
-    painter.translate(-scroll);
-    CDC dc(painter, clientRect.translated(scroll), true);
+    // Moved by the context, not the painter: far columns of a long line stay drawable.
+    CDC dc(painter, clientRect.translated(scroll), true, false, scroll);
     OnDraw(dc);
     painter.restore();
 }

@@ -3,15 +3,16 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 #include <algorithm>
 
 #include "Accessibility.h"
 #include "CDocTemplate.h"
+#include "CFileDialog.h"
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"
 #include "CScrollView.h"
@@ -82,6 +83,10 @@ void CWinApp::LoadQtTranslation(const char* name) {
     }
     QCoreApplication::installTranslator(translator);
     loaded = translator;
+}
+
+void CWinApp::SetLocale(const char* name) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(name)));
 }
 
 void CWinApp::SetRegistryKey(const CSettingsName& name, const CSettingsName& earlier) {
@@ -186,21 +191,47 @@ std::optional<std::string> CWinApp::PromptFileName(bool open, const CDocTemplate
     if (DialogHook()) {
         chosen = DialogHook()(open, suggestion);
     } else {
-        QString filter;
-        if (docTemplate != nullptr && !docTemplate->GetDocString(CDocTemplate::filterName).empty())
-            filter =
-                ToQt(docTemplate->GetDocString(CDocTemplate::filterName)) + QStringLiteral(";;");
-        filter += ToQt("Все файлы (*)"_cp);
-        const QString start = PathToQt(suggestion);
-        const QString name =
-            open ? QFileDialog::getOpenFileName(mainWnd, ToQt("Открыть"_cp), start, filter)
-                 : QFileDialog::getSaveFileName(mainWnd, ToQt("Сохранить как"_cp), start, filter);
-        if (!name.isEmpty())
-            chosen = PathFromQt(name);
+        const std::unique_ptr<CFileDialog> dialog =
+            MakeFileDialog(open, docTemplate, PathToQt(suggestion));
+        if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            chosen = PathFromQt(dialog->selectedFiles().front());
     }
     if (chosen && !open && !ext.empty() && QFileInfo(PathToQt(*chosen)).suffix().isEmpty())
         *chosen += ext;
     return chosen;
+}
+
+std::optional<std::string> CWinApp::PromptOpenFile(const std::string& title,
+                                                   const std::string& filter) {
+    if (DialogHook())
+        return DialogHook()(true, "");
+    const std::unique_ptr<CFileDialog> dialog = MakeFileDialog(true, ToQt(filter), QString());
+    dialog->setWindowTitle(ToQt(title));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return PathFromQt(dialog->selectedFiles().front());
+}
+
+std::unique_ptr<CFileDialog> CWinApp::MakeFileDialog(bool open, const CDocTemplate* docTemplate,
+                                                     const QString& start) const {
+    return MakeFileDialog(open,
+                          docTemplate != nullptr
+                              ? ToQt(docTemplate->GetDocString(CDocTemplate::filterName))
+                              : QString(),
+                          start);
+}
+
+std::unique_ptr<CFileDialog> CWinApp::MakeFileDialog(bool open, const QString& filterFirst,
+                                                     const QString& start) const {
+    std::map<QString, QString> types;
+    for (const auto& t : templates) {
+        const std::string ext = t->GetDocString(CDocTemplate::filterExt);
+        if (!ext.empty() && !t->GetDocString(CDocTemplate::regFileTypeName).empty())
+            types.emplace(ToQt(ext), ToQt(t->GetDocString(CDocTemplate::regFileTypeName)));
+    }
+    QString filter = filterFirst.isEmpty() ? QString() : filterFirst + QStringLiteral(";;");
+    filter += ToQt("Все файлы (*)"_cp);
+    return std::make_unique<CFileDialog>(mainWnd, open, start, filter, std::move(types));
 }
 
 bool CWinApp::DoSave(CDocument* doc, bool replace) {
@@ -270,6 +301,8 @@ void CWinApp::UpdateFrameTitles(CDocument* doc) {
         if (const CDocTemplate* t = frames[i]->GetTemplate();
             t != nullptr && !t->GetViewCaption().empty())
             title.append(" — "_cp).append(t->GetViewCaption());
+        if (doc->IsModified())
+            title += kModifiedMark;
         frames[i]->setWindowTitle(ToQt(title));
     }
     if (mainWnd != nullptr)

@@ -13,14 +13,19 @@
 #include "CRecentFileList.h"
 #include "SettingsPlace.h"
 #include "document/CCmdTarget.h"
+#include "document/CDocument.h"
 
 class CDocTemplate;
 class CDocument;
+class CFileDialog;
 class CMDIChildWnd;
 class CMDIFrameWnd;
 class CScrollView;
 
-class CWinApp : public CCmdTarget {
+// What a title carries while its document differs from its file.
+inline constexpr const char* kModifiedMark = " *";
+
+class CWinApp : public CCmdTarget, private CDocumentListener {
 public:
     enum class FileError { Open, Save };
 
@@ -46,6 +51,9 @@ public:
     // from Qt's translation `name` ("qtbase_ru"), once per process; without the file they stay
     // Qt's.
     static void LoadQtTranslation(const char* name);
+    // The program's locale ("ru_RU") for whatever Qt writes by a locale: the dates, sizes and file
+    // types of the file dialogs among them.
+    static void SetLocale(const char* name);
     // The settings live in the XDG place under `name`; those an earlier version kept under
     // `earlier` move there (SettingsPlace.h).
     void SetRegistryKey(const CSettingsName& name, const CSettingsName& earlier);
@@ -92,8 +100,11 @@ public:
 
     void SetDocumentPath(CDocument* doc, const std::string& path);
     // Frame titles: the document's title, with ":n" when it has several windows, and what the
-    // window shows when it is not the document's own view ("Kavro1:2 — Коды ВМ").
+    // window shows when it is not the document's own view ("Kavro1:2 — Коды ВМ"), and the mark
+    // at the end while the document is modified ("Kavro1 *").
     void UpdateFrameTitles(CDocument* doc);
+    // A document the application made: its titles follow its modified flag.
+    void WatchDocument(CDocument* doc) { doc->AddListener(this); }
     std::vector<CMDIChildWnd*> GetFrames(const CDocument* doc) const;
 
     static std::string FormatFileError(FileError error, const std::string& path,
@@ -101,6 +112,15 @@ public:
     static FileDialogHook SetFileDialogHook(FileDialogHook hook);
     std::optional<std::string> PromptFileName(bool open, const CDocTemplate* docTemplate,
                                               const std::string& suggestion);
+    // Asks for a file to open of the kinds `filter` names (Qt's form, Windows-1251), the dialog
+    // titled `title`; the hook answers in its place as for PromptFileName.
+    std::optional<std::string> PromptOpenFile(const std::string& title, const std::string& filter);
+    // The file dialog: `filterFirst` (Qt's form), then every file, each file type by its name.
+    std::unique_ptr<CFileDialog> MakeFileDialog(bool open, const QString& filterFirst,
+                                                const QString& start) const;
+    // The dialog PromptFileName shows: the template's filter first.
+    std::unique_ptr<CFileDialog> MakeFileDialog(bool open, const CDocTemplate* docTemplate,
+                                                const QString& start) const;
 
     // --- commands and idle ---
 
@@ -126,6 +146,9 @@ public:
     bool ProcessShellCommand(const QStringList& files);
 
 private:
+    void OnModifiedChanged(CDocument& doc) override { UpdateFrameTitles(&doc); }
+    void OnDocumentClosing(CDocument& doc) override { (void)doc; }
+
     // The recent files' commands: one number each, from cmd::kFileMru1 on.
     bool IsRecentFileCommand(int id) const;
 

@@ -7,6 +7,7 @@
 #include <QSpacerItem>
 
 #include "QtText.h"
+#include "WholeTitle.h"
 
 namespace {
 MessageBoxHook& Hook() {
@@ -14,17 +15,13 @@ MessageBoxHook& Hook() {
     return hook;
 }
 
-// What a window manager's title bar takes beside the title: the window's icon and its three
-// buttons, with room to spare.
-constexpr int kTitleBarExtras = 160;
-
 // A short text under a long caption makes a narrow box, and the window manager cuts its title
 // short: the box is made wide enough to show the caption whole.
 void KeepCaptionWhole(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (grid == nullptr)
         return;
-    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    const int width = WidthForTitle(box);
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                   grid->rowCount(), 0, 1, grid->columnCount());
 }

@@ -26,6 +26,14 @@ bool IsBlank(char c) {
 bool IsWord(char c) {
     return cp1251::IsWordChar(static_cast<unsigned char>(c));
 }
+
+// The kinds of character a word move passes over as one: a word, a run of blanks, a run of other
+// characters (operators, brackets, quotes).
+enum class CharKind { Blank, Word, Other };
+
+CharKind KindOf(char c) {
+    return IsBlank(c) ? CharKind::Blank : IsWord(c) ? CharKind::Word : CharKind::Other;
+}
 } // namespace
 
 class CEditModel::COwnOperation {
@@ -53,7 +61,7 @@ CEditModel::~CEditModel() {
 // --- caret and selection ---------------------------------------------------------------------
 
 int32_t CEditModel::LineLength(int32_t line) const {
-    return static_cast<int32_t>(GetBuffer().GetLine(line).size());
+    return GetBuffer().GetLineLength(line);
 }
 
 TextPos CEditModel::TextEnd() const {
@@ -124,6 +132,8 @@ std::optional<TextPos> CEditModel::Destination(EditKey key, int32_t pageLines) c
         if (line + 1 < lineCount)
             return TextPos{line + 1, 0};
         return std::nullopt;
+    case EditKey::WordLeft: return WordLeftOf(caret);
+    case EditKey::WordRight: return WordRightOf(caret);
     case EditKey::Up:
         if (line > 0)
             return TextPos{line - 1, column};
@@ -134,6 +144,41 @@ std::optional<TextPos> CEditModel::Destination(EditKey key, int32_t pageLines) c
         return std::nullopt;
     default: return std::nullopt;
     }
+}
+
+// As editors do: from a line's start to the end of the line before; else over the blanks before
+// the caret, then over the run of one kind before them.
+std::optional<TextPos> CEditModel::WordLeftOf(TextPos at) const {
+    if (at.column == 0)
+        return at.line > 0 ? std::optional(TextPos{at.line - 1, LineLength(at.line - 1)})
+                           : std::nullopt;
+    const std::string_view text = GetBuffer().GetLine(at.line);
+    int32_t column = at.column;
+    while (column > 0 && IsBlank(text[size_t(column - 1)]))
+        --column;
+    if (column > 0) {
+        const CharKind kind = KindOf(text[size_t(column - 1)]);
+        while (column > 0 && KindOf(text[size_t(column - 1)]) == kind)
+            --column;
+    }
+    return TextPos{at.line, column};
+}
+
+// From a line's end to the start of the next line; else over the run of one kind at the caret,
+// then over the blanks after it, to the start of the next word.
+std::optional<TextPos> CEditModel::WordRightOf(TextPos at) const {
+    const int32_t length = LineLength(at.line);
+    if (at.column >= length)
+        return at.line + 1 < GetBuffer().GetLineCount() ? std::optional(TextPos{at.line + 1, 0})
+                                                        : std::nullopt;
+    const std::string_view text = GetBuffer().GetLine(at.line);
+    int32_t column = at.column;
+    if (const CharKind kind = KindOf(text[size_t(column)]); kind != CharKind::Blank)
+        while (column < length && KindOf(text[size_t(column)]) == kind)
+            ++column;
+    while (column < length && IsBlank(text[size_t(column)]))
+        ++column;
+    return TextPos{at.line, column};
 }
 
 CEditChange CEditModel::SelectAll() {
@@ -147,7 +192,7 @@ CEditChange CEditModel::SelectAll() {
 
 CEditChange CEditModel::SelectWord(TextPos at) {
     const int32_t line = std::clamp(at.line, 0, GetBuffer().GetLineCount() - 1);
-    const std::string& text = GetBuffer().GetLine(line);
+    const std::string_view text = GetBuffer().GetLine(line);
     const auto length = static_cast<int32_t>(text.size());
     if (length == 0)
         return Place({line, 0}, {line, 0});
@@ -266,8 +311,8 @@ void CEditModel::DeleteBackward(CEditChange& change) {
 void CEditModel::NewLine(CEditChange& change) {
     RemoveSelection(change);
     // Only spaces before the caret count as indentation.
-    const std::string_view before = std::string_view(GetBuffer().GetLine(caret.line))
-                                        .substr(0, static_cast<std::size_t>(caret.column));
+    const std::string_view before =
+        GetBuffer().GetLine(caret.line).substr(0, static_cast<std::size_t>(caret.column));
     const std::size_t indent = std::min(before.find_first_not_of(' '), before.size());
     std::string inserted(CLineBuffer::kLineEnd);
     inserted.append(indent, ' ');
@@ -348,13 +393,13 @@ CEditChange CEditModel::Redo() {
 std::string CEditModel::GetSearchSeed() const {
     if (HasSelection())
         return anchor.line == caret.line ? GetSelectedText() : std::string();
-    const std::string& line = GetBuffer().GetLine(caret.line);
+    const std::string_view line = GetBuffer().GetLine(caret.line);
     auto begin = static_cast<std::size_t>(caret.column), end = begin;
     while (begin > 0 && IsWord(line[begin - 1]))
         --begin;
     while (end < line.size() && IsWord(line[end]))
         ++end;
-    return line.substr(begin, end - begin);
+    return std::string(line.substr(begin, end - begin));
 }
 
 CEditModel::CFound CEditModel::Find(const CSearchQuery& query, bool forward) {

@@ -146,6 +146,9 @@ private:
     bool BeginsWord(char byte) const;
     // Where a moving key takes the caret; nothing when it stays.
     std::optional<TextPos> Destination(EditKey key, int32_t pageLines) const;
+    // Where Ctrl+Left and Ctrl+Right take the caret from `at`; nothing at the text's ends.
+    std::optional<TextPos> WordLeftOf(TextPos at) const;
+    std::optional<TextPos> WordRightOf(TextPos at) const;
     int32_t LineLength(int32_t line) const;
     TextPos TextEnd() const;
 

@@ -49,6 +49,16 @@ void CTextDocument::ReadFrom(std::istream& in) {
     read.ReadFrom(in);
     if (in.bad())
         return;
+    LoadRead(std::move(read));
+}
+
+void CTextDocument::ReadFrom(std::string file) {
+    CLineBuffer read;
+    read.ReadFrom(std::move(file));
+    LoadRead(std::move(read));
+}
+
+void CTextDocument::LoadRead(CLineBuffer read) {
     Load(std::move(read));
     modified = false;
     modifiedSinceCompile = true;

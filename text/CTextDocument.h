@@ -39,6 +39,8 @@ public:
     // A source file read: as Load, and the text is the saved one, to be compiled. A stream error
     // leaves the text as it was.
     void ReadFrom(std::istream& in);
+    // The same from a file's bytes given away, read in their own room.
+    void ReadFrom(std::string file);
     void WriteTo(std::ostream& out) const { buffer.WriteTo(out); }
     // A text that no file holds (one recovered after a crash): as Load, and it stays changed since
     // it was saved whatever is undone, until it is saved.
@@ -72,6 +74,8 @@ public:
     std::optional<TextSelection> Redo();
 
 private:
+    // A text read from a file: loaded, saved and not yet compiled.
+    void LoadRead(CLineBuffer read);
     // Puts pieces of lines in place of start..end and tells the listeners; returns their end.
     TextPos Put(TextPos start, TextPos end, const std::vector<std::string>& pieces);
     void Tell(const CTextChange& change);

@@ -19,10 +19,10 @@ CTextSearch::CTextSearch(const CLineBuffer& buffer, CSearchQuery query)
 }
 
 int32_t CTextSearch::LineLength(int32_t line) const {
-    return static_cast<int32_t>(buffer.GetLine(line).size());
+    return buffer.GetLineLength(line);
 }
 
-bool CTextSearch::MatchesAt(const std::string& line, std::size_t column) const {
+bool CTextSearch::MatchesAt(std::string_view line, std::size_t column) const {
     const std::size_t length = query.text.size();
     if (length == 0 || column + length > line.size())
         return false;
@@ -46,14 +46,19 @@ std::optional<CTextMatch> CTextSearch::FindForward(TextPos from) const {
     const auto length = static_cast<int32_t>(query.text.size());
     if (length == 0)
         return std::nullopt;
-    for (int32_t line = std::max(from.line, 0); line < buffer.GetLineCount(); ++line) {
-        const std::string& text = buffer.GetLine(line);
-        for (int32_t column = line == from.line ? std::max(from.column, 0) : 0;
-             column + length <= LineLength(line); ++column)
-            if (MatchesAt(text, static_cast<std::size_t>(column)))
-                return CTextMatch{{line, column}, {line, column + length}};
-    }
-    return std::nullopt;
+    std::optional<CTextMatch> found;
+    buffer.ForEachLine(std::max(from.line, 0), buffer.GetLineCount() - 1,
+                       [&](int32_t line, std::string_view text) {
+                           const auto lineLength = static_cast<int32_t>(text.size());
+                           for (int32_t column = line == from.line ? std::max(from.column, 0) : 0;
+                                column + length <= lineLength; ++column)
+                               if (MatchesAt(text, static_cast<std::size_t>(column))) {
+                                   found = CTextMatch{{line, column}, {line, column + length}};
+                                   return false;
+                               }
+                           return true;
+                       });
+    return found;
 }
 
 std::optional<CTextMatch> CTextSearch::FindBackward(TextPos from) const {
@@ -61,8 +66,8 @@ std::optional<CTextMatch> CTextSearch::FindBackward(TextPos from) const {
     if (length == 0)
         return std::nullopt;
     for (int32_t line = std::min(from.line, buffer.GetLineCount() - 1); line >= 0; --line) {
-        const std::string& text = buffer.GetLine(line);
-        int32_t column = LineLength(line) - length;
+        const std::string_view text = buffer.GetLine(line);
+        int32_t column = static_cast<int32_t>(text.size()) - length;
         if (line == from.line)
             column = std::min(column, from.column - 1);
         for (; column >= 0; --column)
@@ -86,8 +91,8 @@ CReplacePlan CTextSearch::PlanReplaceAll(const std::string& replacement, CTextLi
     const int64_t growth = static_cast<int64_t>(replacement.size()) - static_cast<int64_t>(length);
     int64_t textBytes = 0;
     int64_t planBytes = 0; // a part of the new text: past the limit, so would the text be
-    for (int32_t line = 0; line < buffer.GetLineCount(); ++line) {
-        const std::string& text = buffer.GetLine(line);
+    bool tooLarge = false;
+    buffer.ForEachLine(0, buffer.GetLineCount() - 1, [&](int32_t line, std::string_view text) {
         int64_t lineLength = static_cast<int64_t>(text.size());
         std::optional<CLineReplacement> changed;
         std::size_t copied = 0; // of the line, into the replacement's text
@@ -98,12 +103,14 @@ CReplacePlan CTextSearch::PlanReplaceAll(const std::string& replacement, CTextLi
             }
             lineLength += growth;
             planBytes += static_cast<int64_t>(column - copied + replacement.size());
-            if (lineLength > limits.maxLineLength || planBytes > limits.maxTextBytes)
-                return CReplacePlan{{}, 0, true};
+            if (lineLength > limits.maxLineLength || planBytes > limits.maxTextBytes) {
+                tooLarge = true;
+                return false;
+            }
             if (!changed)
                 changed = CLineReplacement{line, static_cast<int32_t>(column), 0, {}};
             else
-                changed->text.append(text, copied, column - copied);
+                changed->text.append(text.substr(copied, column - copied));
             changed->text += replacement;
             column += length;
             copied = column;
@@ -113,7 +120,10 @@ CReplacePlan CTextSearch::PlanReplaceAll(const std::string& replacement, CTextLi
         if (changed)
             plan.lines.push_back(std::move(*changed));
         textBytes += lineLength + static_cast<int64_t>(CLineBuffer::kLineEnd.size());
-    }
+        return true;
+    });
+    if (tooLarge)
+        return CReplacePlan{{}, 0, true};
     if (textBytes > limits.maxTextBytes)
         return CReplacePlan{{}, 0, true};
     return plan;

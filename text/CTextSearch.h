@@ -60,7 +60,7 @@ public:
     CReplacePlan PlanReplaceAll(const std::string& replacement, CTextLimits limits = {}) const;
 
 private:
-    bool MatchesAt(const std::string& line, std::size_t column) const;
+    bool MatchesAt(std::string_view line, std::size_t column) const;
     int32_t LineLength(int32_t line) const;
 
     const CLineBuffer& buffer;

@@ -6,6 +6,8 @@ enum class EditKey {
     Right,
     Up,
     Down,
+    WordLeft,  // Ctrl+Left: to the start of the word before the caret
+    WordRight, // Ctrl+Right: past the word at the caret and the blanks after it
     LineStart, // Home
     LineEnd,   // End
     TextStart, // Ctrl+Home

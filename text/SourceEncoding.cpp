@@ -1,5 +1,6 @@
 #include "SourceEncoding.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Cp1251.h"
@@ -38,33 +39,39 @@ CSourceRefusal PlaceAfter(std::string_view text) {
     return place;
 }
 
-CDecodedSource FromUtf8Source(std::string_view bytes, CSourceFormat format) {
+// Each character becomes one byte, never more than it took: the text is made in the bytes' own
+// room, each byte written where nothing is left to read.
+CDecodedSource FromUtf8Source(std::string bytes, CSourceFormat format) {
     CDecodedSource out;
     out.format = format;
+    std::size_t i = 0, kept = 0;
     if (format.byteOrderMark && bytes.starts_with(kUtf8ByteOrderMark))
-        bytes.remove_prefix(kUtf8ByteOrderMark.size());
-    std::string& text = out.text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
+        i = kUtf8ByteOrderMark.size();
+    const std::string_view read = bytes;
+    while (i < read.size()) {
         const std::size_t ascii = i;
-        while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        while (i < read.size() && static_cast<unsigned char>(read[i]) < 0x80)
             ++i;
-        text.append(bytes, ascii, i - ascii); // the same bytes in both encodings
-        if (i == bytes.size())
+        if (kept != ascii) // the same bytes in both encodings
+            std::copy(bytes.begin() + std::ptrdiff_t(ascii), bytes.begin() + std::ptrdiff_t(i),
+                      bytes.begin() + std::ptrdiff_t(kept));
+        kept += i - ascii;
+        if (i == read.size())
             break;
         const std::size_t at = i;
-        const long c = cp1251::DecodeUtf8(bytes, i);
+        const long c = cp1251::DecodeUtf8(read, i);
         const int b = c < 0 ? -1 : cp1251::FromUnicode(static_cast<char32_t>(c));
         if (b < 0) {
-            CSourceRefusal refusal = PlaceAfter(text);
+            CSourceRefusal refusal = PlaceAfter(read.substr(0, kept));
             refusal.character = c;
-            refusal.byte = c < 0 ? static_cast<unsigned char>(bytes[at]) : 0;
+            refusal.byte = c < 0 ? static_cast<unsigned char>(read[at]) : 0;
             out.refusal = refusal;
-            text.clear();
             return out;
         }
-        text += static_cast<char>(b);
+        bytes[kept++] = static_cast<char>(b);
     }
+    bytes.resize(kept);
+    out.text = std::move(bytes);
     return out;
 }
 
@@ -88,8 +95,15 @@ CDecodedSource DecodeSource(std::string_view bytes) {
 
 CDecodedSource DecodeSource(std::string_view bytes, CSourceFormat format) {
     if (format.encoding == SourceEncoding::Utf8)
-        return FromUtf8Source(bytes, format);
+        return FromUtf8Source(std::string(bytes), format);
     return {std::string(bytes), format, std::nullopt};
+}
+
+CDecodedSource DecodeSourceInPlace(std::string bytes) {
+    const CSourceFormat format = DetectSourceFormat(bytes);
+    if (format.encoding == SourceEncoding::Utf8)
+        return FromUtf8Source(std::move(bytes), format);
+    return {std::move(bytes), format, std::nullopt};
 }
 
 std::string EncodeSource(std::string_view text, CSourceFormat format) {

@@ -44,6 +44,9 @@ CSourceFormat DetectSourceFormat(std::string_view bytes);
 CDecodedSource DecodeSource(std::string_view bytes);
 // Bytes known to be in `format` (a text kept for recovery), without guessing.
 CDecodedSource DecodeSource(std::string_view bytes, CSourceFormat format);
+// As DecodeSource(bytes), the text made in the room of the bytes given away: a file's size of
+// memory, not twice that.
+CDecodedSource DecodeSourceInPlace(std::string bytes);
 // The bytes a file in `format` holds for a Windows-1251 text: decoding them in that format gives
 // the text again.
 std::string EncodeSource(std::string_view text, CSourceFormat format);

@@ -3,6 +3,7 @@
 // the commands in which its name is visible. The commands themselves never change for it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,19 @@ struct CDebugName {
 struct CDebugInfo {
     std::vector<CDebugRoutine> routines; // in the order of their entries
     std::vector<CDebugName> names;       // in the order of their declarations
+    // The commands a step pauses before, ascending: where a statement begins, a declared variable
+    // is set, a counted loop's next pass is stepped and tested, an "инес" is tested, a function's
+    // expression begins. The jumps over a routine and those that close a construct are none.
+    std::vector<int32_t> statementStarts;
+    // The names of the declared situations, by their number from kFirstDeclaredSituation.
+    std::vector<std::string> situations;
+
+    // Whether a step may pause before command `pc`; with no table (code installed without one)
+    // before every command.
+    bool BeginsStatement(int32_t pc) const noexcept {
+        return statementStarts.empty() ||
+               std::binary_search(statementStarts.begin(), statementStarts.end(), pc);
+    }
 
     // The innermost routine whose commands hold `pc`, or -1 outside every routine.
     int32_t RoutineAt(int32_t pc) const noexcept {

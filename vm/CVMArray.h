@@ -30,13 +30,15 @@ public:
     // A caller that stores an array there calls NoteArrayStored.
     template <typename Stack>
     [[gnu::always_inline]] CValue& ElementAt(Stack& stack) {
-        if (stack.Pop().AsInteger() != dimCount)
-            ThrowRunTime(msg::kWrongIndexCount);
+        if (const int32_t count = stack.Pop().AsInteger(); count != dimCount)
+            ThrowRunTime(msg::kWrongIndexCount,
+                         {CRunTimeDetail::Kind::IndexCount, count, dimCount, 0, dimCount});
         int64_t offset = 0, stride = 1;
         for (int32_t i = dimCount - 1; i >= 0; --i) {
             const int32_t index = stack.Pop().AsInteger();
             if (index < 0 || index >= dims[i])
-                ThrowRunTime(msg::kIndexOutOfBounds);
+                ThrowRunTime(msg::kIndexOutOfBounds,
+                             {CRunTimeDetail::Kind::Index, index, dims[i], i, dimCount});
             offset += stride * index;
             stride *= dims[i];
         }

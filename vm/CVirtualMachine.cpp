@@ -137,7 +137,7 @@ void CVirtualMachine::Start(StepMode mode, int32_t line) {
     // Holding the lock, the worker is between two steps (or waits for input): only this thread
     // changes the state now, apart from Pause and Stop, which this thread calls too.
     landingUnchecked = false;
-    unwound = false;
+    leftTargetLine = false;
     switch (GetState()) {
     case VMState::Stopped: {
         targetLine = line;
@@ -180,7 +180,7 @@ bool CVirtualMachine::Poll() {
     const bool wasChanged = changed.exchange(false);
     if (GetState() == VMState::Error) {
         SetState(VMState::Stopped);
-        throw ERunTime(lastError.message);
+        throw lastError;
     }
     return wasChanged;
 }
@@ -228,7 +228,6 @@ void CVirtualMachine::Step() {
         SearchSituation(raised.situation);
         // A caught situation skips the pause checks of the step modes; a breakpoint at the
         // handler stops all the same, as control entered its line.
-        unwound = true;
         if (GetStepMode() != StepMode::StepCommand && BreaksEntering(current.line, pc))
             SetStateFromStep(VMState::Paused);
         return;
@@ -238,7 +237,6 @@ void CVirtualMachine::Step() {
     }
     const bool stops = StepModeStops(current) || (GetStepMode() != StepMode::StepCommand &&
                                                   BreaksEntering(FromLine(current, pc), pc));
-    unwound = false;
     if (stops)
         SetStateFromStep(VMState::Paused);
 }
@@ -266,11 +264,11 @@ void CVirtualMachine::RunWhileRunning() {
                 Step();
         }
     } catch (const ERunTime& error) {
-        lastError.message = error.message;
+        lastError = ERunTime(error.message, error.detail);
         SetStateFromStep(VMState::Error);
     } catch (const ECancelledStep&) {
     } catch (const std::bad_alloc&) {
-        lastError.message = msg::kNotEnoughMemory;
+        lastError = ERunTime(msg::kNotEnoughMemory);
         SetStateFromStep(VMState::Error);
     }
 }

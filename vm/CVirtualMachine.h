@@ -29,9 +29,9 @@ enum class VMState : int32_t { Shutdown = 0, Stopped = 1, Paused = 2, Error = 3,
 enum class StepMode : int32_t {
     Run = 0,
     RunToLine = 1,
-    StepInto = 2,
+    StepInto = 2, // to a statement on another line, or back in the caller after a return
     StepCommand = 3,
-    StepOver = 4, // to another line at the same call depth or shallower
+    StepOver = 4, // as StepInto, at the same call depth or shallower
     StepOut = 5,  // until the current routine has returned to its caller
 };
 
@@ -257,6 +257,8 @@ private:
     ERunTime lastError{msg::kOk};
     int32_t targetLine = -1;
     int32_t targetDepth = 0; // StepOver and StepOut: the call depth the step began at
+    // StepInto and StepOver: control has left targetLine (at the step's depth or shallower).
+    bool leftTargetLine = false;
     CVMCommand current;
     std::thread worker;
     int32_t codeCount = 0;
@@ -271,8 +273,6 @@ private:
     uint64_t breakpointVersion = 0;
     // The run loop left on a control transfer before the command at pc had its breakpoint check.
     bool landingUnchecked = false;
-    // The last step ended in a situation's handler, which may lie in a caller.
-    bool unwound = false;
 
     CTerminalInterface& terminal;
     // Requested by Stop and destruction; a fresh one for every run.

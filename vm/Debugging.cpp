@@ -52,18 +52,31 @@ std::vector<CCallFrame> CVirtualMachine::GetCallChain() const {
     return chain;
 }
 
+// The steps by lines pause where a statement begins, so that the jumps which close a construct
+// or pass over a routine, though they carry lines of their own, are never a place to stand; and
+// right after a return, in the middle of the caller's statement, which the rest of it finishes.
+// A step ends on another line than its own, or on its own line once control has left it (the
+// next pass of a loop whose body is that line): the jump back carries another line.
 bool CVirtualMachine::StepModeStops(const CVMCommand& executed) {
     const int32_t next = LineAt(pc);
+    const auto place = [&] {
+        return executed.opcode == Opcode::Ret || debugInfo.BeginsStatement(pc);
+    };
+    const bool elsewhere = FromLine(executed, pc) != targetLine;
     switch (GetStepMode()) {
-    case StepMode::RunToLine: return next == targetLine && FromLine(executed, pc) != targetLine;
-    case StepMode::StepInto: return next != targetLine;
+    case StepMode::RunToLine: return next == targetLine && elsewhere;
+    case StepMode::StepInto:
+        leftTargetLine = leftTargetLine || elsewhere;
+        return (next != targetLine || leftTargetLine) && place();
     case StepMode::StepCommand: return true;
-    case StepMode::StepOver: return next != targetLine && CallDepth() <= targetDepth;
-    // Only a return leaves a routine; a caught situation is looked at after the handler's first
-    // command, like every other pause condition.
-    case StepMode::StepOut:
-        return (executed.opcode == Opcode::Ret || executed.opcode == Opcode::Throw || unwound) &&
-               CallDepth() < targetDepth;
+    // Only what runs at the step's own depth or shallower leaves its line: a call runs whole.
+    case StepMode::StepOver:
+        if (!leftTargetLine && elsewhere)
+            leftTargetLine = CallDepth() <= targetDepth;
+        return (next != targetLine || leftTargetLine) && place() && CallDepth() <= targetDepth;
+    // A return, or a situation caught in a caller and the statement after its handler; a caught
+    // situation is looked at after the handler's first command, like every other pause condition.
+    case StepMode::StepOut: return place() && CallDepth() < targetDepth;
     case StepMode::Run: return false;
     }
     return false;

@@ -14,5 +14,7 @@ public:
 
 // Situation 0, predefined as "делнаноль" (division by zero).
 inline constexpr int32_t kDivisionByZero = 0;
+// The number of the first situation a program declares; the next ones follow it.
+inline constexpr int32_t kFirstDeclaredSituation = 100;
 
 [[noreturn]] void ThrowDivisionByZero();

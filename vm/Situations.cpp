@@ -18,5 +18,6 @@ void CVirtualMachine::SearchSituation(const CValue& situation) {
             return;
         }
     }
-    ThrowRunTime(msg::kUncaughtSituation);
+    ThrowRunTime(msg::kUncaughtSituation,
+                 {CRunTimeDetail::Kind::Situation, situation.Number(), 0, 0, 0});
 }

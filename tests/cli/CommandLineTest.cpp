@@ -23,6 +23,8 @@ TEST(CommandLine, Parsing) {
         {{"--", "-odd.kvr"}, CommandLineVerdict::Run, false, false, "-odd.kvr"},
         {{"-"}, CommandLineVerdict::Run, false, false, "-"},
         {{"--help"}, CommandLineVerdict::Help},
+        {{"-h", "a.kvr"}, CommandLineVerdict::Help},
+        {{"--", "-h"}, CommandLineVerdict::Run, false, false, "-h"},
         {{"--version"}, CommandLineVerdict::Version},
         {{"--listing", "--version", "a.kvr"}, CommandLineVerdict::Version},
         {{}, CommandLineVerdict::Usage},
@@ -46,6 +48,34 @@ TEST(CommandLine, Parsing) {
         EXPECT_EQ(options.listing, c.listing);
         EXPECT_EQ(options.cp1251, c.cp1251);
         EXPECT_EQ(options.file, c.file);
+    }
+}
+
+// A usage error says what was wrong before the usage, in the streams' encoding.
+TEST(CommandLine, ARefusalSaysWhy) {
+    const struct {
+        std::vector<const char*> arguments;
+        std::string refusal;
+        bool cp1251;
+    } cases[] = {
+        {{}, "не указан файл программы"_cp, false},
+        {{"a.kvr", "b.kvr", "c.kvr"},
+         "выполняется одна программа, а файлов указано: 3; несколько программ проверяет --check"_cp,
+         false},
+        {{"--cp1251", "--frob", "a.kvr"}, "--frob: неизвестный параметр"_cp, true},
+        {{"--listing", "--listing", "a.kvr"}, "--listing: неизвестный параметр"_cp, false},
+        {{"--csv", "a.kvr"}, "--csv бывает только вместе с --check"_cp, false},
+        {{"--check", "task", "-", "-"}, "стандартный ввод «-» указан больше одного раза"_cp, false},
+        {{""}, "пустое имя файла"_cp, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"kavro-run"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        CRunOptions options;
+        EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options),
+                  CommandLineVerdict::Usage);
+        EXPECT_EQ(options.refusal, c.refusal);
+        EXPECT_EQ(options.cp1251, c.cp1251);
     }
 }
 

@@ -44,7 +44,7 @@ TEST(Listing, TheSummingProgramIsListedCommandByCommandWithItsLines) {
                                                                "20\t4\tLOAD\tссылка(0)\n"
                                                                "21\t4\tLOAD\t1\n"
                                                                "22\t4\tCALL\tсистемная функция\n"
-                                                               "23\t5\tSTORE\tпусто32\n"
+                                                               "23\t4\tSTORE\tпусто32\n"
                                                                "24\t5\tEND\tпусто32\n");
     EXPECT_TRUE(outcome.commands[22].operand.Handler() == &CVirtualMachine::SysPrint);
 }

@@ -6,11 +6,14 @@ bytes. "{file}" in an expected text stands for the FILE argument as given, "{fif
 arguments for a named pipe that nobody writes to.
 """
 import argparse
+import fcntl
 import os
 import signal
 import subprocess
 import sys
 import tempfile
+import termios
+import time
 
 
 def closing(descriptors):
@@ -20,8 +23,22 @@ def closing(descriptors):
     return close
 
 
+def wait_until_full(reader, process):
+    """Until the pipe whose reading end is `reader` holds all it can, or the process ended."""
+    capacity = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
+    waiting = bytearray(4)
+    while process.poll() is None:
+        fcntl.ioctl(reader, termios.FIONREAD, waiting)
+        if int.from_bytes(waiting, sys.byteorder) >= capacity:
+            return
+        time.sleep(0.01)
+
+
 def run(options, arguments):
     stdin, stdout, pipe_input = subprocess.DEVNULL, subprocess.PIPE, None
+    blocked_reader = None
+    if options.stdout_blocked:
+        blocked_reader, stdout = os.pipe() # never read: once full, every write waits
     if options.stdin_file:
         stdin = open(os.path.join(options.cwd, options.stdin_file), "rb")
     if options.stdin_long_line:
@@ -40,6 +57,22 @@ def run(options, arguments):
     if options.stdin_long_line:
         pipe_input = b"7" + b"x" * (options.stdin_long_line - 1) + b"\n8\n"
     first = b""
+    if blocked_reader is not None:
+        os.close(stdout)
+        wait_until_full(blocked_reader, process)
+        time.sleep(0.2) # kavro-run's own buffer fills too, and its next write waits
+        signalled = time.monotonic()
+        if options.signal:
+            process.send_signal(getattr(signal, "SIG" + options.signal))
+        try:
+            err = process.communicate(timeout=options.watchdog)[1]
+        except subprocess.TimeoutExpired:
+            process.kill()
+            err = process.communicate()[1] + b"\n(killed after %d s)" % options.watchdog
+        # The time is said, not judged: the benchmark measures it.
+        print("ended %.3f s after the signal" % (time.monotonic() - signalled))
+        os.close(blocked_reader)
+        return subprocess.CompletedProcess(process.args, process.returncode, b"", err)
     if options.signal:
         first = os.read(process.stdout.fileno(), 1) # the program runs: its first output came
         process.send_signal(getattr(signal, "SIG" + options.signal))
@@ -69,6 +102,11 @@ def main():
     parser.add_argument("--stdout-closed", action="store_true", help="no standard output at all")
     parser.add_argument("--stdout-full", action="store_true",
                         help="standard output: /dev/full, which refuses every write")
+    parser.add_argument("--stdout-blocked", action="store_true",
+                        help="standard output: a pipe nobody reads; the signal comes once it "
+                        "is full, and only the standard error and the status are compared")
+    parser.add_argument("--watchdog", type=int, default=60,
+                        help="seconds kavro-run may take before it is killed")
     parser.add_argument("--signal", help="sent (e.g. HUP) once the first output has come")
     parser.add_argument("--stderr", help="the whole standard error, one line")
     parser.add_argument("--stderr-contains")

@@ -53,13 +53,14 @@ TEST(CompilerCore, TheSummingProgramCompilesToItsTwentyFiveCommandsWithTheirLine
         "20 4 LOAD ссылка(0)",
         "21 4 LOAD 1",
         "22 4 CALL печать",
-        "23 5 STORE",
+        "23 4 STORE",
         "24 5 END",
     };
     EXPECT_EQ(WithLines(outcome), expected);
 }
 
-TEST(CompilerCore, AStoreCarriesTheLineOfTheTokenAfterItsExpression) {
+// Not the line of the "конец" the compiler looked at to see that the statement had ended.
+TEST(CompilerCore, AStoreCarriesTheLineOfItsExpressionsLastToken) {
     const CCompileOutcome outcome = Compile("программа\n"
                                             "ф32 x;\n"
                                             "начало\n"
@@ -70,7 +71,7 @@ TEST(CompilerCore, AStoreCarriesTheLineOfTheTokenAfterItsExpression) {
     ASSERT_TRUE(outcome.Succeeded());
     const std::vector<std::string> expected = {
         "0 2 PUSH",  "1 2 STORE ссылка(0)", "2 4 LOAD ссылка(0)",  "3 4 LOAD 1", "4 4 CALL печать",
-        "5 4 STORE", "6 5 LOAD 1",          "7 6 STORE ссылка(0)", "8 7 END",
+        "5 4 STORE", "6 5 LOAD 1",          "7 5 STORE ссылка(0)", "8 7 END",
     };
     EXPECT_EQ(WithLines(outcome), expected);
 }

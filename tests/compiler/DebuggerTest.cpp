@@ -241,13 +241,13 @@ TEST_P(Debugger, StepOutOfARoutineWhoseSituationIsCaughtInTheCaller) {
 }
 
 TEST_P(Debugger, ABreakpointAtAHandlerStopsWhenTheSituationArrives) {
-    Load("программа\nф32 r := 0;\nдо делнаноль\n  начало r := 1 / 0 конец;\nr := 5;\n"
+    Load("программа\nф32 r := 0;\nдо делнаноль начало\n  r := 1 / 0\nконец;\nr := 5;\n"
          "печать(r)\nконец");
-    // Catching lands on the handler's commands, which are on its "до" line.
-    machine.SetBreakpoints({3});
-    ASSERT_EQ(Go(StepMode::Run), VMState::Paused); // entering the handler's line at the start
-    ASSERT_EQ(Go(StepMode::Run), VMState::Paused); // and again when the situation is caught
-    EXPECT_EQ(Line(), 3);
+    // Catching lands on the jump out of the handler, which carries its block's "конец" line.
+    machine.SetBreakpoints({5});
+    ASSERT_EQ(Go(StepMode::Run), VMState::Paused); // the situation has arrived
+    EXPECT_EQ(Line(), 5);
+    EXPECT_EQ(Global(0), "0");
     EXPECT_EQ(Go(StepMode::Run), VMState::Stopped);
     EXPECT_EQ(terminal.Text(), "5 ");
 }

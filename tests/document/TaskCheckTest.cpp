@@ -79,6 +79,23 @@ TEST(TaskCheck, ARightProgramPassesEveryTest) {
     }
 }
 
+// The program's array constants are the machines' own: many tests at once each push theirs
+// (ThreadSanitizer, make tsan, sees any count of them shared between machines).
+TEST(TaskCheck, ArrayConstantsAreEachTestsOwn) {
+    auto package = std::make_shared<CProblemPackage>();
+    package->timeLimitSeconds = 10;
+    package->outputLimitBytes = 1 << 20;
+    std::string answer;
+    for (int i = 0; i < 500; ++i)
+        answer += "да ";
+    for (int t = 0; t < 24; ++t)
+        package->tests.push_back({"secret/" + std::to_string(t), false, "", answer, {}});
+    const CCheckReport report = Check(
+        package,
+        "программа\n ф32 i;\n для i от 1 до 500 цикл печатьмс(стр8 \"да\") повторить\nконец", 8);
+    EXPECT_EQ(report.Passed(), 24u) << VerdictText(report.tests.front());
+}
+
 TEST(TaskCheck, AWrongAnswerIsShownOnSamplesOnly) {
     auto package = SumPackage();
     package->tests[1].input = "-4\n10\n"; // a sample on which it fails

@@ -204,7 +204,8 @@ TEST_F(Terminal, ClearingWhileWaitingKeepsWhatWasTyped) {
     machine.Stop();
 }
 
-TEST_F(Terminal, AStopHandsBackThePreviousLineAndKeepsTheTypedText) {
+// What was typed for a run that ends goes with it: the next run reads only its own keys.
+TEST_F(Terminal, AStopHandsBackThePreviousLineAndTakesTheTypedTextWithIt) {
     CVirtualMachine machine(doc);
     ASSERT_TRUE(StartEcho(machine));
     Type(doc, "first\r");
@@ -213,15 +214,64 @@ TEST_F(Terminal, AStopHandsBackThePreviousLineAndKeepsTheTypedText) {
     machine.Stop();
     ASSERT_TRUE(Await([&] { return !doc.IsInputPending(); }));
     EXPECT_EQ(doc.GetInputLine(), "first");
-    EXPECT_EQ(doc.GetTyped(), "xy");
-    EXPECT_EQ(LastLine(doc), "first xy");
+    EXPECT_EQ(doc.GetTyped(), "");
+    EXPECT_EQ(LastLine(doc), "first xy"); // what was shown stays shown
 
-    // The next input waits normally and gets the earlier characters in front of the new ones.
+    // The next input waits normally and gets only what is typed for it.
     machine.Start(StepMode::Run, -1);
     ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
     Type(doc, "z\r");
-    EXPECT_EQ(doc.GetInputLine(), "xyz");
+    EXPECT_EQ(doc.GetInputLine(), "z");
     machine.Stop();
+}
+
+// A paused program still waits: what is typed then is its own, and a restart takes it away.
+TEST_F(Terminal, WhatIsTypedWhilePausedGoesWithARestart) {
+    CVirtualMachine machine(doc);
+    machine.InstallCode(ReadTwo());
+    machine.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));
+    machine.Pause();
+    Type(doc, "7");
+    machine.Stop();
+    doc.BeginRun("Kavro1, 12:00:00");
+    machine.Start(StepMode::Run, -1);
+    ASSERT_TRUE(Await([&] { return doc.IsInputPending() && doc.GetTyped().empty(); }));
+    Type(doc, "5\r");
+    EXPECT_EQ(doc.GetInputLine(), "5");
+    machine.Stop();
+}
+
+// A run begins on a line of its own under its separator; what was pasted for a run that ended
+// goes, what a program still waiting was given stays.
+TEST_F(Terminal, ARunBeginsUnderItsSeparator) {
+    doc.AppendOutput("Начало больше конца! Введите начало: "_cp);
+    doc.InputText("1\nleft over");
+    doc.BeginRun("Kavro1, 12:00:00");
+    const std::vector<std::string> lines = Lines(doc);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"Начало больше конца! Введите начало: "_cp,
+                                        "—— Kavro1, 12:00:00 ——"_cp, ""}));
+    EXPECT_TRUE(doc.ReadLines([](const CTerminalHistory& lines) {
+        return lines.IsSeparator(lines.size() - 2) && !lines.IsSeparator(lines.size() - 1) &&
+               !lines.IsSeparator(lines.size() - 3);
+    }));
+    // Nothing pasted before reaches the new run.
+    CVirtualMachine machine(doc);
+    ASSERT_TRUE(StartEcho(machine));
+    EXPECT_EQ(doc.GetTyped(), "");
+    // A second run begins while this one waits: what is typed for the waiting one stays.
+    Type(doc, "ab");
+    doc.BeginRun("Kavro2, 12:00:01");
+    EXPECT_EQ(doc.GetTyped(), "ab");
+    Type(doc, "\r");
+    EXPECT_EQ(doc.GetInputLine(), "ab");
+    machine.Stop();
+    // Right after an empty last line the separator needs no line of its own before it.
+    doc.NewOutputLine();
+    const size_t before = Lines(doc).size();
+    doc.BeginRun("Kavro1, 12:00:02");
+    EXPECT_EQ(Lines(doc).size(), before + 1);
 }
 
 TEST_F(Terminal, TwoWaitingMachinesAreServedInTurnAndAStopHandsNothingToTheOther) {

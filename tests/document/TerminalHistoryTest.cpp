@@ -139,6 +139,26 @@ TEST(History, AgreesWithAPlainListOfLinesAtEveryStep) {
     }
 }
 
+// A separator mark stays with its line as older lines go, and goes with it.
+TEST(History, SeparatorsMoveWithTheirLines) {
+    CTerminalHistory history(3, 1000);
+    history.Append("a");
+    history.MarkSeparator();
+    history.NewLine();
+    history.Append("b");
+    history.NewLine();
+    history.MarkSeparator(); // the empty last line
+    EXPECT_TRUE(history.IsSeparator(0));
+    EXPECT_FALSE(history.IsSeparator(1));
+    EXPECT_TRUE(history.IsSeparator(2));
+    history.Append("c");
+    history.NewLine(); // "a" goes
+    EXPECT_EQ(Lines(history), (std::vector<std::string>{"b", "c", ""}));
+    EXPECT_FALSE(history.IsSeparator(0));
+    EXPECT_TRUE(history.IsSeparator(1));
+    EXPECT_FALSE(history.IsSeparator(2));
+}
+
 TEST(History, PiecesAreCutToTheLine) {
     CTerminalHistory history;
     history.Append("abcdef");

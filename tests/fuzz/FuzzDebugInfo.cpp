@@ -1,7 +1,9 @@
 // The debugger's table over arbitrary programs: whenever a program compiles, its table agrees with
 // its commands. Each routine is a Jump over an Assert of its count ... a Ret, nested in the routine
 // it is declared in; each name lies in its routine; every variable and parameter a command names
-// is one the table shows visible there.
+// is one the table shows visible there; the places a step pauses are commands, in order, and never
+// the jump over a routine.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -73,6 +75,19 @@ void CheckOperands(const CDebugInfo& info, const std::vector<CVMCommand>& code) 
         Require(named);
     }
 }
+void CheckStatementStarts(const CDebugInfo& info, const std::vector<CVMCommand>& code) {
+    const auto count = static_cast<int32_t>(code.size());
+    Require(!info.statementStarts.empty());
+    for (size_t k = 0; k < info.statementStarts.size(); ++k) {
+        const int32_t start = info.statementStarts[k];
+        Require(0 <= start && start < count);
+        Require(k == 0 || info.statementStarts[k - 1] < start);
+        Require(code[size_t(start)].opcode != Opcode::Assert);
+    }
+    for (const CDebugRoutine& r : info.routines)
+        Require(!std::binary_search(info.statementStarts.begin(), info.statementStarts.end(),
+                                    r.entry - 1));
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,5 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRoutines(outcome.debugInfo, outcome.commands);
     CheckNames(outcome.debugInfo, static_cast<int32_t>(outcome.commands.size()));
     CheckOperands(outcome.debugInfo, outcome.commands);
+    CheckStatementStarts(outcome.debugInfo, outcome.commands);
     return 0;
 }

@@ -156,6 +156,9 @@ inline CInk LeastOfTexts(CRowListView* view, int row = -1, bool others = false) 
         const int at = (box.top() + view->GetScrollPosition().y()) / view->RowHeight();
         if (row >= 0 && (at == row) == others)
             continue;
+        if (!image.rect().contains(box))
+            continue; // beyond the window's edge: not shown
+
         const CInk ink = InkIn(image, box);
         if (ink.contrast < least.contrast)
             least = ink;
@@ -199,6 +202,9 @@ inline void MeasureDebugging(guitest::CRunningApp& run, std::vector<CMeasure>& o
     auto* stack = guitest::OpenWindow<CVMStackView>(run, doc, cmd::kStackWindow);
     auto* variables = guitest::OpenWindow<CVariablesView>(run, doc, cmd::kVariablesWindow);
     auto* calls = guitest::OpenWindow<CCallsView>(run, doc, cmd::kCallsWindow);
+    // Each window wide enough to show all its columns.
+    for (CScrollView* window : std::initializer_list<CScrollView*>{code, stack, variables, calls})
+        window->GetParentFrame()->resize(760, 320);
     doc->ToggleBreakpoint(4);
     doc->ToggleBreakpoint(8);
     run.Main().ExecuteCommand(cmd::kRun);

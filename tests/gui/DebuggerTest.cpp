@@ -77,18 +77,15 @@ void DebuggerTest::f10StepsOverACallAndShiftF11StepsOut() {
     Key(editor, Qt::Key_F10); // from the start: it stands at the first line
     QVERIFY(WaitState(doc, VMState::Paused));
     QCOMPARE(LineOf(doc), 2);
-    Key(editor, Qt::Key_F10); // the jump over the procedure's declaration
-    QVERIFY(WaitState(doc, VMState::Paused));
-    QCOMPARE(LineOf(doc), 4);
-    Key(editor, Qt::Key_F10);
+    Key(editor, Qt::Key_F10); // past the procedure's declaration, which is no statement
     QVERIFY(WaitState(doc, VMState::Paused));
     QCOMPARE(LineOf(doc), 7);
     Key(editor, Qt::Key_F10); // over f(2)
     QVERIFY(WaitState(doc, VMState::Paused));
     QCOMPARE(LineOf(doc), 8);
-    Key(editor, Qt::Key_F11); // into f(3), at its entry
+    Key(editor, Qt::Key_F11); // into f(3), at its first statement
     QVERIFY(WaitState(doc, VMState::Paused));
-    QCOMPARE(LineOf(doc), 4);
+    QCOMPARE(LineOf(doc), 5);
     Key(editor, Qt::Key_F11, Qt::ShiftModifier); // out of it
     QVERIFY(WaitState(doc, VMState::Paused));
     QCOMPARE(LineOf(doc), 8);
@@ -139,8 +136,8 @@ void DebuggerTest::theWindowsShowThePause() {
     QCOMPARE(calls->GetModel().Rows().size(), size_t(1));
 }
 
-// Stopped at a breakpoint with the terminal over the editor: the editor comes up to show the line,
-// the keys stay with the terminal.
+// Stopped at a breakpoint with the terminal active over the editor's line: the editor comes up
+// to show the line, the terminal keeps the keys and stays on top, moved off the line.
 void DebuggerTest::aPauseBringsTheEditorUp() {
     CRunningApp run;
     CKavroDoc* doc = run.ActiveDoc();
@@ -149,22 +146,32 @@ void DebuggerTest::aPauseBringsTheEditorUp() {
     doc->ToggleBreakpoint(4);
     CMDIChildWnd* terminal = run.Main().GetTerminalFrame();
     terminal->ActivateFrame();
+    terminal->setGeometry(editorFrame->geometry()); // over the whole text
     auto* area = run.Main().findChild<QMdiArea*>();
-    auto onTop = [&] { return area->subWindowList(QMdiArea::StackingOrder).back(); };
+    auto stack = [&] { return area->subWindowList(QMdiArea::StackingOrder); };
+    auto onTop = [&] { return stack().back(); };
     QCOMPARE(onTop(), static_cast<QMdiSubWindow*>(terminal));
     run.Main().ExecuteCommand(cmd::kRun);
     QVERIFY(WaitState(doc, VMState::Paused));
-    QVERIFY(WaitFor([&] { return onTop() == editorFrame; }));
-    QCOMPARE(run.Main().MDIGetActive(), terminal);
-    // Raised over it again by the user, the terminal stays while the pause lasts...
-    terminal->raise();
-    Idle();
+    QVERIFY(WaitFor(
+        [&] { return !terminal->geometry().intersects(run.Main().GetLineInSight(editorFrame)); }));
+    QCOMPARE(stack()[stack().size() - 2], static_cast<QMdiSubWindow*>(editorFrame));
     QCOMPARE(onTop(), static_cast<QMdiSubWindow*>(terminal));
-    // ... and the next pause brings the editor up again.
-    run.Main().ExecuteCommand(cmd::kRun);
-    QVERIFY(WaitFor([&] { return onTop() == editorFrame && LineOf(doc) == 5; }));
+    QCOMPARE(run.Main().MDIGetActive(), terminal);
+    QCOMPARE(run.ActiveEditor(), nullptr); // the keys are the terminal's
+    // Another window over the editor: the next pause brings the editor up again.
+    run.Main().ExecuteCommand(cmd::kFileNew);
+    CMDIChildWnd* other = run.Main().MDIGetActive();
+    other->setGeometry(editorFrame->geometry());
+    terminal->ActivateFrame();
+    QVERIFY(run.Main().IsCovered(editorFrame));
+    QVERIFY(doc->OnCommand(cmd::kRun)); // the other program is the one the terminal serves now
+    QVERIFY(WaitFor([&] { return stack()[stack().size() - 2] == editorFrame; }));
+    QCOMPARE(LineOf(doc), 5);
+    QCOMPARE(onTop(), static_cast<QMdiSubWindow*>(terminal));
+    QVERIFY(stack().indexOf(other) < stack().indexOf(editorFrame));
     doc->ToggleBreakpoint(4);
-    run.Main().ExecuteCommand(cmd::kRun);
+    QVERIFY(doc->OnCommand(cmd::kRun));
     QVERIFY(WaitState(doc, VMState::Stopped));
 }
 

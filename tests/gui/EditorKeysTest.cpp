@@ -116,6 +116,22 @@ void EditorKeysTest::keys_data() {
     QTest::newRow("shift+right from the start selects the first character")
         << Utf8Lines({"ab"}) << QPoint(0, 0) << QPoint(0, 0) << Presses{K(Qt::Key_Right, shift)}
         << Utf8Lines({"ab"}) << QPoint(0, 0) << QPoint(1, 0);
+    QTest::newRow("ctrl+right moves past a word and the blanks after it")
+        << Utf8Lines({"печать(сумма)"}) << QPoint(0, 0) << QPoint(0, 0)
+        << Presses{K(Qt::Key_Right, ctrl), K(Qt::Key_Right, ctrl)} << Utf8Lines({"печать(сумма)"})
+        << QPoint(7, 0) << QPoint(7, 0);
+    QTest::newRow("ctrl+left moves to the start of the word")
+        << Utf8Lines({"цикл пока x"}) << QPoint(8, 0) << QPoint(8, 0)
+        << Presses{K(Qt::Key_Left, ctrl)} << Utf8Lines({"цикл пока x"}) << QPoint(5, 0)
+        << QPoint(5, 0);
+    QTest::newRow("ctrl+shift+left selects the word before")
+        << Utf8Lines({"цикл пока"}) << QPoint(9, 0) << QPoint(9, 0)
+        << Presses{K(Qt::Key_Left, ctrl | shift)} << Utf8Lines({"цикл пока"}) << QPoint(9, 0)
+        << QPoint(5, 0);
+    QTest::newRow("ctrl+shift+right selects to the next line")
+        << Utf8Lines({"ab", "cd"}) << QPoint(1, 0) << QPoint(1, 0)
+        << Presses{K(Qt::Key_Right, ctrl | shift), K(Qt::Key_Right, ctrl | shift)}
+        << Utf8Lines({"ab", "cd"}) << QPoint(1, 0) << QPoint(0, 1);
     QTest::newRow("up to a short line and down again loses the column")
         << Utf8Lines({"abc", "abcdefgh"}) << QPoint(6, 1) << QPoint(6, 1)
         << Presses{K(Qt::Key_Up), K(Qt::Key_Down)} << Utf8Lines({"abc", "abcdefgh"}) << QPoint(3, 1)

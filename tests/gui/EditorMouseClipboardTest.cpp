@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QStatusBar>
 
 #include "platform/CClipboard.h"
 
@@ -154,16 +155,23 @@ void EditorMouseClipboardTest::pasteConvertsAtTheEdge_data() {
     QTest::addColumn<std::string>("text");
     QTest::addColumn<int>("caretLine");
     QTest::addColumn<int>("caretColumn");
+    QTest::addColumn<QString>("status"); // what the status bar says after it
+    const QString replaced =
+        QString::fromUtf8("Символов, которых нет в кодировке Windows-1251, заменено на «?»: %1");
     QTest::newRow("line feeds start lines")
-        << QStringLiteral("x\ny") << std::string("ax\r\nyb\r\n") << 1 << 1;
+        << QStringLiteral("x\ny") << std::string("ax\r\nyb\r\n") << 1 << 1 << QString();
     QTest::newRow("CR LF starts one line")
-        << QStringLiteral("x\r\ny") << std::string("ax\r\nyb\r\n") << 1 << 1;
+        << QStringLiteral("x\r\ny") << std::string("ax\r\nyb\r\n") << 1 << 1 << QString();
     QTest::newRow("a tab becomes four spaces")
-        << QStringLiteral("x\ty") << std::string("ax    yb\r\n") << 0 << 7;
+        << QStringLiteral("x\ty") << std::string("ax    yb\r\n") << 0 << 7 << QString();
     QTest::newRow("cyrillic to windows-1251")
-        << QString::fromUtf8("ж") << Cp("a\u0436b\r\n") << 0 << 2;
-    QTest::newRow("characters without a byte are dropped")
-        << QString::fromUtf8("x\u03A9y") << std::string("axyb\r\n") << 0 << 3;
+        << QString::fromUtf8("ж") << Cp("a\u0436b\r\n") << 0 << 2 << QString();
+    QTest::newRow("a character without a byte becomes ? and is told")
+        << QString::fromUtf8("x\u03A9y") << std::string("ax?yb\r\n") << 0 << 4 << replaced.arg(1);
+    // π of the help's programs, and a character beyond the 16 bits: one mark each.
+    QTest::newRow("each character is one mark")
+        << QString::fromUtf8("2\u03C0 \U0001F600") << std::string("a2? ?b\r\n") << 0 << 5
+        << replaced.arg(2);
 }
 
 void EditorMouseClipboardTest::pasteConvertsAtTheEdge() {
@@ -171,6 +179,7 @@ void EditorMouseClipboardTest::pasteConvertsAtTheEdge() {
     QFETCH(std::string, text);
     QFETCH(int, caretLine);
     QFETCH(int, caretColumn);
+    QFETCH(QString, status);
     CRunningApp run;
     CKavroView* view = run.ActiveEditor();
     SetLines(view, Utf8Lines({"ab"}));
@@ -184,6 +193,7 @@ void EditorMouseClipboardTest::pasteConvertsAtTheEdge() {
     QCOMPARE(Caret(view).column, caretColumn);
     QVERIFY(view->IsModifiedSinceCompile());
     QVERIFY(run.ActiveDoc()->IsModified());
+    QCOMPARE(run.Main().statusBar()->currentMessage(), status);
 }
 
 void EditorMouseClipboardTest::pasteReplacesTheSelectionAndEndsAfterIt() {

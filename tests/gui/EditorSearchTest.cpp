@@ -75,6 +75,7 @@ private slots:
     void badInputIsRefused();
     void replaceAndReplaceAll();
     void replaceAllIsOneUndoStep();
+    void aCommandsMessageGoesAtTheNextCommandOrSoon();
     void goToLine_data();
     void goToLine();
 };
@@ -297,6 +298,26 @@ void EditorSearchTest::replaceAllIsOneUndoStep() {
     QCOMPARE(LinesOf(find.view).last(), QStringLiteral("bb bb"));
 }
 
+// "Заменено вхождений" is news of one command: the next command takes it away, and so do a few
+// seconds without one.
+void EditorSearchTest::aCommandsMessageGoesAtTheNextCommandOrSoon() {
+    CRunningApp run;
+    CFindFixture find(run);
+    SetLines(find.view, Utf8Lines({"кот и кот"}));
+    const QString replaced = QString::fromUtf8("Заменено вхождений: 2");
+    find.Open(QString::fromUtf8("кот"), true);
+    Part<QLineEdit>(CFindDialog::Current(), "replaceText")->setText(QString::fromUtf8("пёс"));
+    find.Click("replaceAll");
+    QCOMPARE(Status(run), replaced);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kEditSelectAll));
+    QCOMPARE(Status(run), QString());
+    find.Click("replaceAll");
+    QCOMPARE(Status(run), QString::fromUtf8("Не найдено: «кот»"));
+    Idle(1000);
+    QCOMPARE(Status(run), QString::fromUtf8("Не найдено: «кот»"));
+    QTRY_COMPARE_WITH_TIMEOUT(Status(run), QString(), 8000);
+}
+
 void EditorSearchTest::goToLine_data() {
     QTest::addColumn<int>("number");
     QTest::addColumn<int>("line");
@@ -320,6 +341,10 @@ void EditorSearchTest::goToLine() {
     Key(view, Qt::Key_G, Qt::ControlModifier);
     CGoToLineDialog* dialog = CGoToLineDialog::Current();
     QVERIFY(dialog != nullptr && dialog->isVisible() && !dialog->isModal());
+    // Its title shows whole, with the window manager's icon and buttons beside it.
+    QCOMPARE(dialog->windowTitle(), QString::fromUtf8("Переход к строке"));
+    QVERIFY(dialog->width() >=
+            dialog->fontMetrics().horizontalAdvance(dialog->windowTitle()) + 150);
     auto* spin = Part<QSpinBox>(dialog, "line");
     QCOMPARE(spin->value(), 31);
     spin->setValue(number);

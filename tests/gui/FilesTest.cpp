@@ -439,7 +439,7 @@ void FilesTest::anExampleOpensAsANewUntitledDocument() {
     QVERIFY(file != nullptr);
     QMenu* examples = nullptr;
     for (QAction* action : file->actions())
-        if (action->menu() != nullptr)
+        if (action->menu() != nullptr && action->text() == QString::fromUtf8("Пр&имеры"))
             examples = action->menu();
     QVERIFY(examples != nullptr);
     emit examples->aboutToShow();

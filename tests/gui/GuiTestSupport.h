@@ -196,6 +196,13 @@ View* OpenWindow(CRunningApp& run, CKavroDoc* doc, int command) {
     return nullptr;
 }
 
+// The view's window as large as the area: a debugging window opens beside the text, smaller
+// than what a test means to see of it at once.
+inline void GiveTheWholeArea(CRunningApp& run, CScrollView* view) {
+    view->GetParentFrame()->setGeometry(run.Main().GetClientArea());
+    Idle();
+}
+
 // What the view draws for its whole client area, as its paint routine would.
 inline std::vector<CTextOutRecord> Drawn(CScrollView* view) {
     QImage image(view->viewport()->size(), QImage::Format_RGB32);
@@ -299,8 +306,8 @@ inline void Type(QWidget* target, const QString& text) {
     }
 }
 
-// Sets up the process for the offscreen platform with settings and a state folder (the texts kept
-// for recovery) of its own, before Qt starts.
+// Sets up the process for the offscreen platform with settings, a state folder (the texts kept
+// for recovery) and a data folder (the workbook of tasks) of its own, before Qt starts.
 inline void PrepareEnvironment() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QTemporaryDir* settings = nullptr;
@@ -308,6 +315,7 @@ inline void PrepareEnvironment() {
         settings = new QTemporaryDir;
         setenv("XDG_CONFIG_HOME", settings->path().toLocal8Bit().constData(), 1);
         setenv("XDG_STATE_HOME", settings->path().toLocal8Bit().constData(), 1);
+        setenv("XDG_DATA_HOME", settings->path().toLocal8Bit().constData(), 1);
         setenv("XDG_RUNTIME_DIR", settings->path().toLocal8Bit().constData(), 0);
     }
 }

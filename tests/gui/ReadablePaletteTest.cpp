@@ -267,6 +267,8 @@ void ReadablePaletteTest::debugWindows() {
     auto* variables = OpenWindow<CVariablesView>(run, doc, cmd::kVariablesWindow);
     auto* calls = OpenWindow<CCallsView>(run, doc, cmd::kCallsWindow);
     QVERIFY(code != nullptr && stack != nullptr && variables != nullptr && calls != nullptr);
+    for (CScrollView* view : std::initializer_list<CScrollView*>{code, stack, variables, calls})
+        GiveTheWholeArea(run, view);
     doc->ToggleBreakpoint(4);
     run.Main().ExecuteCommand(cmd::kRun);
     QVERIFY(WaitState(doc, VMState::Paused));

@@ -3,6 +3,8 @@
 // closing documents whose programs run.
 #include "GuiTestSupport.h"
 
+#include <QRegularExpression>
+
 #include "app/CTerminalView.h"
 #include "document/CTerminalDoc.h"
 #include "document/CommandIds.h"
@@ -39,6 +41,23 @@ const char* const kIndexError = "программа\n"
 std::string LastTerminalLine(CRunningApp& run, int fromEnd = 0) {
     return run.App().GetTerminal().ReadLines(
         [&](const CTerminalHistory& lines) { return lines[lines.size() - 1 - size_t(fromEnd)]; });
+}
+
+// A run begins on a line of its own, under a line that names the program and the time.
+bool IsRunSeparator(const std::string& line, const char* program = "Kavro1") {
+    return QRegularExpression(QString::fromUtf8("^—— %1, \\d\\d:\\d\\d:\\d\\d ——$").arg(program))
+        .match(QString::fromStdString(Utf8(line)))
+        .hasMatch();
+}
+
+// The terminal's last lines end with `lines`, each run's output under its separator ("--").
+bool TerminalEndsWith(CRunningApp& run, const std::vector<std::string>& lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = LastTerminalLine(run, int(lines.size() - 1 - i));
+        if (lines[i] == "--" ? !IsRunSeparator(line) : line != lines[i])
+            return false;
+    }
+    return true;
 }
 
 const CVMCommand* InstalledCode(CKavroDoc* doc) {
@@ -85,7 +104,7 @@ void RunTest::firstRunCompilesAndTheSecondDoesNot() {
     QVERIFY(code != nullptr);
 
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
-    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 2 3 1 2 3 "; }));
+    QVERIFY(WaitFor([&] { return TerminalEndsWith(run, {"--", "1 2 3 ", "--", "1 2 3 "}); }));
     QCOMPARE(InstalledCode(doc), code); // the same code: nothing was compiled again
     QVERIFY(run.boxes.shown.empty());
 }
@@ -175,13 +194,18 @@ void RunTest::pauseStepAndStop() {
     if (next.opcode != Opcode::Jump && next.opcode != Opcode::Cond)
         QCOMPARE(pcAndLine().first, pc + 1);
 
-    // Step into pauses on another line.
-    const int32_t lineBefore = pcAndLine().second.line;
+    // Step into pauses before the next statement: the loop's only one, on line 4, once control
+    // has left the place it stood (a pass later when that was on line 4 too).
+    const auto counted = [doc] {
+        CVirtualMachine::CViewLock lock(doc->GetMachine());
+        return doc->GetMachine().GetMemory().At(0).Number();
+    };
+    const int32_t before = counted();
     Key(run.ActiveEditor(), Qt::Key_F11);
     QVERIFY(WaitFor([&] {
-        return doc->GetMachine().GetState() == VMState::Paused &&
-               pcAndLine().second.line != lineBefore;
+        return doc->GetMachine().GetState() == VMState::Paused && pcAndLine().second.line == 4;
     }));
+    QVERIFY(counted() == before || counted() == before + 1);
 
     QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
     QCOMPARE(doc->GetMachine().GetState(), VMState::Stopped);
@@ -241,7 +265,7 @@ void RunTest::editingWhilePausedThenRunStartsFromTheBeginning() {
     Type(editor, QStringLiteral(" ")); // an edit that changes nothing of the program
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
     QVERIFY(WaitState(doc, VMState::Stopped));
-    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 1 2 3 "; }));
+    QVERIFY(WaitFor([&] { return TerminalEndsWith(run, {"--", "1 ", "--", "1 2 3 "}); }));
 }
 
 void RunTest::restartWhilePausedStartsAgain() {
@@ -252,7 +276,7 @@ void RunTest::restartWhilePausedStartsAgain() {
     QVERIFY(run.Main().ExecuteCommand(cmd::kRunToCursor));
     QVERIFY(WaitState(doc, VMState::Paused));
     Key(run.ActiveEditor(), Qt::Key_F5, Qt::ControlModifier);
-    QVERIFY(WaitFor([&] { return LastTerminalLine(run) == "1 2 1 2 3 "; }));
+    QVERIFY(WaitFor([&] { return TerminalEndsWith(run, {"--", "1 2 ", "--", "1 2 3 "}); }));
     QVERIFY(WaitState(doc, VMState::Stopped));
 }
 
@@ -391,6 +415,13 @@ void RunTest::statusBarShowsTheProgramAndTheCaret() {
     QVERIFY(shows("Выполняется"));
     QVERIFY(run.Main().ExecuteCommand(cmd::kPause));
     QVERIFY(WaitState(doc, VMState::Paused));
+    // A worker that a loaded machine let run little may pause before the loop: it goes on.
+    for (int attempt = 0; attempt < 50 && doc->GetPausedLine() < 3; ++attempt) {
+        QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+        Idle(20);
+        QVERIFY(run.Main().ExecuteCommand(cmd::kPause));
+        QVERIFY(WaitState(doc, VMState::Paused));
+    }
     const int line = doc->GetPausedLine();
     QVERIFY2(line >= 3 && line <= 5, qPrintable(QString::number(line))); // inside the loop
     const QString paused = QString::fromUtf8("Приостановлена, строка %1").arg(line);
@@ -404,7 +435,9 @@ void RunTest::statusBarShowsTheProgramAndTheCaret() {
     // With the terminal active, the panes tell of the program it serves; no editor, no caret.
     QVERIFY(WaitFor([&] { return run.Main().MDIGetActive() == run.Main().GetTerminalFrame(); }));
     QVERIFY(shows("Ожидает ввода"));
-    QCOMPARE(run.Main().GetCaretPaneText(), QString());
+    // The panes follow at the next idle moment.
+    QVERIFY(WaitFor([&] { return run.Main().GetCaretPaneText().isEmpty(); }));
+    QVERIFY(shows("Ожидает ввода"));
     QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
     QVERIFY(shows("Остановлена"));
 
@@ -418,8 +451,8 @@ void RunTest::statusBarShowsTheProgramAndTheCaret() {
     QVERIFY(shows("Остановлена"));
 }
 
-// A program that writes while the terminal is hidden shows it, on top, checked in the menu; the
-// keys stay with the window the user works in.
+// A program that writes while the terminal is hidden shows it, checked in the menu, where it
+// covers nothing of the window the user works in, which keeps the keys and stays on top.
 void RunTest::terminalShowsItselfForOutput() {
     CRunningApp run;
     CMDIChildWnd* editorFrame = run.Main().MDIGetActive();
@@ -431,9 +464,16 @@ void RunTest::terminalShowsItselfForOutput() {
     QVERIFY(run.Main().QueryCommand(cmd::kTerminal).checked);
     QCOMPARE(run.Main().MDIGetActive(), editorFrame);
     QMdiArea* area = run.Main().findChild<QMdiArea*>();
-    QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).back(),
-             static_cast<QMdiSubWindow*>(terminal));
-    // A click into the covered editor, or on its title bar, brings it up again.
+    const auto stack = area->subWindowList(QMdiArea::StackingOrder);
+    QCOMPARE(stack.back(), static_cast<QMdiSubWindow*>(editorFrame));
+    QCOMPARE(stack[stack.size() - 2], static_cast<QMdiSubWindow*>(terminal));
+    QVERIFY(!terminal->geometry().intersects(editorFrame->geometry()));
+    QVERIFY(!run.Main().IsCovered(terminal));
+    // Raised over the editor by hand, a click into the editor, or on its title bar, brings it up
+    // again.
+    QVERIFY(WaitState(run.ActiveDoc(), VMState::Stopped));
+    terminal->move(editorFrame->pos());
+    terminal->raise();
     QTest::mouseClick(run.ActiveEditor()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).back(),
              static_cast<QMdiSubWindow*>(editorFrame));

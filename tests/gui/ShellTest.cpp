@@ -146,9 +146,10 @@ void ShellTest::programMenus_data() {
     QTest::addColumn<QStringList>("items");
     QTest::newRow("file") << QString::fromUtf8("Файл")
                           << Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >",
-                                        "&Закрыть", "Со&хранить\tCtrl+S", "Сохранить &как...", "-",
-                                        "&Печать...\tCtrl+P", "Пре&дварительный просмотр", "-",
-                                        "Recent File", "-", "&Выход"});
+                                        "Открыть за&дание...", "&Курсы >", "&Закрыть",
+                                        "Со&хранить\tCtrl+S", "Сохр&анить как...", "-",
+                                        "&Печать...\tCtrl+P", "Предварительный п&росмотр", "-",
+                                        "Недавние файлы", "-", "&Выход"});
     QTest::newRow("edit") << QString::fromUtf8("Правка")
                           << Utf8Lines({"&Отмена\tCtrl+Z", "Повто&рить\tCtrl+Y", "-",
                                         "&Вырезать\tCtrl+X", "&Копировать\tCtrl+C",
@@ -160,15 +161,30 @@ void ShellTest::programMenus_data() {
                           << Utf8Lines({"&Панель инструментов", "&Строка состояния",
                                         "&Номера строк", "&Окна >", "-", "&Масштаб >", "&Шрифт...",
                                         "О&формление >"});
-    QTest::newRow("program")
-        << QString::fromUtf8("Программа")
-        << Utf8Lines({"&Компилировать\tF7", "-", "&Перезапустить\tCtrl+F5", "&Выполнить\tF5",
-                      "&Остановить", "Прио&становить", "-", "Выполнить &до курсора\tCtrl+F10",
-                      "&Шаг в\tF11", "Шаг &через\tF10", "Шаг &из\tShift+F11", "&Точка останова\tF9",
-                      "-", "Шаг виртуальной &машины\tF8", "-", "П&еременные", "Вы&зовы"});
+    QTest::newRow("program") << QString::fromUtf8("Программа")
+                             << Utf8Lines({"&Компилировать\tF7",
+                                           "-",
+                                           "Прове&рить\tCtrl+F7",
+                                           "Ост&ановить проверку",
+                                           "-",
+                                           "&Перезапустить\tCtrl+F5",
+                                           "&Выполнить\tF5",
+                                           "&Остановить",
+                                           "Прио&становить",
+                                           "-",
+                                           "Выполнить &до курсора\tCtrl+F10",
+                                           "&Шаг в\tF11",
+                                           "Шаг &через\tF10",
+                                           "Шаг &из\tShift+F11",
+                                           "&Точка останова\tF9",
+                                           "-",
+                                           "Шаг виртуальной &машины\tF8",
+                                           "-",
+                                           "П&еременные",
+                                           "В&ызовы"});
     QTest::newRow("windows") << QString::fromUtf8("Окна")
                              << Utf8Lines({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки",
-                                           "-", "&1 Kavro1"});
+                                           "-", "&Для отладки\tCtrl+Shift+D", "-", "&1 Kavro1"});
     QTest::newRow("help") << QString::fromUtf8("Справка")
                           << Utf8Lines(
                                  {"&Темы справки", "&Контекстный поиск\tF1", "-", "&О программе"});
@@ -189,8 +205,9 @@ void ShellTest::programMenus() {
             if (action->menu() != nullptr)
                 submenus.push_back(action->menu());
         QCOMPARE(int(submenus.size()), 3);
-        QCOMPARE(Items(run.Main(), submenus[0]), Utf8Lines({"&Терминал", "&Коды виртуальной машины",
-                                                            "&Стек", "П&еременные", "Вы&зовы"}));
+        QCOMPARE(Items(run.Main(), submenus[0]),
+                 Utf8Lines({"&Терминал", "&Коды виртуальной машины", "&Стек", "П&еременные",
+                            "В&ызовы", "&Задание", "П&роверка"}));
         QCOMPARE(Items(run.Main(), submenus[1]),
                  Utf8Lines({"&Увеличить\tCtrl++", "У&меньшить\tCtrl+-", "&Обычный размер\tCtrl+0",
                             "-", "Один масштаб для &всех окон"}));
@@ -205,8 +222,8 @@ void ShellTest::mainMenuWithoutDocuments() {
     Idle();
     QCOMPARE(run.Main().GetMenuTitles(), Utf8Lines({"&Файл", "&Вид", "&Справка"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Файл"))),
-             Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >", "-", "Recent File",
-                        "-", "&Выход"}));
+             Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >",
+                        "Открыть за&дание...", "&Курсы >", "-", "Недавние файлы", "-", "&Выход"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Вид"))),
              Utf8Lines({"&Панель инструментов", "&Строка состояния", "-", "&Масштаб >", "&Шрифт...",
                         "О&формление >"}));
@@ -386,7 +403,14 @@ void ShellTest::newWindowsOpenInsideTheArea() {
     QVERIFY(made != nullptr && !made->isHidden());
     QVERIFY(AllInside(run.Main()));
     const QSize area = run.Main().GetClientArea().size();
-    QVERIFY(made->width() >= area.width() / 2 && made->height() >= area.height() / 2);
+    if (dynamic_cast<CKavroView*>(made->GetActiveView()) == nullptr &&
+        made != run.Main().GetTerminalFrame()) {
+        // A debugging window opens beside the editor's text, at a size it can be read at.
+        QVERIFY(!made->geometry().intersects(run.Main().GetTextInSight(first)));
+        QVERIFY(made->width() >= 220 && made->height() >= 140);
+    } else {
+        QVERIFY(made->width() >= area.width() / 2 && made->height() >= area.height() / 2);
+    }
     if (id != 0)
         QVERIFY(made->geometry().topLeft() != first->geometry().topLeft());
 }
@@ -768,6 +792,7 @@ void ShellTest::acceleratorTable_data() {
         {Qt::Key_F5, 0, cmd::kRun, "F5"},
         {Qt::Key_F5, ctrl, cmd::kRestart, "Ctrl+F5"},
         {Qt::Key_F7, 0, cmd::kCompile, "F7"},
+        {Qt::Key_F7, ctrl, cmd::kCheck, "Ctrl+F7"},
         {Qt::Key_F8, 0, cmd::kVmStep, "F8"},
         {Qt::Key_F10, 0, cmd::kStepOver, "F10"},
         {Qt::Key_F10, ctrl, cmd::kRunToCursor, "Ctrl+F10"},
@@ -913,8 +938,9 @@ void ShellTest::newWindowOnAnEditorShowsItsText() {
     QCOMPARE(first->GetCaret(), (TextPos{0, 3}));
     const auto frames = run.App().GetFrames(run.ActiveDoc());
     QCOMPARE(frames.size(), size_t(2));
-    QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Kavro1:1"));
-    QCOMPARE(frames[1]->windowTitle(), QStringLiteral("Kavro1:2"));
+    // Typed into, the text differs from its (empty) file: both windows carry the mark.
+    QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Kavro1:1 *"));
+    QCOMPARE(frames[1]->windowTitle(), QStringLiteral("Kavro1:2 *"));
 
     first->clearFocus();
     first->DestroyCaret();
@@ -937,7 +963,7 @@ void ShellTest::windowMenuListsTheWindows() {
     run.Main().ExecuteCommand(cmd::kFileNew);
     QMenu* windows = run.Main().FindMenu(QString::fromUtf8("Окна"));
     QStringList items = Items(run.Main(), windows);
-    QCOMPARE(items.mid(4), Utf8Lines({"-", "&1 Kavro1", "&2 Kavro2"}));
+    QCOMPARE(items.mid(6), Utf8Lines({"-", "&1 Kavro1", "&2 Kavro2"}));
     // The active one is checked; choosing another activates it.
     QList<QAction*> actions = windows->actions();
     QVERIFY(actions.back()->isChecked());

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStatusBar>
 
 #include "document/CTerminalDoc.h"
 #include "document/CommandIds.h"
@@ -45,6 +46,8 @@ private slots:
     void selectedTextIsCopied();
     void aPasteIsTypedAsInput();
     void twoProgramsPromptsStandOnLinesOfTheirOwn();
+    void aPasteOfWhatTheTextCannotHoldIsMarkedAndTold();
+    void aRunsSeparatorIsAThinDimLine();
 };
 
 void TerminalTest::followsOutputAtTheEndAndStaysWhereScrolled() {
@@ -149,9 +152,58 @@ void TerminalTest::twoProgramsPromptsStandOnLinesOfTheirOwn() {
             return lines[lines.size() - 1 - size_t(fromEnd)];
         }));
     };
-    QCOMPARE(last(1), std::string("Введите первое целое число: "));
+    QCOMPARE(last(2), std::string("Введите первое целое число: "));
+    QVERIFY(last(1).starts_with("—— Kavro2, ")); // the second's run begins
     QCOMPARE(last(0), std::string("Как вас зовут? "));
     first->GetMachine().Stop();
+}
+
+// π and the like reach the program as "?", as in a line of input, and the status bar says so.
+void TerminalTest::aPasteOfWhatTheTextCannotHoldIsMarkedAndTold() {
+    CRunningApp run;
+    CKavroDoc* program = run.ActiveDoc();
+    CTerminalView* terminal = StartSum(run);
+    QVERIFY(terminal != nullptr);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("1\u03C0\n"));
+    terminal->setFocus();
+    Key(terminal, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(WaitFor([&] { return run.App().GetTerminal().GetInputLine() == "1?"; }));
+    QCOMPARE(
+        run.Main().statusBar()->currentMessage(),
+        QString::fromUtf8("Символов, которых нет в кодировке Windows-1251, заменено на «?»: 1"));
+    program->GetMachine().Stop();
+}
+
+// The line before a run: its text dimmer than the terminal's, and a rule one pixel high from its
+// end to the right edge.
+void TerminalTest::aRunsSeparatorIsAThinDimLine() {
+    CRunningApp run;
+    QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
+    CTerminalView* terminal = TerminalView(run);
+    CTerminalDoc& doc = run.App().GetTerminal();
+    doc.BeginRun("Kavro1, 12:00:00");
+    doc.AppendOutput("1 2 3");
+    doc.UpdateAllViews(nullptr);
+    QVERIFY(WaitFor(
+        [&] { return terminal->GetTotalSize().height() == 4 * terminal->GetMetrics().tmHeight; }));
+    terminal->ScrollToPosition(QPoint(0, 0));
+    const QImage image = terminal->viewport()->grab().toImage();
+    const TextMetrics& tm = terminal->GetMetrics();
+    const int cw = tm.tmAveCharWidth, lh = tm.tmHeight;
+    const int length = int(Cp("—— Kavro1, 12:00:00 ——").size());
+    const QRect separatorText(0, 2 * lh, length * cw, lh);
+    const QRect rule((length + 1) * cw, 2 * lh, image.width() - (length + 1) * cw, lh);
+    const QRect output(0, 3 * lh, 5 * cw, lh);
+    const QColor dim(120, 120, 120), text(196, 196, 196);
+    QVERIFY(CountColour(image, separatorText, dim) > 0);
+    QCOMPARE(CountColour(image, separatorText, text), 0);
+    QVERIFY(CountColour(image, output, text) > 0);
+    // The rule: one row of dim pixels across, black above and below it.
+    int ruleRows = 0;
+    for (int y = rule.top(); y <= rule.bottom(); ++y)
+        ruleRows += CountColour(image, QRect(rule.left(), y, rule.width(), 1), dim) == rule.width();
+    QCOMPARE(ruleRows, 1);
+    QCOMPARE(CountColour(image, rule, dim), rule.width());
 }
 
 KAVRO_GUI_TEST_MAIN(TerminalTest)

@@ -68,6 +68,7 @@ void ViewsTest::codeViewListsTheCommands() {
     auto* code = ActiveViewOf<CVMCodeView>(run);
     QVERIFY(code != nullptr);
     QCOMPARE(code->GetTotalSize(), QSize(400, 11 * 20));
+    GiveTheWholeArea(run, code);
     const auto drawn = Drawn(code);
     QCOMPARE(int(drawn.size()), 11 * 4);
     const struct {
@@ -417,13 +418,14 @@ void ViewsTest::terminalShowsAProgramsOutput() {
     CTerminalView* terminal = TerminalView(run);
     QVERIFY(WaitFor([&] {
         const auto drawn = Drawn(terminal);
-        return drawn.size() == 3 && drawn[2].text.starts_with("3 ");
+        return drawn.size() == 4 && Utf8(drawn[2].text).starts_with("—— Kavro1, ") &&
+               drawn[3].text.starts_with("3 ");
     }));
     // Hidden and shown again: the same text.
     terminal->GetParentFrame()->close();
     QVERIFY(terminal->GetParentFrame()->isHidden());
     QVERIFY(run.Main().ExecuteCommand(cmd::kTerminal));
-    QCOMPARE(Drawn(terminal)[2].text.substr(0, 2), std::string("3 "));
+    QCOMPARE(Drawn(terminal)[3].text.substr(0, 2), std::string("3 "));
 }
 
 KAVRO_GUI_TEST_MAIN(ViewsTest)

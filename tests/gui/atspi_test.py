@@ -112,6 +112,14 @@ def press(item):
         pass
 
 
+def window_of(node):
+    """The document window a view lies in."""
+    window = node.parent
+    while window is not None and window.getRoleName() not in ("frame", "internal frame"):
+        window = window.parent
+    return window
+
+
 def text_of(node):
     return node.queryText().getText(0, -1)
 
@@ -197,9 +205,14 @@ def main():
         wait_for("the taken character told", lambda: (editor, "x") in removed)
         if text_of(editor) != PROGRAM:
             fail("after Backspace the editor reads " + repr(text_of(editor)))
-        focused = wait_for("a focused object",
-                           lambda: find(app, role="text", name="сумма.kvr")
-                           if editor.getState().contains(pyatspi.STATE_FOCUSED) else None)
+        # The focused window is named as its title (the program's name, and that it changed).
+        focused = wait_for("a focused object", lambda: next(
+            (node for node in descendants(app)
+             if node.getRoleName() == "text" and node.getState().contains(pyatspi.STATE_FOCUSED)),
+            None))
+        if focused.name != window_of(focused).name or not focused.name.startswith("сумма.kvr"):
+            fail("the focused window is named %r in a window titled %r" %
+                 (focused.name, window_of(focused).name))
         print("focused window:", focused.name, flush=True)
 
         # A run: the terminal's last line, and the lines were told as they came.
@@ -231,12 +244,9 @@ def main():
         wait_for("the code window focused", lambda: codes.getState().contains(
             pyatspi.STATE_FOCUSED) or any(codes.getChildAtIndex(i).getState().contains(
                 pyatspi.STATE_FOCUSED) for i in range(min(codes.childCount, 50))))
-        window = codes.parent
-        while window is not None and window.getRoleName() not in ("frame", "internal frame"):
-            window = window.parent
-        if window is None or window.name != codes.name:
+        if window_of(codes).name != codes.name:
             fail("the code window is named %r in a window titled %r" %
-                 (codes.name, window.name if window else None))
+                 (codes.name, window_of(codes).name))
         print("ok: editor, caret, alert, terminal, code row, focused window", flush=True)
     finally:
         if ide is not None:

@@ -1,13 +1,16 @@
 // The help viewer on the offscreen platform: WinHelp opens one window at the contents or at a
 // partial key, links move between topics, and a missing or damaged file gives a message box.
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "help/CHelpViewer.h"
 #include "platform/MessageBox.h"
@@ -120,6 +123,34 @@ private slots:
         QCOMPARE(Viewer()->CurrentTopicId(),
                  QString::fromStdString(
                      Viewer()->File().Topics()[group->child(0)->data(0, Qt::UserRole).toInt()].id));
+    }
+
+    // In a narrow window every column of a code example can be read: the text wraps, or the view
+    // scrolls as far as the widest line reaches. Each topic with an example is looked at.
+    void codeExamplesFitANarrowWindow() {
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::Finder, "");
+        Viewer()->resize(560, 500);
+        auto* text = Part<QTextBrowser>("text");
+        int examples = 0;
+        const std::vector<CHelpTopic>& topics = Viewer()->File().Topics();
+        for (std::size_t topic = 0; topic < topics.size(); ++topic) {
+            const auto& body = topics[topic].body;
+            if (std::none_of(body.begin(), body.end(), [](const CHelpBlock& block) {
+                    return block.kind == CHelpBlock::Kind::Code;
+                }))
+                continue;
+            Viewer()->ShowTopic(topic);
+            ++examples;
+            QApplication::processEvents();
+            const qreal widest = text->document()->size().width();
+            const int reach = text->viewport()->width() + text->horizontalScrollBar()->maximum();
+            QVERIFY2(widest <= reach + 1,
+                     qPrintable(Viewer()->CurrentTopicId() +
+                                QStringLiteral(": %1 > %2").arg(widest).arg(reach)));
+            QVERIFY2(text->viewport()->width() < 400,
+                     qPrintable(QString::number(text->viewport()->width())));
+        }
+        QVERIFY(examples > 10);
     }
 
     void missingFileGivesAMessage() {

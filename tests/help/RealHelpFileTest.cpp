@@ -132,6 +132,27 @@ TEST(ShippedHelp, EveryRunTimeErrorIsExplained) {
     }
 }
 
+// The topic each message's table names for it ("Подробнее" in its box) is one the shipped file
+// holds, and the one F1 on the message's own text opens.
+TEST(ShippedHelp, EveryMessageNamesTheTopicThatExplainsIt) {
+    for (const grammar::CMessageFacts& facts : grammar::kMessageFacts) {
+        SCOPED_TRACE(Utf8(facts.text));
+        EXPECT_TRUE(Shipped().FindTopic(facts.topic)) << facts.topic;
+        EXPECT_EQ(grammar::HelpTopic(facts.text), std::string(facts.topic));
+        EXPECT_EQ(TopicOf(facts.text), facts.topic);
+    }
+    for (const msg::CMessageFacts& facts : msg::kMessageFacts) {
+        SCOPED_TRACE(Utf8(facts.text));
+        EXPECT_TRUE(Shipped().FindTopic(facts.topic)) << facts.topic;
+        EXPECT_EQ(msg::HelpTopic(facts.text), std::string(facts.topic));
+        EXPECT_EQ(TopicOf(facts.text), facts.topic);
+    }
+    EXPECT_EQ(std::size(grammar::kMessageFacts), std::size(grammar::kAllMessages));
+    EXPECT_EQ(std::size(msg::kMessageFacts), std::size(msg::kAllMessages));
+    EXPECT_STREQ(grammar::HelpTopic("нет такого сообщения"), "");
+    EXPECT_STREQ(msg::HelpTopic(nullptr), "");
+}
+
 struct Word {
     const char* word; // UTF-8, as the user selects it or the caret finds it
     const char* topic;

@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 inline Lines LinesOf(const CLineBuffer& buffer) {
     Lines lines;
     for (int32_t i = 0; i < buffer.GetLineCount(); ++i)
-        lines.push_back(buffer.GetLine(i));
+        lines.emplace_back(buffer.GetLine(i));
     return lines;
 }
 
