@@ -88,18 +88,16 @@ private slots:
 };
 
 void KeyboardTest::mnemonicsAreTheirOwnInEveryMenuBar_data() {
-    QTest::addColumn<bool>("withProgram");
-    QTest::newRow("with a program window") << true;
-    QTest::newRow("without documents") << false;
+    QTest::addColumn<int>("menu");
+    QTest::newRow("without documents") << res::kMainFrame;
+    QTest::newRow("with a program window") << res::kProgram;
+    QTest::newRow("with a task's window") << res::kTask;
 }
 
 void KeyboardTest::mnemonicsAreTheirOwnInEveryMenuBar() {
-    QFETCH(bool, withProgram);
+    QFETCH(int, menu);
     CRunningApp run;
-    if (!withProgram) {
-        run.App().CloseDocument(run.ProgramDocs().front());
-        Idle();
-    }
+    run.Main().SetMenuResource(menu);
     QStringList faults;
     CheckMenu(QStringLiteral("menu bar"), run.Main().menuBar()->actions(), run.Main(), faults);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

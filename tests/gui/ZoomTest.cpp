@@ -11,6 +11,9 @@
 #include <QWheelEvent>
 
 #include "app/CCallsView.h"
+#include "app/CTaskDesk.h"
+#include "app/CTaskDoc.h"
+#include "app/CTaskView.h"
 #include "app/CVMCodeView.h"
 #include "app/CVMStackView.h"
 #include "app/CVariablesView.h"
@@ -103,6 +106,7 @@ private slots:
     void theTerminalMeasuresByTheZoomedFont();
     void theRowsOfTheDebuggingWindowsGrow();
     void theHelpZooms();
+    void theTaskWindowsZoom();
     void printingKeepsTheFontsOwnSize();
 };
 
@@ -341,6 +345,35 @@ void ZoomTest::theHelpZooms() {
     QCOMPARE(CZoom::Percent(ZoomPane::Help), 100);
     QCOMPARE(text->font().pointSizeF(), before);
     delete help;
+}
+
+// The task's statement zooms with the IDE: Ctrl and the wheel over it, and Ctrl++ while it has
+// the keys; parted, its zoom is its own.
+void ZoomTest::theTaskWindowsZoom() {
+    CRunningApp run;
+    CKavroView* editor = run.ActiveEditor();
+    run.fileAnswers.push_back(
+        PathFromQt(QStringLiteral(KAVRO_SOURCE_DIR "/tests/cli/tasks/average")));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kOpenTask));
+    CTaskView* task = nullptr;
+    for (CTaskDoc* doc : run.App().GetTaskDesk()->GetTaskDocs())
+        for (CView* view : doc->GetViews())
+            if (auto* found = dynamic_cast<CTaskView*>(view))
+                task = found;
+    QVERIFY(task != nullptr);
+    QTextBrowser* statement = task->GetStatement();
+    const qreal before = statement->font().pointSizeF();
+    Wheel(statement->viewport(), 1);
+    QCOMPARE(CZoom::Percent(ZoomPane::Tasks), 110);
+    QVERIFY(statement->font().pointSizeF() > before * 1.05);
+    QCOMPARE(editor->GetZoomPercent(), 110); // one zoom for all
+    QVERIFY(run.Main().ExecuteCommand(cmd::kZoomShared));
+    statement->setFocus();
+    QTRY_VERIFY(statement->hasFocus());
+    Key(statement, Qt::Key_Plus, Qt::ControlModifier, QStringLiteral("+"));
+    QCOMPARE(CZoom::Percent(ZoomPane::Tasks), 125);
+    QCOMPARE(editor->GetZoomPercent(), 110);
+    QVERIFY(statement->font().pointSizeF() > before * 1.2);
 }
 
 // Paper has its own size: the page's rows hold as many characters at any zoom.
