@@ -13,6 +13,7 @@
 #include "platform/CQueuedCall.h"
 #include "platform/FixedFont.h"
 #include "platform/QtText.h"
+#include "platform/ReadableColour.h"
 
 namespace {
 const QColor kText(196, 196, 196);
@@ -327,12 +328,15 @@ void CTerminalView::DrawSeparator(CDC& dc, std::string_view piece, int x, int y,
                                   int right) {
     const int lh = std::max(1, m_tm.tmHeight);
     const int saved = dc.SaveDC();
-    dc.SetTextColor(kSeparator);
+    // Dimmer than the text; the program's own themes hold it to their contrast too.
+    const QColor ink =
+        ThemeKeepsDesignedColours() ? kSeparator : Separated(kSeparator, kBackground);
+    dc.SetTextColor(ink);
     dc.TextOut(x, y, piece);
     dc.FillRect(QRect(textEnd, y, std::max(0, right - textEnd), lh));
     const int cw = std::max(1, m_tm.tmAveCharWidth);
     dc.FillRect(QRect(textEnd + cw / 2, y + lh / 2, std::max(0, right - textEnd - cw / 2), 1),
-                CBrush(kSeparator));
+                CBrush(ink));
     dc.RestoreDC(saved);
 }
 

@@ -19,6 +19,7 @@
 #include "app/CVMCodeView.h"
 #include "app/CVMStackView.h"
 #include "app/CVariablesView.h"
+#include "document/CTerminalDoc.h"
 #include "document/CommandIds.h"
 #include "editor/CLineNumberMargin.h"
 #include "platform/Theme.h"
@@ -243,7 +244,8 @@ inline void MeasureDebugging(guitest::CRunningApp& run, std::vector<CMeasure>& o
 }
 
 inline void MeasureTerminal(guitest::CRunningApp& run, std::vector<CMeasure>& out) {
-    run.Main().ExecuteCommand(cmd::kTerminal);
+    if (run.Main().GetTerminalFrame()->isHidden())
+        run.Main().ExecuteCommand(cmd::kTerminal);
     CTerminalView* terminal = guitest::TerminalView(run);
     guitest::Idle();
     const TextMetrics& tm = terminal->GetMetrics();
@@ -251,6 +253,19 @@ inline void MeasureTerminal(guitest::CRunningApp& run, std::vector<CMeasure>& ou
                           tm.tmHeight);
     terminal->clearFocus();
     out.push_back({"терминал", Kind::Text, InkIn(Grab(terminal->viewport()), firstLine)});
+    // The separator line before a run, dimmer than the text.
+    const int separator = run.App().GetTerminal().ReadLines([](const CTerminalHistory& lines) {
+        for (size_t i = lines.size(); i-- > 0;)
+            if (lines.IsSeparator(i))
+                return int(i);
+        return -1;
+    });
+    if (separator >= 0) {
+        const QRect row(0, separator * tm.tmHeight - terminal->GetScrollPosition().y(),
+                        12 * tm.tmAveCharWidth, tm.tmHeight);
+        out.push_back({"разделитель запусков в терминале", Kind::Text,
+                       InkIn(Grab(terminal->viewport()), row)});
+    }
     // The first characters selected with the mouse.
     QTest::mousePress(terminal->viewport(), Qt::LeftButton, Qt::NoModifier, firstLine.topLeft());
     QTest::mouseMove(terminal->viewport(), QPoint(firstLine.right(), firstLine.center().y()));
@@ -259,7 +274,6 @@ inline void MeasureTerminal(guitest::CRunningApp& run, std::vector<CMeasure>& ou
     out.push_back({"выделение в терминале", Kind::Text,
                    InkIn(Grab(terminal->viewport()),
                          firstLine.adjusted(tm.tmAveCharWidth, 0, -tm.tmAveCharWidth, 0))});
-    run.Main().ExecuteCommand(cmd::kTerminal);
 }
 
 // Every enabled button of the toolbar, and the windows' pictures drawn on the toolbar.
@@ -362,10 +376,14 @@ inline void MeasureMenuCheckWithPicture(guitest::CRunningApp& run, std::vector<C
         windows->hide();
         return image;
     };
+    const auto showTerminal = [&](bool shown) {
+        if (run.Main().GetTerminalFrame()->isHidden() == shown)
+            run.Main().ExecuteCommand(cmd::kTerminal);
+    };
+    showTerminal(false);
     const QImage off = shot();
-    run.Main().ExecuteCommand(cmd::kTerminal);
+    showTerminal(true);
     const QImage on = shot();
-    run.Main().ExecuteCommand(cmd::kTerminal);
     const QRect item = windows->actionGeometry(terminal);
     const QRect box(item.left(), item.top(), item.height(), item.height());
     const QColor menu = InkIn(on, box).background;
