@@ -11,9 +11,16 @@
 #include "platform/SysColor.h"
 #include "text/Cp1251.h"
 
+CCallsView::CCallsView() : CDebugView({{"Вызов"_cp, 240}, {"Строка"_cp, 120}}) {}
+
+const char* CCallsView::EmptyText() const {
+    return "Цепочка вызовов видна, пока программа стоит на паузе."_cp;
+}
+
+// Only a paused program stands in a chain of calls.
 size_t CCallsView::Refresh(CKavroDoc& doc) {
     const CVirtualMachine& machine = doc.GetMachine();
-    if (machine.GetState() == VMState::Running) {
+    if (!IsPaused(doc)) {
         model.Clear();
     } else {
         CVirtualMachine::CViewLock lock(machine);
@@ -43,8 +50,10 @@ QString CCallsView::AccessibleRowText(int row) const {
     const auto& rows = model.Rows();
     if (row < 0 || size_t(row) >= rows.size())
         return {};
-    return ToQt(rows[size_t(row)].name) + QStringLiteral(", строка ") +
-           QString::number(rows[size_t(row)].line);
+    const int32_t line = rows[size_t(row)].line;
+    return line >= 1
+               ? ToQt(rows[size_t(row)].name) + QStringLiteral(", строка ") + QString::number(line)
+               : ToQt(rows[size_t(row)].name);
 }
 
 void CCallsView::OnDraw(CDC& dc) {
@@ -60,9 +69,11 @@ void CCallsView::OnDraw(CDC& dc) {
             GetReadableSysColor(marked ? SysColor::HighlightText : SysColor::WindowText));
         dc.SetBkColor(paper);
         const int y = RowHeight() * i;
-        dc.FillRect(QRect(0, y, std::max(Zoomed(RowWidth()), area.right() + 1), RowHeight()),
+        dc.FillRect(QRect(0, y, std::max(RowsWidth(), area.right() + 1), RowHeight()),
                     CBrush(paper));
-        dc.TextOut(0, y, rows[size_t(i)].name);
-        dc.TextOut(Zoomed(kLineColumn), y, "строка "_cp + std::to_string(rows[size_t(i)].line));
+        dc.TextOut(ColumnX(kNameColumn), y, rows[size_t(i)].name);
+        if (const int32_t line = rows[size_t(i)].line; line >= 1)
+            dc.TextOut(ColumnX(kLineColumn), y, std::to_string(line));
     }
+    DrawEmptyText(dc, rows.size());
 }

@@ -164,7 +164,7 @@ void CKavroApp::AddTemplates() {
 }
 
 bool CKavroApp::InitInstance() {
-    LoadQtTranslation(res::kQtTranslation);
+    LoadQtTranslation(res::kQtTranslation, res::kQtWords);
     SetLocale(res::kLocale);
     // The settings, and in them the recent files.
     SetRegistryKey({res::kSettingsOrganisation, res::kSettingsApplication},

@@ -70,7 +70,7 @@ void CMainFrame::ShowNews(CKavroDoc& program, const CProgramNews& news) {
     if (news.paused)
         ShowProgramPaused(&program);
     if (news.error)
-        program.ReportRunTimeError(*news.error);
+        program.ReportRunTimeError(*news.error, ShowProgramEditor(&program));
 }
 
 CKavroDoc* CMainFrame::GetActiveProgram() const {
@@ -221,6 +221,8 @@ void CMainFrame::ShowProgramPaused(const CKavroDoc* doc) {
     CMDIChildWnd* editor = GetEditorFrame(doc);
     if (editor == nullptr)
         return;
+    if (auto* view = dynamic_cast<CKavroView*>(editor->GetActiveView()))
+        view->ShowLine(doc->GetPausedLine() - 1);
     if (!IsLineCovered(editor))
         return;
     CMDIChildWnd* active = MDIGetActive();
@@ -313,6 +315,16 @@ void CMainFrame::OnWindowDebugLayout() {
 
 void CMainFrame::OnUpdateWindowDebugLayout(CCmdUI& ui) const {
     ui.Enable(GetActiveProgram() != nullptr && GetTerminalFrame() != nullptr);
+}
+
+CKavroView* CMainFrame::ShowProgramEditor(const CKavroDoc* doc) {
+    CMDIChildWnd* editor = GetEditorFrame(doc);
+    if (editor == nullptr)
+        return nullptr;
+    // The program has ended on the error: its editor takes the keys, for the line to be mended.
+    if (editor != MDIGetActive())
+        editor->ActivateFrame();
+    return dynamic_cast<CKavroView*>(editor->GetActiveView());
 }
 
 void CMainFrame::CreateStatusPanes() {

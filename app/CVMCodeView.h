@@ -27,7 +27,7 @@ public:
 
 protected:
     int RowCount() const override;
-    int RowWidth() const override { return kWidth; }
+    int RowsWidth() const override { return Zoomed(kWidth); }
 
 private:
     int toldPause = -1; // the command the keys' row was last put on at a pause

@@ -21,5 +21,5 @@ public:
 
 protected:
     int RowCount() const override;
-    int RowWidth() const override { return kWidth; }
+    int RowsWidth() const override { return Zoomed(kWidth); }
 };

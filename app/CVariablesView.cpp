@@ -5,15 +5,24 @@
 #include "platform/QtText.h"
 #include "platform/ReadableColour.h"
 #include "platform/SysColor.h"
+#include "text/Cp1251.h"
 
 namespace {
 const QColor kChanged(200, 0, 0);
 } // namespace
 
-// A new picture at each pause and stop, or when another frame was chosen; none while running.
+CVariablesView::CVariablesView()
+    : CDebugView({{"Имя"_cp, 220}, {"Тип"_cp, 140}, {"Значение"_cp, 280}}) {}
+
+const char* CVariablesView::EmptyText() const {
+    return "Переменные видны, пока программа стоит на паузе."_cp;
+}
+
+// A new picture at each pause, or when another frame was chosen; none while the program runs
+// and once it has stopped: its values are of no pause any more.
 size_t CVariablesView::Refresh(CKavroDoc& doc) {
     const CVirtualMachine& machine = doc.GetMachine();
-    if (machine.GetState() == VMState::Running) {
+    if (!IsPaused(doc)) {
         model.Clear();
         capturedPause = 0;
     } else {
@@ -31,7 +40,7 @@ size_t CVariablesView::Refresh(CKavroDoc& doc) {
 
 void CVariablesView::ToggleRow(size_t row) {
     CKavroDoc* doc = GetKavroDoc();
-    if (doc == nullptr || doc->GetMachine().GetState() == VMState::Running)
+    if (doc == nullptr || !IsPaused(*doc))
         return;
     {
         CVirtualMachine::CViewLock lock(doc->GetMachine());
@@ -51,14 +60,15 @@ void CVariablesView::OnDraw(CDC& dc) {
     for (int i = first; i <= last; ++i) {
         const CVariableRow& row = rows[size_t(i)];
         const int y = RowHeight() * i;
-        const int x = Zoomed(kIndent) * row.depth;
+        const int x = ColumnX(kNameColumn) + Zoomed(kIndent) * row.depth;
         dc.SetTextColor(text);
         dc.TextOut(x, y, row.expandable ? (row.expanded ? "-" : "+") : " ");
         dc.TextOut(x + Zoomed(kIndent), y, row.name);
-        dc.TextOut(Zoomed(kTypeColumn), y, row.type);
+        dc.TextOut(ColumnX(kTypeColumn), y, row.type);
         dc.SetTextColor(row.changed ? changed : text);
-        dc.TextOut(Zoomed(kValueColumn), y, row.value);
+        dc.TextOut(ColumnX(kValueColumn), y, row.value);
     }
+    DrawEmptyText(dc, rows.size());
 }
 
 QString CVariablesView::AccessibleRowText(int index) const {

@@ -269,6 +269,12 @@ const char* const kCheckViewCaption = "Проверка"_cp;
 const char* const kAboutCaption = "О программе"_cp;
 const char* const kAboutText = "Kavro Версия 1.0 (бета)"_cp;
 const char* const kQtTranslation = "qtbase_ru";
+// The buttons' "OK" as Russian writes it, in Cyrillic letters.
+constexpr CQtWord kQtWordsTable[] = {
+    {"QPlatformTheme", "OK", "ОК"},
+    {"QDialogButtonBox", "OK", "ОК"},
+};
+const std::span<const CQtWord> kQtWords = kQtWordsTable;
 const char* const kLocale = "ru_RU";
 const char* const kProgramStatusTexts[5] = {
     "Остановлена"_cp,              // Stopped

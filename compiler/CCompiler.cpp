@@ -2,15 +2,15 @@
 
 #include "EGrammar.h"
 #include "GrammarMessages.h"
-#include "sysfuncs/CSystemFunction.h"
+#include "sysfuncs/SystemFunctions.h"
 #include "text/Cp1251.h"
 #include "vm/ESituation.h"
 
 CCompiler::CCompiler(CScanner& scanner) : scanner(scanner) {}
 
 void CCompiler::RegisterPredefined() {
-    for (const CSystemFunction& function : SystemFunctions())
-        globalScope.Bind(function.name, CValue(function.handler));
+    for (const CSystemFunction* function : SystemFunctions())
+        globalScope.Bind(function->name, CValue(function));
     globalScope.Bind("делнаноль"_cp, CValue(ValueType::Situation, kDivisionByZero));
 }
 

@@ -7,13 +7,13 @@
 #include "EGrammar.h"
 #include "Elementwise.h"
 #include "GrammarMessages.h"
+#include "sysfuncs/SystemFunctions.h"
 #include "vm/CVMArray.h"
-#include "vm/CVirtualMachine.h"
 
 struct CCompiler::CBinaryOperator {
     TokenKind token;
     Opcode opcode;
-    SystemFunctionHandler handler = nullptr; // the operand of a Call
+    const CSystemFunction* function = nullptr; // the operand of a Call
 };
 
 namespace {
@@ -40,7 +40,7 @@ constexpr CBinaryOperator kProducts[] = {
     {TokenKind::Slash, Opcode::Div},
     {TokenKind::SlashColon, Opcode::Div},
     // The command set has no remainder; an operator handler computes it.
-    {TokenKind::Remainder, Opcode::Call, &CVirtualMachine::SysRemainder},
+    {TokenKind::Remainder, Opcode::Call, &SysRemainder},
 };
 
 enum class Operand { Primary, Unary };
@@ -49,8 +49,8 @@ struct CUnaryOperator {
     TokenKind token;
     Operand operand;
     Opcode opcode;
-    SystemFunctionHandler handler = nullptr; // the operand of a Call
-    int32_t testedTag = -1;                  // a type test compares the operand's tag with this one
+    const CSystemFunction* function = nullptr; // the operand of a Call
+    int32_t testedTag = -1; // a type test compares the operand's tag with this one
 };
 
 constexpr int32_t TagOf(ValueType type) {
@@ -61,11 +61,11 @@ constexpr CUnaryOperator kUnaryOperators[] = {
     {TokenKind::Minus, Operand::Primary, Opcode::Neg}, // a second minus is refused
     {TokenKind::Not, Operand::Unary, Opcode::Not},
     {TokenKind::Sign, Operand::Unary, Opcode::Not},
-    {TokenKind::Length, Operand::Unary, Opcode::Call, &CVirtualMachine::SysLength},
-    {TokenKind::RoundToInteger, Operand::Unary, Opcode::Call, &CVirtualMachine::SysRoundToInteger},
-    {TokenKind::TruncToInteger, Operand::Unary, Opcode::Call, &CVirtualMachine::SysTruncToInteger},
-    {TokenKind::RoundToReal, Operand::Unary, Opcode::Call, &CVirtualMachine::SysToReal},
-    {TokenKind::TruncToReal, Operand::Unary, Opcode::Call, &CVirtualMachine::SysToReal},
+    {TokenKind::Length, Operand::Unary, Opcode::Call, &SysLength},
+    {TokenKind::RoundToInteger, Operand::Unary, Opcode::Call, &SysRoundToInteger},
+    {TokenKind::TruncToInteger, Operand::Unary, Opcode::Call, &SysTruncToInteger},
+    {TokenKind::RoundToReal, Operand::Unary, Opcode::Call, &SysToReal},
+    {TokenKind::TruncToReal, Operand::Unary, Opcode::Call, &SysToReal},
     {TokenKind::IsInteger, Operand::Primary, Opcode::Type, nullptr, TagOf(ValueType::Integer)},
     {TokenKind::IsReal, Operand::Primary, Opcode::Type, nullptr, TagOf(ValueType::Real64)},
     {TokenKind::IsEmpty, Operand::Primary, Opcode::Type, nullptr, TagOf(ValueType::Empty32)},
@@ -77,8 +77,8 @@ constexpr struct {
     int width;
 } kArrayConstants[] = {{TokenKind::Str1, 1}, {TokenKind::Str4, 4}, {TokenKind::Str8, 8}};
 
-CValue CallOperand(SystemFunctionHandler handler) {
-    return handler != nullptr ? CValue(handler) : CValue();
+CValue CallOperand(const CSystemFunction* function) {
+    return function != nullptr ? CValue(function) : CValue();
 }
 
 } // namespace
@@ -93,7 +93,7 @@ void CCompiler::CompileOperatorChain(std::span<const CBinaryOperator> operators,
             return;
         Next();
         (this->*operand)();
-        Emit(op->opcode, CallOperand(op->handler));
+        Emit(op->opcode, CallOperand(op->function));
     }
 }
 
@@ -150,7 +150,7 @@ void CCompiler::CompileUnary() {
     else
         CompileUnary();
     // Built-in operator calls push no argument count: the handler takes its one operand.
-    Emit(op->opcode, CallOperand(op->handler));
+    Emit(op->opcode, CallOperand(op->function));
     if (op->testedTag >= 0) {
         Emit(Opcode::Load, CValue(ValueType::Type, op->testedTag));
         Emit(Opcode::Equal);
@@ -242,7 +242,7 @@ void CCompiler::CompileBitField(const CValue& value) {
     } else {
         Emit(Opcode::Load, CValue::Integer(1));
     }
-    Emit(Opcode::Call, CValue(&CVirtualMachine::SysBitField));
+    Emit(Opcode::Call, CValue(&SysBitField));
     scanner.Expect(TokenKind::RightBracket, grammar::kBitFieldCloseExpected);
 }
 
@@ -306,7 +306,7 @@ void CCompiler::CompileArrayCreation() {
         CompileExpression();
     }
     Emit(Opcode::Load, CValue::Integer(dimensions));
-    Emit(Opcode::Call, CValue(&CVirtualMachine::SysNewArray));
+    Emit(Opcode::Call, CValue(&SysNewArray));
     scanner.Expect(TokenKind::RightBracket, grammar::kRightSquareExpected);
     // format = "ф32" | "ф64" | "ф128" . Required, and without effect.
     if (!IsFormat(Token()))

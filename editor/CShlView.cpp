@@ -222,6 +222,20 @@ void CShlView::ScrollLineIntoView(int line) {
     UpdateCaretPos();
 }
 
+void CShlView::ShowLine(int line) {
+    const int lh = GetLineHeight();
+    if (lh <= 0 || line < 0 || line >= text->GetBuffer().GetLineCount())
+        return;
+    const int top = line * lh;
+    const int height = GetClientRect().height();
+    QPoint scroll = GetScrollPosition();
+    if (top >= scroll.y() && top + lh <= scroll.y() + height)
+        return;
+    scroll.setY(std::max(0, top - std::max(0, height - lh) / 2));
+    ScrollToPosition(scroll);
+    UpdateCaretPos();
+}
+
 void CShlView::UpdateCaretPos() {
     if (!hasFocus())
         return;

@@ -96,6 +96,9 @@ public:
     CEditModel::CReplacedAll ReplaceAll(const CSearchQuery& query, const std::string& replacement);
     // The caret to the start of a 0-based line, cut to the text.
     void GoToLine(int line);
+    // Scrolls a 0-based line into sight, to the middle of the window when it was out of it; the
+    // caret stays where it is.
+    void ShowLine(int line);
 
     void OnEditUndo();
     void OnEditRedo();

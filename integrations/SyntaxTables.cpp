@@ -105,7 +105,7 @@ CSyntaxTables LanguageSyntaxTables() {
 #undef KAVRO_KEYWORD
     };
     tables.functions = {
-#define KAVRO_SYSTEM_FUNCTION(name, handler) name,
+#define KAVRO_SYSTEM_FUNCTION(name, ...) name,
 #include "sysfuncs/SystemFunctions.def"
 #undef KAVRO_SYSTEM_FUNCTION
     };

@@ -28,7 +28,7 @@ void CRowListView::OnLookChanged() {
 }
 
 void CRowListView::SetRowCount(int rows) {
-    SetScrollSizes(QSize(Zoomed(RowWidth()), RowHeight() * rows));
+    SetScrollSizes(QSize(RowsWidth(), RowHeight() * rows));
     if (current >= rows)
         current = std::max(0, rows - 1);
 }

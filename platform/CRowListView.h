@@ -29,8 +29,8 @@ public:
 
 protected:
     virtual int RowCount() const = 0;
-    // The rows' width at a zoom of 100 %, for the scroll sizes.
-    virtual int RowWidth() const = 0;
+    // The rows' width at the view's zoom, for the scroll sizes.
+    virtual int RowsWidth() const = 0;
     // A click on a row, or Enter or Space on the current one.
     virtual void OnRowChosen(int row) { (void)row; }
     // The scroll sizes for `rows` rows.

@@ -71,7 +71,7 @@ int CWinApp::Run() {
     return std::max(code, ExitInstance());
 }
 
-void CWinApp::LoadQtTranslation(const char* name) {
+void CWinApp::LoadQtTranslation(const char* name, std::span<const CQtWord> words) {
     static QPointer<QTranslator> loaded; // goes with the QApplication
     if (loaded)
         return;
@@ -83,6 +83,8 @@ void CWinApp::LoadQtTranslation(const char* name) {
     }
     QCoreApplication::installTranslator(translator);
     loaded = translator;
+    // Installed last, asked first.
+    QCoreApplication::installTranslator(new CWordsTranslator(words, qApp));
 }
 
 void CWinApp::SetLocale(const char* name) {

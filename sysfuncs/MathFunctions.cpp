@@ -1,84 +1,24 @@
 // Mathematics and random numbers: корень … арктангенс2, случ.
 #include <atomic>
 #include <cmath>
-#include <numbers>
 
 #include "Arguments.h"
+#include "SystemFunctions.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/ESituation.h"
-#include "vm/NativeFunctions.h"
 
 namespace {
-
-// The computations of the functions of one number, which the native code calls too (see
-// vm/NativeFunctions.h): false, and nothing computed, outside the function's domain.
-bool Sqrt(double x, double* y) noexcept {
-    *y = std::sqrt(x);
-    return true;
-}
-bool Sin(double x, double* y) noexcept {
-    *y = std::sin(x);
-    return true;
-}
-bool Cos(double x, double* y) noexcept {
-    *y = std::cos(x);
-    return true;
-}
-bool Tan(double x, double* y) noexcept {
-    *y = std::tan(x);
-    return true;
-}
-bool Cot(double x, double* y) noexcept {
-    const double t = std::tan(x);
-    if (t == 0.0 || std::isnan(t))
-        return false;
-    *y = 1.0 / t;
-    return true;
-}
-bool Log(double x, double* y) noexcept {
-    if (!(x > 0.0))
-        return false;
-    *y = std::log(x);
-    return true;
-}
-bool Exp(double x, double* y) noexcept {
-    *y = std::exp2(x * std::numbers::log2e);
-    return true;
-}
-bool InUnitRange(double x) {
-    return x >= -1.0 && x <= 1.0;
-} // false for a NaN too
-bool ArcSin(double x, double* y) noexcept {
-    if (!InUnitRange(x))
-        return false;
-    *y = std::asin(x);
-    return true;
-}
-bool ArcCos(double x, double* y) noexcept {
-    if (!InUnitRange(x))
-        return false;
-    *y = std::acos(x);
-    return true;
-}
-bool ArcTan(double x, double* y) noexcept {
-    *y = std::atan2(x, 1.0);
-    return true;
-}
-bool ArcCot(double x, double* y) noexcept {
-    *y = std::atan2(1.0, x);
-    return true;
-}
 
 void PushReal(CVMStack& stack, double x) {
     stack.Push(CValue::Real64(x));
 }
 
-// Pops the count (exactly one) and the argument as a real, and pushes its image; `refuse` raises
-// what a value outside the domain raises.
-void OfOneNumber(CVMStack& stack, NumberFunction f, void (*refuse)() = nullptr) {
+// Pops the count (exactly one) and the argument as a real, and pushes its image by the row's
+// computation; `refuse` raises what a value outside the domain raises.
+void OfOneNumber(CVMStack& stack, const CSystemFunction& row, void (*refuse)() = nullptr) {
     ExpectArgumentCount(stack, 1, msg::kOneParameterExpected);
     double y = 0.0;
-    if (!f(stack.Pop().AsNumber(), &y))
+    if (!row.ofNumber(stack.Pop().AsNumber(), &y))
         refuse();
     PushReal(stack, y);
 }
@@ -88,69 +28,55 @@ std::atomic<uint64_t> randomState{0};
 constexpr uint64_t kRandomStart = 28395423107;
 constexpr uint64_t kRandomModulus = uint64_t{1} << 35;
 
-const CNativeFunction kNativeFunctions[] = {
-    {&CVirtualMachine::SysSqrt, &Sqrt, true, CNativeFunction::Inline::SquareRoot},
-    {&CVirtualMachine::SysSin, &Sin, true},
-    {&CVirtualMachine::SysCos, &Cos, true},
-    {&CVirtualMachine::SysTan, &Tan, true},
-    {&CVirtualMachine::SysCot, &Cot, true},
-    {&CVirtualMachine::SysLog, &Log, true},
-    {&CVirtualMachine::SysExp, &Exp, true},
-    {&CVirtualMachine::SysArcSin, &ArcSin, true},
-    {&CVirtualMachine::SysArcCos, &ArcCos, true},
-    {&CVirtualMachine::SysArcTan, &ArcTan, true},
-    {&CVirtualMachine::SysArcCot, &ArcCot, true},
-    {&CVirtualMachine::SysArcTan2, nullptr, true},
-    {&CVirtualMachine::SysRandom, nullptr, true},
-    {&CVirtualMachine::SysToReal, nullptr, true, CNativeFunction::Inline::ToReal},
-};
-[[maybe_unused]] const bool kEntered = (EnterNativeFunctions(kNativeFunctions), true);
-
 } // namespace
 
-void CVirtualMachine::SysSqrt() {
-    OfOneNumber(stack, &Sqrt);
+namespace sysfuncs {
+
+void Sqrt(CVirtualMachine& machine) {
+    OfOneNumber(machine.Stack(), SysSqrt);
 }
-void CVirtualMachine::SysSin() {
-    OfOneNumber(stack, &Sin);
+void Sin(CVirtualMachine& machine) {
+    OfOneNumber(machine.Stack(), SysSin);
 }
-void CVirtualMachine::SysCos() {
-    OfOneNumber(stack, &Cos);
+void Cos(CVirtualMachine& machine) {
+    OfOneNumber(machine.Stack(), SysCos);
 }
-void CVirtualMachine::SysTan() {
-    OfOneNumber(stack, &Tan);
+void Tan(CVirtualMachine& machine) {
+    OfOneNumber(machine.Stack(), SysTan);
 }
-void CVirtualMachine::SysCot() {
-    OfOneNumber(stack, &Cot, [] { ThrowRunTime(msg::kCotangentArgument); });
+void Cot(CVirtualMachine& machine) {
+    OfOneNumber(machine.Stack(), SysCot, [] { ThrowRunTime(msg::kCotangentArgument); });
 }
-void CVirtualMachine::SysLog() {
+void Log(CVirtualMachine& machine) {
     // a situation the program may handle, not an error
-    OfOneNumber(stack, &Log, [] { ThrowDivisionByZero(); });
+    OfOneNumber(machine.Stack(), SysLog, [] { ThrowDivisionByZero(); });
 }
-void CVirtualMachine::SysExp() {
-    OfOneNumber(stack, &Exp);
+void Exp(CVirtualMachine& machine) {
+    OfOneNumber(machine.Stack(), SysExp);
 }
-void CVirtualMachine::SysArcSin() {
-    OfOneNumber(stack, &ArcSin, [] { ThrowRunTime(msg::kArcSineArgument); });
+void ArcSin(CVirtualMachine& machine) {
+    OfOneNumber(machine.Stack(), SysArcSin, [] { ThrowRunTime(msg::kArcSineArgument); });
 }
-void CVirtualMachine::SysArcCos() {
-    OfOneNumber(stack, &ArcCos, [] { ThrowRunTime(msg::kArcCosineArgument); });
+void ArcCos(CVirtualMachine& machine) {
+    OfOneNumber(machine.Stack(), SysArcCos, [] { ThrowRunTime(msg::kArcCosineArgument); });
 }
-void CVirtualMachine::SysArcTan() {
-    OfOneNumber(stack, &ArcTan);
+void ArcTan(CVirtualMachine& machine) {
+    OfOneNumber(machine.Stack(), SysArcTan);
 }
-void CVirtualMachine::SysArcCot() {
-    OfOneNumber(stack, &ArcCot);
+void ArcCot(CVirtualMachine& machine) {
+    OfOneNumber(machine.Stack(), SysArcCot);
 }
 
-void CVirtualMachine::SysArcTan2() {
+void ArcTan2(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     ExpectArgumentCount(stack, 2, msg::kTwoParametersExpected);
     const CValue y = stack.Pop();
     const CValue x = stack.Pop();
     PushReal(stack, std::atan2(y.AsNumber(), x.AsNumber()));
 }
 
-void CVirtualMachine::SysRandom() {
+void Random(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     ExpectArgumentCount(stack, 0, msg::kTakesNoParameters);
     uint64_t x = randomState.load();
     uint64_t next;
@@ -159,3 +85,5 @@ void CVirtualMachine::SysRandom() {
     } while (!randomState.compare_exchange_weak(x, next));
     PushReal(stack, static_cast<double>(next) / static_cast<double>(kRandomModulus));
 }
+
+} // namespace sysfuncs

@@ -2,10 +2,11 @@
 #include <cmath>
 #include <limits>
 
+#include "NumberFunctions.h"
+#include "SystemFunctions.h"
 #include "vm/CVMArray.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/ESituation.h"
-#include "vm/NativeFunctions.h"
 
 namespace {
 
@@ -32,37 +33,30 @@ void RealToInteger(CVMStack& stack, Rounding rounding) {
     stack.Push(CValue::Integer(ToInteger(rounding(x))));
 }
 
-// The remainder of two Real64s, which the native code calls too.
-double RealRemainder(double a, double b) noexcept {
-    return std::fmod(a, b);
-}
-
-const CNativeFunction kNativeFunctions[] = {
-    {&CVirtualMachine::SysRemainder, nullptr, false, CNativeFunction::Inline::Remainder,
-     &RealRemainder},
-};
-[[maybe_unused]] const bool kEntered = (EnterNativeFunctions(kNativeFunctions), true);
-
 } // namespace
 
-void CVirtualMachine::SysNewArray() {
-    arrays.Track(new CVMArray(stack)); // which pushes itself
+namespace sysfuncs {
+
+void NewArray(CVirtualMachine& machine) {
+    machine.Arrays().Track(new CVMArray(machine.Stack())); // which pushes itself
 }
 
-void CVirtualMachine::SysLength() {
+void Length(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     const CValue value = stack.Pop();
     stack.Push(CValue::Integer(static_cast<int32_t>(value.AsArray()->GetElementCount())));
 }
 
-void CVirtualMachine::SysRoundToInteger() {
-    RealToInteger(stack, [](double x) { return std::trunc(x + 0.5); });
+void RoundToInteger(CVirtualMachine& machine) {
+    RealToInteger(machine.Stack(), [](double x) { return std::trunc(x + 0.5); });
 }
 
-void CVirtualMachine::SysTruncToInteger() {
-    RealToInteger(stack, [](double x) { return std::trunc(x); });
+void TruncToInteger(CVirtualMachine& machine) {
+    RealToInteger(machine.Stack(), [](double x) { return std::trunc(x); });
 }
 
-void CVirtualMachine::SysToReal() {
+void ToReal(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     const ValueType t = stack.Peek(0).GetType();
     if (IsReal(t))
         return;
@@ -71,7 +65,8 @@ void CVirtualMachine::SysToReal() {
     stack.Push(CValue::Real64(stack.Pop().AsInteger()));
 }
 
-void CVirtualMachine::SysBitField() {
+void BitField(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     const int32_t width = stack.Pop().AsInteger();
     const int32_t start = stack.Pop().AsInteger();
     const CValue value = stack.Pop();
@@ -83,7 +78,8 @@ void CVirtualMachine::SysBitField() {
     stack.Push(CValue::Integer(static_cast<int32_t>(word & mask)));
 }
 
-void CVirtualMachine::SysRemainder() {
+void Remainder(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     const CValue right = stack.Pop();
     CValue& left = stack.Peek(0);
     if (left.GetType() != right.GetType())
@@ -99,7 +95,7 @@ void CVirtualMachine::SysRemainder() {
     case ValueType::Real64:
         if (right.Real64Value() == 0.0)
             ThrowDivisionByZero();
-        left = CValue::Real64(RealRemainder(left.Real64Value(), right.Real64Value()));
+        left = CValue::Real64(number::Remainder(left.Real64Value(), right.Real64Value()));
         return;
     case ValueType::Real32:
         if (right.Real32Value() == 0.0f)
@@ -109,3 +105,5 @@ void CVirtualMachine::SysRemainder() {
     default: ThrowRunTime(msg::kWrongType);
     }
 }
+
+} // namespace sysfuncs

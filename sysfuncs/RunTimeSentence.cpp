@@ -1,6 +1,6 @@
 #include "RunTimeSentence.h"
 
-#include "CSystemFunction.h"
+#include "SystemFunctions.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/ESituation.h"
 #include "vm/RunTimeMessages.h"
@@ -12,26 +12,26 @@ namespace {
 std::string CalledFunction(const CVMCommand& command) {
     if (command.opcode != Opcode::Call || command.operand.GetType() != ValueType::SystemFunction)
         return "";
-    for (const CSystemFunction& function : SystemFunctions())
-        if (function.handler == command.operand.Handler())
-            return std::string("«"_cp).append(function.name).append("»"_cp);
-    return "";
+    const CSystemFunction* function = command.operand.SystemFunction();
+    if (function == nullptr || function->name == nullptr || function->name[0] == '\0')
+        return "";
+    return std::string("«"_cp).append(function->name).append("»"_cp);
 }
 
 // What raised situation 0 itself, when a division or the logarithm did, in words.
 const char* DivisionByZeroCause(const CVMCommand& command) {
     static const struct {
-        SystemFunctionHandler handler;
+        const CSystemFunction* function;
         const char* cause;
     } kCauses[] = {
-        {&CVirtualMachine::SysRemainder, "Деление на ноль"_cp},
-        {&CVirtualMachine::SysLog, "Логарифм нуля или отрицательного числа"_cp},
+        {&SysRemainder, "Деление на ноль"_cp},
+        {&SysLog, "Логарифм нуля или отрицательного числа"_cp},
     };
     if (command.opcode == Opcode::Div)
         return kCauses[0].cause;
     if (command.opcode == Opcode::Call && command.operand.GetType() == ValueType::SystemFunction)
         for (const auto& known : kCauses)
-            if (command.operand.Handler() == known.handler)
+            if (command.operand.SystemFunction() == known.function)
                 return known.cause;
     return nullptr;
 }

@@ -1,5 +1,6 @@
 // Terminal input and output: печать, печатьмс, печатькс, ввод, вводмс.
 #include "Arguments.h"
+#include "SystemFunctions.h"
 #include "vm/CVMArray.h"
 #include "vm/CVirtualMachine.h"
 
@@ -22,16 +23,20 @@ int32_t ParseInteger(const std::string& text) {
 
 } // namespace
 
-void CVirtualMachine::SysPrint() {
+namespace sysfuncs {
+
+void Print(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     ExpectArgumentCount(stack, 1, msg::kOneParameterExpected);
     std::string text;
     stack.Pop().Format(text);
     text += ' ';
-    terminal.AppendOutput(text);
+    machine.Terminal().AppendOutput(text);
     stack.Push(CValue());
 }
 
-void CVirtualMachine::SysPrintChars() {
+void PrintChars(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     ExpectArgumentCount(stack, 1, msg::kOneParameterExpected);
     const CValue value = stack.Pop();
     const CVMArray* array = value.AsArray();
@@ -46,24 +51,27 @@ void CVirtualMachine::SysPrintChars() {
             text += static_cast<char>(element.AsInteger() & 0xFF);
     }
     text += ' ';
-    terminal.AppendOutput(text);
+    machine.Terminal().AppendOutput(text);
     stack.Push(CValue());
 }
 
-void CVirtualMachine::SysNewLine() {
+void NewLine(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     ExpectArgumentCount(stack, 0, msg::kNoParametersExpected);
-    terminal.NewOutputLine();
+    machine.Terminal().NewOutputLine();
     stack.Push(CValue());
 }
 
-void CVirtualMachine::SysInput() {
+void Input(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     ExpectArgumentCount(stack, 0, msg::kNoParametersExpected);
-    stack.Push(CValue::Integer(ParseInteger(WaitForInputLine())));
+    stack.Push(CValue::Integer(ParseInteger(machine.WaitForInputLine())));
 }
 
-void CVirtualMachine::SysInputChars() {
+void InputChars(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
     ExpectArgumentCount(stack, 0, msg::kNoParametersExpected);
-    const std::string line = WaitForInputLine();
+    const std::string line = machine.WaitForInputLine();
     if (line.empty()) {
         stack.Push(CValue());
         return;
@@ -72,9 +80,11 @@ void CVirtualMachine::SysInputChars() {
         ThrowRunTime(msg::kNotEnoughMemory);
     stack.Push(CValue::Integer(static_cast<int32_t>(line.size())));
     stack.Push(CValue::Integer(1));
-    SysNewArray(); // takes the two, pushes the array
+    NewArray(machine); // takes the two, pushes the array
     CVMArray* array = stack.Peek(0).ArrayPointer();
     for (size_t i = 0; i < line.size(); ++i)
         array->ElementForStore(static_cast<int64_t>(i)) =
             CValue::Integer(static_cast<signed char>(line[i]));
 }
+
+} // namespace sysfuncs

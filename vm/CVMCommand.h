@@ -2,44 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <iterator>
 
 #include "CValue.h"
-
-enum class Opcode : int32_t {
-#define KAVRO_OPCODE(name, ...) name,
-#include "Opcodes.def"
-#undef KAVRO_OPCODE
-};
-
-inline constexpr int32_t kOpcodeCount = 30;
-
-// Whether a command's opcode number is one of the table's: a loaded command may hold any.
-constexpr bool IsKnownOpcode(int32_t opcode) {
-    return opcode >= 0 && opcode < kOpcodeCount;
-}
-
-// How a command changes the stack (the columns of Opcodes.def): how deep below the top it reads,
-// how many values it pops and pushes, -1 where the operand decides. A command with a count (at
-// depth `countAt` below the top; -1 for none) reads and pops as many values more as it says.
-struct CStackEffect {
-    int32_t reads, pops, pushes, countAt;
-};
-
-inline constexpr CStackEffect kStackEffects[] = {
-#define KAVRO_OPCODE(name, listing, reads, pops, pushes, countAt) {reads, pops, pushes, countAt},
-#include "Opcodes.def"
-#undef KAVRO_OPCODE
-};
-static_assert(std::size(kStackEffects) == kOpcodeCount);
-
-// `opcode` must be one of the table's.
-constexpr const CStackEffect& StackEffect(Opcode opcode) {
-    return kStackEffects[static_cast<int32_t>(opcode)];
-}
-
-// The listing name of an opcode number, "UNKNOWN" outside the table.
-const char* OpcodeName(int32_t opcode) noexcept;
+#include "Opcode.h"
 
 class CVirtualMachine;
 class CVMStack;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Assert.h"
 #include "CVMMemory.h"
 
 // The value stack: operands, call frames and situation handlers. Holds at most size - 1 values.
@@ -13,6 +14,7 @@ public:
     void Push(const CValue& value) {
         if (count == size - 1)
             ThrowRunTime(msg::kStackExhausted);
+        KAVRO_ASSERT(cells[count].GetType() != ValueType::Array); // a free cell holds none
         cells[count] = value;
         ++count;
     }

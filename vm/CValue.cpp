@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <exception>
-#include <mutex>
 
 #include "ESituation.h"
 
@@ -44,21 +42,6 @@ void AppendNumber(std::string& text, const char* format, int32_t n) {
 }
 
 } // namespace
-
-const SystemFunctionHandler* InternHandler(SystemFunctionHandler handler) noexcept {
-    // The machine has a fixed set of handlers, so the table never grows past it.
-    static SystemFunctionHandler table[64];
-    static int used = 0;
-    static std::mutex mutex;
-    std::lock_guard guard(mutex);
-    for (int i = 0; i < used; ++i)
-        if (table[i] == handler)
-            return &table[i];
-    if (used == 64)
-        std::terminate();
-    table[used] = handler;
-    return &table[used++];
-}
 
 const char* ValueTypeDisplay(int32_t tag) {
     return tag >= 0 && tag < kValueTypeCount ? kDisplay[tag] : "неизвестное"_cp;

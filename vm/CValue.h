@@ -7,19 +7,13 @@
 #include "ERunTime.h"
 #include "RunTimeMessages.h"
 
-class CVirtualMachine;
 class CVMArray;
 
 // Reference counting of arrays; defined inline in CVMArray.h, which this header includes last.
 inline void RetainArray(CVMArray* array) noexcept;
 inline void ReleaseArray(CVMArray* array) noexcept;
 
-// A built-in function: a member of the machine that works on its stack.
-using SystemFunctionHandler = void (CVirtualMachine::*)();
-
-// A value holds a handler through one static copy of it, so that a value is 16 bytes rather than
-// 24: every copy the machine makes is one move of two words.
-const SystemFunctionHandler* InternHandler(SystemFunctionHandler handler) noexcept;
+struct CSystemFunction;
 
 enum class ValueType : int32_t {
 #define KAVRO_VALUE_TYPE(name, display, kind) name,
@@ -41,9 +35,9 @@ public:
         Clear();
         payload.integer = number;
     }
-    explicit CValue(SystemFunctionHandler handler) noexcept : type(ValueType::SystemFunction) {
+    explicit CValue(const CSystemFunction* function) noexcept : type(ValueType::SystemFunction) {
         Clear();
-        payload.handler = InternHandler(handler);
+        payload.function = function;
     }
     explicit CValue(CVMArray* array) noexcept : type(ValueType::Array) {
         Clear();
@@ -101,10 +95,10 @@ public:
             ThrowRunTime(msg::kArrayExpected);
         return payload.array;
     }
-    SystemFunctionHandler AsSystemFunction() const {
+    const CSystemFunction* AsSystemFunction() const {
         if (type != ValueType::SystemFunction)
             ThrowRunTime(msg::kWrongType);
-        return Handler();
+        return payload.function;
     }
     double AsNumber() const;
 
@@ -114,9 +108,7 @@ public:
     float Real32Value() const noexcept { return payload.real32; }
     uint64_t Bits() const noexcept { return payload.bits; }
     CVMArray* ArrayPointer() const noexcept { return payload.array; }
-    SystemFunctionHandler Handler() const noexcept {
-        return payload.handler != nullptr ? *payload.handler : nullptr;
-    }
+    const CSystemFunction* SystemFunction() const noexcept { return payload.function; }
     // Sets the number of a number-payload value in place; the compiler patches jumps with it.
     void SetNumber(int32_t n) noexcept { payload.integer = n; }
 
@@ -166,7 +158,7 @@ private:
         double real64;
         float real32;
         int32_t integer;
-        const SystemFunctionHandler* handler;
+        const CSystemFunction* function;
         CVMArray* array;
     };
 

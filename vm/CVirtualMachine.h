@@ -18,12 +18,12 @@
 
 #include "CAutoResetEvent.h"
 #include "CDebugInfo.h"
-#include "CNativeCode.h"
 #include "CTerminalInterface.h"
 #include "CVMArrayHeap.h"
 #include "CVMCommand.h"
 #include "CVMStack.h"
 #include "ERunTime.h"
+#include "vm/native/CNativeCode.h"
 
 enum class VMState : int32_t { Shutdown = 0, Stopped = 1, Paused = 2, Error = 3, Running = 4 };
 enum class StepMode : int32_t {
@@ -153,34 +153,14 @@ public:
     // The stack's last reference to the array goes.
     static void NativeReleaseArray(CVMArray* array) noexcept;
 
-    // --- system functions (defined in sysfuncs/) ---------------------------------------------
+    // --- for the system functions (sysfuncs/), while they execute ------------------------------
 
-    void SysPrint();
-    void SysPrintChars();
-    void SysInputChars();
-    void SysInput();
-    void SysNewLine();
-    void SysRandom();
-    void SysSqrt();
-    void SysSin();
-    void SysCos();
-    void SysTan();
-    void SysCot();
-    void SysLog();
-    void SysExp();
-    void SysArcSin();
-    void SysArcCos();
-    void SysArcTan();
-    void SysArcCot();
-    void SysArcTan2();
-    // Operator handlers: no argument count on the stack.
-    void SysNewArray();
-    void SysLength();
-    void SysRoundToInteger();
-    void SysTruncToInteger();
-    void SysToReal();
-    void SysBitField();
-    void SysRemainder();
+    CTerminalInterface& Terminal() noexcept { return terminal; }
+    // Waits for a terminal line without holding the lock; a step whose run was reset meanwhile
+    // ends without effect.
+    std::string WaitForInputLine();
+    // Where the arrays made at run time are kept, to go at the next reset when in a cycle.
+    CVMArrayHeap& Arrays() noexcept { return arrays; }
 
 private:
     friend class CRegisters;
@@ -210,8 +190,6 @@ private:
     // pause from the user wins only over the step's own pause.
     void SetStateFromStep(VMState s);
     void ReleaseInput() { inputRelease.request_stop(); }
-    // Worker side of an input function: waits for a terminal line without holding the lock.
-    std::string WaitForInputLine();
     void RunWhileRunning();
     // Runs in the Run mode with the registers in locals until End, an error, or a control
     // transfer at which the state changed or a reader waits.

@@ -2,6 +2,7 @@
 // stack, and the pause conditions of the stepping modes.
 #include <algorithm>
 
+#include "CFrameRecord.h"
 #include "CVirtualMachine.h"
 #include "Interpreter.h"
 
@@ -19,9 +20,8 @@ bool CVirtualMachine::IsBreakpoint(int32_t line) const noexcept {
     return std::binary_search(breakpoints.begin(), breakpoints.end(), line);
 }
 
-// A call left, from the frame base upwards: the n arguments, Integer n, the caller's frame base as
-// an Integer and the return Label. A program may have written over any of them: the chain ends
-// where the stack no longer holds such a record.
+// A call left its frame record (CFrameRecord) above the frame base and the n arguments. A program
+// may have written over any of it: the chain ends where the stack no longer holds such a record.
 std::vector<CCallFrame> CVirtualMachine::GetCallChain() const {
     std::vector<CCallFrame> chain;
     int32_t at = pc;
@@ -33,11 +33,14 @@ std::vector<CCallFrame> CVirtualMachine::GetCallChain() const {
             break;
         chain.push_back({routine, frame, at});
         const int64_t record = int64_t{frame} + debugInfo.routines[size_t(routine)].parameterCount;
-        if (frame < 0 || record + 2 >= count || chain.size() > size_t(kCells))
+        if (frame < 0 || record + CFrameRecord::kCells > count || chain.size() > size_t(kCells))
             break;
-        const CValue& arguments = stack.At(static_cast<int32_t>(record));
-        const CValue& callerFrame = stack.At(static_cast<int32_t>(record + 1));
-        const CValue& returnLabel = stack.At(static_cast<int32_t>(record + 2));
+        const auto cell = [&](int32_t of) -> const CValue& {
+            return stack.At(static_cast<int32_t>(record + of));
+        };
+        const CValue& arguments = cell(CFrameRecord::kCount);
+        const CValue& callerFrame = cell(CFrameRecord::kCallerFrame);
+        const CValue& returnLabel = cell(CFrameRecord::kReturnLabel);
         if (arguments.GetType() != ValueType::Integer ||
             arguments.Number() != debugInfo.routines[size_t(routine)].parameterCount ||
             callerFrame.GetType() != ValueType::Integer ||

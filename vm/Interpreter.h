@@ -2,6 +2,9 @@
 // runs one command with them; the run loop runs many with the registers in locals.
 #pragma once
 
+#include "Assert.h"
+#include "CFrameRecord.h"
+#include "CSystemFunction.h"
 #include "CVMArray.h"
 #include "CVMCommand.h"
 #include "CVirtualMachine.h"
@@ -51,6 +54,7 @@ public:
     void Push(const CValue& value) {
         if (top == stack + (CVirtualMachine::kCells - 1))
             ThrowRunTime(msg::kStackExhausted);
+        KAVRO_ASSERT(top->GetType() != ValueType::Array); // a free cell holds none
         *top = value;
         ++top;
     }
@@ -132,23 +136,26 @@ inline void Store(CRegisters& r, const CValue& operand) {
     }
 }
 
-// A user function: a frame of the old frame base and the return label above the arguments.
+// A user function: the frame record completed above the arguments and their count.
 inline void CallFunction(CRegisters& r, const CValue& operand) {
+    static_assert(CFrameRecord::kReturnLabel == CFrameRecord::kCallerFrame + 1);
     r.Push(CValue::Integer(r.frame));
     r.Push(CValue(ValueType::Label, r.pc));
     r.pc = operand.AsFunction();
-    const int32_t n = r.Peek(2).AsInteger();
+    const int32_t n = r.Peek(CFrameRecord::DepthAtEntry(CFrameRecord::kCount)).AsInteger();
     // A nonsensical count wraps like the machine's integers; FrameAt then refuses it.
+    constexpr auto kRecord = static_cast<uint32_t>(CFrameRecord::kCells);
     r.frame =
-        static_cast<int32_t>(static_cast<uint32_t>(r.Count()) - static_cast<uint32_t>(n) - 3u);
+        static_cast<int32_t>(static_cast<uint32_t>(r.Count()) - static_cast<uint32_t>(n) - kRecord);
 }
 
-inline void CallSystem(CRegisters& r, SystemFunctionHandler handler) {
-    if (handler == nullptr) // a system-function value the compiler never makes
+inline void CallSystem(CRegisters& r, const CSystemFunction* function) {
+    if (function == nullptr) // a system-function value the compiler never makes
         ThrowRunTime(msg::kFunctionExpected);
-    r.CallOut([&] { (r.machine.*handler)(); });
+    r.CallOut([&] { function->handler(r.machine); });
 }
 
+// The result on top, the frame record below it, popped from its last cell down.
 inline void Ret(CRegisters& r) {
     CValue result = r.Pop();
     r.pc = r.Pop().AsLabel();
@@ -202,7 +209,7 @@ inline void StoreArr(CRegisters& r) {
 }
 
 inline void Assert(CRegisters& r, const CValue& operand) {
-    const int32_t n = r.Peek(2).AsInteger();
+    const int32_t n = r.Peek(CFrameRecord::DepthAtEntry(CFrameRecord::kCount)).AsInteger();
     if (n != operand.AsInteger())
         ThrowRunTime(msg::kParameterCountMismatch);
 }
@@ -221,15 +228,27 @@ inline void Type(CRegisters& r) {
 
 // One command; false for End.
 [[gnu::always_inline]] inline bool Execute(CRegisters& r, const CVMCommand& command) {
+    if (!IsKnownOpcode(command.opcode))
+        ThrowRunTime(msg::kUnsupportedCommand);
     const CValue& operand = command.operand;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch" // every opcode of the table has its case
     switch (command.opcode) {
+// A binary operation is CValue's member of its own name.
+#define KAVRO_OPCODE(...)
+#define KAVRO_BINARY(name, ...)                                                                    \
+    case Opcode::name:                                                                             \
+        Binary<&CValue::name>(r);                                                                  \
+        break;
+#include "Opcodes.def"
+#undef KAVRO_OPCODE
     case Opcode::End: return false;
     case Opcode::Push: r.Push(operand); break;
     case Opcode::Load: Load(r, operand); break;
     case Opcode::Store: Store(r, operand); break;
     case Opcode::Call:
         if (operand.GetType() == ValueType::SystemFunction)
-            CallSystem(r, operand.Handler());
+            CallSystem(r, operand.SystemFunction());
         else
             CallFunction(r, operand);
         break;
@@ -243,23 +262,11 @@ inline void Type(CRegisters& r) {
     case Opcode::LoadArr: LoadArr(r); break;
     case Opcode::StoreArr: StoreArr(r); break;
     case Opcode::Assert: Assert(r, operand); break;
-    case Opcode::Add: Binary<&CValue::Add>(r); break;
-    case Opcode::Sub: Binary<&CValue::Sub>(r); break;
-    case Opcode::Mul: Binary<&CValue::Mul>(r); break;
-    case Opcode::Div: Binary<&CValue::Div>(r); break;
     case Opcode::Neg: r.Top().Neg(); break;
-    case Opcode::Le: Binary<&CValue::Le>(r); break;
-    case Opcode::Ge: Binary<&CValue::Ge>(r); break;
-    case Opcode::Less: Binary<&CValue::Less>(r); break;
-    case Opcode::Greater: Binary<&CValue::Greater>(r); break;
-    case Opcode::Equal: Binary<&CValue::Equal>(r); break;
-    case Opcode::Ne: Binary<&CValue::Ne>(r); break;
-    case Opcode::And: Binary<&CValue::And>(r); break;
-    case Opcode::Or: Binary<&CValue::Or>(r); break;
     case Opcode::Not: r.Top().Not(); break;
     case Opcode::Type: Type(r); break;
-    default: ThrowRunTime(msg::kUnsupportedCommand);
     }
+#pragma GCC diagnostic pop
     return true;
 }
 

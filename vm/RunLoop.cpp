@@ -9,52 +9,45 @@
 
 namespace {
 
-// The handlers of the run loop, in the order of its table.
-enum Handler {
-    kEnd,
-    kPush,
-    kLoadCell,
-    kLoadParameter,
-    kStoreCell,
-    kStoreParameter,
-    kDrop,
-    kCallSystem,
-    kCallFunction,
-    kJump,
-    kCond,
-    kGeneric, // the rest: operands the compiler never makes, and the commands without a fast path
-    kAdd,
-    kSub,
-    kLess,
-    kGreater,
-    kLe,
-    kGe,
-    kEqual,
-    kNe,
-    kLoadArr,
-    kStoreArr,
-    kFellOff,
-    // Where control may enter a line the run stops at: the first command after a command of
-    // another line, and the transfers into such a line from another one.
-    kBreakHere,
-    kJumpBreak,
-    kCondBreak,
-    kCallBreak,
-    // A transfer within such a line, which does not enter it.
-    kJumpPlain,
-    kCondPlain,
-};
+// The handlers of the run loop, each an enumerator and the label of its code: one list makes the
+// enumeration and the table of labels, in one order. After them come the binary operations, one
+// each, made from the rows of Opcodes.def.
+#define KAVRO_RUN_LOOP_HANDLERS(X)                                                                 \
+    X(kEnd, end)                                                                                   \
+    X(kPush, push)                                                                                 \
+    X(kLoadCell, loadCell)                                                                         \
+    X(kLoadParameter, loadParameter)                                                               \
+    X(kStoreCell, storeCell)                                                                       \
+    X(kStoreParameter, storeParameter)                                                             \
+    X(kDrop, drop)                                                                                 \
+    X(kCallSystem, callSystem)                                                                     \
+    X(kCallFunction, callFunction)                                                                 \
+    X(kJump, jump)                                                                                 \
+    X(kCond, cond)                                                                                 \
+    /* the rest: operands the compiler never makes, and the commands without a fast path */        \
+    X(kGeneric, generic)                                                                           \
+    X(kLoadArr, loadArr)                                                                           \
+    X(kStoreArr, storeArr)                                                                         \
+    X(kFellOff, fellOff)                                                                           \
+    /* Where control may enter a line the run stops at: the first command after a command of */    \
+    /* another line, and the transfers into such a line from another one. */                       \
+    X(kBreakHere, breakHere)                                                                       \
+    X(kJumpBreak, jumpBreak)                                                                       \
+    X(kCondBreak, condBreak)                                                                       \
+    X(kCallBreak, callBreak)                                                                       \
+    /* A transfer within such a line, which does not enter it. */                                  \
+    X(kJumpPlain, jumpPlain)                                                                       \
+    X(kCondPlain, condPlain)
 
-// Whether control goes on from `command` to the one after it (directly, or when a call returns).
-bool FallsThrough(const CVMCommand& command) {
-    switch (command.opcode) {
-    case Opcode::End:
-    case Opcode::Jump:
-    case Opcode::Ret:
-    case Opcode::Throw: return false;
-    default: return true;
-    }
-}
+enum Handler {
+#define KAVRO_HANDLER(enumerator, label) enumerator,
+    KAVRO_RUN_LOOP_HANDLERS(KAVRO_HANDLER)
+#undef KAVRO_HANDLER
+#define KAVRO_OPCODE(...)
+#define KAVRO_BINARY(name, ...) kBinary##name,
+#include "Opcodes.def"
+#undef KAVRO_OPCODE
+};
 
 // The handler of command `i` for its control transfer, where it enters or stays in a line the run
 // stops at (`stopsAt`).
@@ -85,7 +78,7 @@ Handler TransferHandler(Handler plain, const CVMCommand* code, int32_t count, in
 // Whether command `i` is entered from another line when control goes on to it from the one
 // before (directly, or when the call before it returns).
 bool EnteredInOrder(const CVMCommand* code, int32_t i) {
-    return i > 0 && code[i - 1].line != code[i].line && FallsThrough(code[i - 1]);
+    return i > 0 && code[i - 1].line != code[i].line && FallsThrough(code[i - 1].opcode);
 }
 
 } // namespace
@@ -93,11 +86,13 @@ bool EnteredInOrder(const CVMCommand* code, int32_t i) {
 void CVirtualMachine::RunFast() {
     // GCC's labels as values: one indirect jump per command from the end of the one before.
     static const void* const kHandlers[] = {
-        &&end,       &&push,       &&loadCell,     &&loadParameter, &&storeCell, &&storeParameter,
-        &&drop,      &&callSystem, &&callFunction, &&jump,          &&cond,      &&generic,
-        &&add,       &&sub,        &&less,         &&greater,       &&le,        &&ge,
-        &&equal,     &&ne,         &&loadArr,      &&storeArr,      &&fellOff,   &&breakHere,
-        &&jumpBreak, &&condBreak,  &&callBreak,    &&jumpPlain,     &&condPlain,
+#define KAVRO_HANDLER(enumerator, label) &&label,
+        KAVRO_RUN_LOOP_HANDLERS(KAVRO_HANDLER)
+#undef KAVRO_HANDLER
+#define KAVRO_OPCODE(...)
+#define KAVRO_BINARY(name, ...) &&binary##name,
+#include "Opcodes.def"
+#undef KAVRO_OPCODE
     };
 
     // The lines this run stops at when control enters them: the breakpoints, and the line a run
@@ -146,14 +141,13 @@ void CVirtualMachine::RunFast() {
                 if (tag == ValueType::Label && InBounds(c.operand.Number(), codeCount))
                     h = kCond, d.argument.target = &decoded[c.operand.Number()];
                 break;
-            case Opcode::Add: h = kAdd; break;
-            case Opcode::Sub: h = kSub; break;
-            case Opcode::Less: h = kLess; break;
-            case Opcode::Greater: h = kGreater; break;
-            case Opcode::Le: h = kLe; break;
-            case Opcode::Ge: h = kGe; break;
-            case Opcode::Equal: h = kEqual; break;
-            case Opcode::Ne: h = kNe; break;
+#define KAVRO_OPCODE(...)
+#define KAVRO_BINARY(name, ...)                                                                    \
+    case Opcode::name:                                                                             \
+        h = kBinary##name;                                                                         \
+        break;
+#include "Opcodes.def"
+#undef KAVRO_OPCODE
             case Opcode::LoadArr: h = kLoadArr; break;
             case Opcode::StoreArr: h = kStoreArr; break;
             default: break;
@@ -280,7 +274,7 @@ void CVirtualMachine::RunFast() {
             NEXT();
         callSystem:
             SET_PC();
-            semantics::CallSystem(r, op->command->operand.Handler());
+            semantics::CallSystem(r, op->command->operand.SystemFunction());
             TRANSFER(); // a stop during the call (an input wait) ends the run here
         callFunction:
             SET_PC();
@@ -309,30 +303,12 @@ void CVirtualMachine::RunFast() {
             semantics::CallFunction(r, op->command->operand);
             pcLive = false;
             PAUSE_AT(r.pc);
-        add:
-            semantics::Binary<&CValue::Add>(r);
-            NEXT();
-        sub:
-            semantics::Binary<&CValue::Sub>(r);
-            NEXT();
-        less:
-            semantics::Binary<&CValue::Less>(r);
-            NEXT();
-        greater:
-            semantics::Binary<&CValue::Greater>(r);
-            NEXT();
-        le:
-            semantics::Binary<&CValue::Le>(r);
-            NEXT();
-        ge:
-            semantics::Binary<&CValue::Ge>(r);
-            NEXT();
-        equal:
-            semantics::Binary<&CValue::Equal>(r);
-            NEXT();
-        ne:
-            semantics::Binary<&CValue::Ne>(r);
-            NEXT();
+#define KAVRO_OPCODE(...)
+#define KAVRO_BINARY(name, ...)                                                                    \
+    binary##name : semantics::Binary<&CValue::name>(r);                                            \
+    NEXT();
+#include "Opcodes.def"
+#undef KAVRO_OPCODE
         loadArr:
             semantics::LoadArr(r);
             NEXT();
@@ -403,3 +379,4 @@ void CVirtualMachine::RunFast() {
 #undef JUMP_TO
 #undef PAUSE_AT
 }
+#undef KAVRO_RUN_LOOP_HANDLERS

@@ -5,6 +5,7 @@
 
 #include "cli/Listing.h"
 #include "compiler/CompileText.h"
+#include "sysfuncs/SystemFunctions.h"
 #include "text/CLineBuffer.h"
 #include "text/Cp1251.h"
 #include "vm/CVirtualMachine.h"
@@ -46,7 +47,7 @@ TEST(Listing, TheSummingProgramIsListedCommandByCommandWithItsLines) {
                                                                "22\t4\tCALL\tсистемная функция\n"
                                                                "23\t4\tSTORE\tпусто32\n"
                                                                "24\t5\tEND\tпусто32\n");
-    EXPECT_TRUE(outcome.commands[22].operand.Handler() == &CVirtualMachine::SysPrint);
+    EXPECT_TRUE(outcome.commands[22].operand.SystemFunction() == &SysPrint);
 }
 
 TEST(Listing, OperandsInTheirDisplayTexts) {

@@ -136,8 +136,8 @@ TEST(CompilerCore, AProgramOf4096CommandsCompilesAndOneMoreIsTooLong) {
 
 TEST(CompilerCore, PredefinedNamesAreTheSystemFunctionsInTableOrderAndDivisionByZero) {
     std::string source = "программа\n";
-    for (const CSystemFunction& function : SystemFunctions())
-        source += "печать(имя " + Utf8(function.name) + ");\n";
+    for (const CSystemFunction* function : SystemFunctions())
+        source += "печать(имя " + Utf8(function->name) + ");\n";
     source += "печать(имя делнаноль)\nконец";
     const CCompileOutcome outcome = Compile(source);
     ASSERT_TRUE(outcome.Succeeded());
@@ -146,12 +146,12 @@ TEST(CompilerCore, PredefinedNamesAreTheSystemFunctionsInTableOrderAndDivisionBy
     for (std::size_t i = 0; i < functions.size(); ++i) {
         const CValue& pushed = outcome.commands[4 * i].operand;
         ASSERT_EQ(pushed.GetType(), ValueType::SystemFunction);
-        EXPECT_TRUE(pushed.Handler() == functions[i].handler) << Utf8(functions[i].name);
+        EXPECT_TRUE(pushed.SystemFunction() == functions[i]) << Utf8(functions[i]->name);
     }
     const CValue& situation = outcome.commands[4 * functions.size()].operand;
     EXPECT_EQ(situation.GetType(), ValueType::Situation);
     EXPECT_EQ(situation.Number(), 0);
-    EXPECT_TRUE(outcome.commands[2].operand.Handler() == &CVirtualMachine::SysPrint);
+    EXPECT_TRUE(outcome.commands[2].operand.SystemFunction() == &SysPrint);
 }
 
 TEST(CompilerCore, TheCompileSequenceCanBeRunByHand) {

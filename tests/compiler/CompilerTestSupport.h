@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compiler/CompileText.h"
-#include "sysfuncs/CSystemFunction.h"
+#include "sysfuncs/SystemFunctions.h"
 #include "text/Cp1251.h"
 #include "vm/CVirtualMachine.h"
 
@@ -32,21 +32,21 @@ inline std::string Describe(const CCompileOutcome& outcome) {
 }
 
 // The name of a handler: a named system function's program name, an operator handler's C++ name.
-inline std::string HandlerName(SystemFunctionHandler handler) {
-    for (const CSystemFunction& function : SystemFunctions())
-        if (function.handler == handler)
-            return Utf8(function.name);
+inline std::string HandlerName(const CSystemFunction* handler) {
+    for (const CSystemFunction* function : SystemFunctions())
+        if (function == handler)
+            return Utf8(function->name);
     const struct {
-        SystemFunctionHandler handler;
+        const CSystemFunction* handler;
         const char* name;
     } operators[] = {
-        {&CVirtualMachine::SysNewArray, "SysNewArray"},
-        {&CVirtualMachine::SysLength, "SysLength"},
-        {&CVirtualMachine::SysRoundToInteger, "SysRoundToInteger"},
-        {&CVirtualMachine::SysTruncToInteger, "SysTruncToInteger"},
-        {&CVirtualMachine::SysToReal, "SysToReal"},
-        {&CVirtualMachine::SysBitField, "SysBitField"},
-        {&CVirtualMachine::SysRemainder, "SysRemainder"},
+        {&SysNewArray, "SysNewArray"},
+        {&SysLength, "SysLength"},
+        {&SysRoundToInteger, "SysRoundToInteger"},
+        {&SysTruncToInteger, "SysTruncToInteger"},
+        {&SysToReal, "SysToReal"},
+        {&SysBitField, "SysBitField"},
+        {&SysRemainder, "SysRemainder"},
     };
     for (const auto& op : operators)
         if (op.handler == handler)
@@ -75,7 +75,7 @@ inline std::string Render(const CVMCommand& command, const CNaming& naming = {})
         break;
     case ValueType::Label: return text + " @" + std::to_string(n - naming.origin);
     case ValueType::Function: return text + " функция@" + std::to_string(n - naming.origin);
-    case ValueType::SystemFunction: return text + " " + HandlerName(operand.Handler());
+    case ValueType::SystemFunction: return text + " " + HandlerName(operand.SystemFunction());
     default: break;
     }
     return text + " " + Utf8(operand.ToString());

@@ -47,12 +47,12 @@ void Type(CTerminalDoc& doc, const std::string& text) {
 std::vector<CVMCommand> Echo() {
     return {
         C(Opcode::Push, I(0)),
-        C(Opcode::Call, Sys(&CVirtualMachine::SysInputChars)),
+        C(Opcode::Call, Sys(&SysInputChars)),
         C(Opcode::Push, I(1)),
-        C(Opcode::Call, Sys(&CVirtualMachine::SysPrintChars)),
+        C(Opcode::Call, Sys(&SysPrintChars)),
         C(Opcode::Store, E()),
         C(Opcode::Push, I(0)),
-        C(Opcode::Call, Sys(&CVirtualMachine::SysInput)),
+        C(Opcode::Call, Sys(&SysInput)),
         C(Opcode::Store, Ref(0)),
         C(Opcode::End),
     };
@@ -85,11 +85,10 @@ TEST_F(Terminal, StartsWithTheGreetingAndIgnoresKeys) {
 TEST_F(Terminal, OutputGoesToTheLastLine) {
     CVirtualMachine machine(doc);
     machine.InstallCode({C(Opcode::Push, I(1)), C(Opcode::Push, I(1)),
-                         C(Opcode::Call, Sys(&CVirtualMachine::SysPrint)), C(Opcode::Store, E()),
-                         C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysNewLine)),
+                         C(Opcode::Call, Sys(&SysPrint)), C(Opcode::Store, E()),
+                         C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&SysNewLine)),
                          C(Opcode::Store, E()), C(Opcode::Push, I(2)), C(Opcode::Push, I(1)),
-                         C(Opcode::Call, Sys(&CVirtualMachine::SysPrint)), C(Opcode::Store, E()),
-                         C(Opcode::End)});
+                         C(Opcode::Call, Sys(&SysPrint)), C(Opcode::Store, E()), C(Opcode::End)});
     machine.Start(StepMode::Run, -1);
     ASSERT_TRUE(Await([&] { return machine.GetState() == VMState::Stopped; }));
     const auto lines = Lines(doc);
@@ -137,8 +136,8 @@ TEST_F(Terminal, TypingPastTheLimitIsRefusedAndTheLineStillGoes) {
 
 // ввод() twice, the sum into cell 0.
 std::vector<CVMCommand> ReadTwo() {
-    return {C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysInput)),
-            C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysInput)),
+    return {C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&SysInput)),
+            C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&SysInput)),
             C(Opcode::Add),        C(Opcode::Store, Ref(0)),
             C(Opcode::End)};
 }
@@ -164,12 +163,10 @@ TEST_F(Terminal, APasteTypesEachLineAsTheProgramAsksForIt) {
 // печать(n) without a line end, then печатькс() when `newLine`.
 std::vector<CVMCommand> PrintNumber(int32_t n, bool newLine) {
     std::vector<CVMCommand> code = {C(Opcode::Push, I(n)), C(Opcode::Push, I(1)),
-                                    C(Opcode::Call, Sys(&CVirtualMachine::SysPrint)),
-                                    C(Opcode::Store, E())};
+                                    C(Opcode::Call, Sys(&SysPrint)), C(Opcode::Store, E())};
     if (newLine)
-        code.insert(code.begin(),
-                    {C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysNewLine)),
-                     C(Opcode::Store, E())});
+        code.insert(code.begin(), {C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&SysNewLine)),
+                                   C(Opcode::Store, E())});
     code.push_back(C(Opcode::End));
     return code;
 }
@@ -276,9 +273,9 @@ TEST_F(Terminal, ARunBeginsUnderItsSeparator) {
 
 TEST_F(Terminal, TwoWaitingMachinesAreServedInTurnAndAStopHandsNothingToTheOther) {
     CVirtualMachine first(doc), second(doc);
-    first.InstallCode({C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysInput)),
+    first.InstallCode({C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&SysInput)),
                        C(Opcode::Store, Ref(0)), C(Opcode::End)});
-    second.InstallCode({C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&CVirtualMachine::SysInput)),
+    second.InstallCode({C(Opcode::Push, I(0)), C(Opcode::Call, Sys(&SysInput)),
                         C(Opcode::Store, Ref(0)), C(Opcode::End)});
     first.Start(StepMode::Run, -1);
     ASSERT_TRUE(Await([&] { return doc.IsInputPending(); }));

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // "случ" continues one sequence for the process, so two runs of it cannot agree.
     for (const CVMCommand& c : compiled.commands)
         if (c.operand.GetType() == ValueType::SystemFunction &&
-            c.operand.Handler() == &CVirtualMachine::SysRandom)
+            c.operand.SystemFunction() == &SysRandom)
             return 0;
 
     const auto outcomes = engines::Run([&] { return CompileText(text).commands; }, kBudget,

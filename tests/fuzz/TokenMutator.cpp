@@ -11,7 +11,7 @@
 
 #include "compiler/CScanner.h"
 #include "compiler/EGrammar.h"
-#include "sysfuncs/CSystemFunction.h"
+#include "sysfuncs/SystemFunctions.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -27,8 +27,8 @@ const std::vector<std::string>& Vocabulary() {
 #define KAVRO_KEYWORD(number, name, spelling) w.push_back(cp1251::FromUtf8(spelling));
 #include "compiler/Keywords.def"
 #undef KAVRO_KEYWORD
-        for (const CSystemFunction& f : SystemFunctions())
-            w.emplace_back(f.name);
+        for (const CSystemFunction* f : SystemFunctions())
+            w.emplace_back(f->name);
         for (const char* extra :
              {"x", "y", "i", "0", "1", "2", "-1", "255", "256", "1.5", "0.0", "2147483647",
               "\"AB\"", "4\"1F\"", "1\"101\"", "8\"\"", "%c\n", "%*b%*", "\n"})

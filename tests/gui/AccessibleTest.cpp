@@ -201,8 +201,10 @@ void AccessibleTest::aCompileErrorBoxSaysWhere() {
                                                      "конец"));
     run.Main().ExecuteCommand(cmd::kCompile);
     QCOMPARE(int(run.boxes.shown.size()), 1);
-    QCOMPARE(Utf8(run.boxes.shown[0].text), std::string("Синтаксическая ошибка"));
-    QCOMPARE(Utf8(run.boxes.shown[0].spoken), std::string("Строка 3, столбец 5."));
+    // The place is in the text, which is what a reader reads.
+    const std::string text = Utf8(run.boxes.shown[0].text);
+    QVERIFY(text.starts_with("Синтаксическая ошибка\n"));
+    QVERIFY(text.find("Строка 3, столбец 5") != std::string::npos);
 }
 
 void AccessibleTest::theRealBoxCarriesItForTheReader() {
@@ -212,8 +214,8 @@ void AccessibleTest::theRealBoxCarriesItForTheReader() {
         name = iface->text(QAccessible::Name);
         description = iface->text(QAccessible::Description);
     });
-    ShowMessageBox(nullptr, "Синтаксическая ошибка"_cp, "Ошибка компиляции"_cp, MsgIcon::Warning,
-                   MsgButtons::Ok, "Строка 3, столбец 5."_cp);
+    ShowMessageBox(nullptr, "Синтаксическая ошибка\nСтрока 3, столбец 5."_cp,
+                   "Ошибка компиляции"_cp, MsgIcon::Warning);
     QCOMPARE(boxes.Seen(), 1);
     QCOMPARE(name, QString::fromUtf8("Ошибка компиляции"));
     QCOMPARE(description, QString::fromUtf8("Синтаксическая ошибка\nСтрока 3, столбец 5."));

@@ -173,7 +173,7 @@ def main():
         if alert.name != "Ошибка компиляции":
             fail("the alert is named " + repr(alert.name))
         if "Синтаксическая ошибка" not in alert.description or \
-                "Строка 3, столбец 5." not in alert.description:
+                "Строка 3, столбец 5" not in alert.description:
             fail("the alert says " + repr(alert.description))
         press(find(alert, role="push button"))
         wait_for("the alert to go", lambda: find(app, role="alert") is None)

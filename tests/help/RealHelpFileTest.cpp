@@ -54,7 +54,7 @@ const Keyword kKeywords[] = {
 };
 
 const char* const kSystemFunctions[] = {
-#define KAVRO_SYSTEM_FUNCTION(name, handler) name##_cp,
+#define KAVRO_SYSTEM_FUNCTION(name, ...) name##_cp,
 #include "sysfuncs/SystemFunctions.def"
 #undef KAVRO_SYSTEM_FUNCTION
 };

@@ -18,7 +18,7 @@ namespace {
 
 const std::set<std::string>& SystemFunctionNames() {
     static const std::set<std::string> names = {
-#define KAVRO_SYSTEM_FUNCTION(name, handler) name##_cp,
+#define KAVRO_SYSTEM_FUNCTION(name, ...) name##_cp,
 #include "sysfuncs/SystemFunctions.def"
 #undef KAVRO_SYSTEM_FUNCTION
     };

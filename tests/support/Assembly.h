@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/CScriptedTerminal.h"
+#include "sysfuncs/SystemFunctions.h"
 #include "vm/CVMCommand.h"
 #include "vm/CVirtualMachine.h"
 
@@ -39,8 +40,8 @@ inline CValue Sit(int32_t n) {
 inline CValue Typ(int32_t n) {
     return CValue(ValueType::Type, n);
 }
-inline CValue Sys(SystemFunctionHandler h) {
-    return CValue(h);
+inline CValue Sys(const CSystemFunction* f) {
+    return CValue(f);
 }
 inline CValue E() {
     return CValue();

@@ -25,7 +25,7 @@ inline Code Assign(int32_t cell, const Code& value) {
     return value + Code{C(Opcode::Store, Ref(cell))};
 }
 inline Code NewArray(int32_t size) {
-    return Int(size) + Int(1) + Code{C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray))};
+    return Int(size) + Int(1) + Code{C(Opcode::Call, Sys(&SysNewArray))};
 }
 // array[index], of the array in a variable.
 inline Code Element(int32_t array, const Code& index) {

@@ -15,7 +15,7 @@ namespace {
 double Draw(CVirtualMachine& machine) {
     CVMStack& stack = machine.Stack();
     stack.Push(I(0));
-    machine.SysRandom();
+    sysfuncs::Random(machine);
     return stack.Pop().AsNumber();
 }
 
@@ -65,7 +65,7 @@ TEST(Random, CountIsChecked) {
     CVirtualMachine machine(terminal);
     machine.Stack().Push(I(1));
     machine.Stack().Push(I(1));
-    EXPECT_EQ(ErrorOf([&] { machine.SysRandom(); }), msg::kTakesNoParameters);
+    EXPECT_EQ(ErrorOf([&] { sysfuncs::Random(machine); }), msg::kTakesNoParameters);
 }
 
 } // namespace

@@ -111,15 +111,9 @@ TEST(ArrayHeapLifetime, AnArrayOutlivesItsHeap) {
 // a := лок вект [4]; a[1] := a — a cycle made by a program, on every engine.
 std::vector<CVMCommand> SelfReferringArray() {
     return {
-        C(Opcode::Push, I(4)),
-        C(Opcode::Push, I(1)),
-        C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray)),
-        C(Opcode::Store, Ref(0)),
-        C(Opcode::Push, I(1)),
-        C(Opcode::Push, I(1)),
-        C(Opcode::Load, Ref(0)),
-        C(Opcode::Load, Ref(0)),
-        C(Opcode::StoreArr),
+        C(Opcode::Push, I(4)),    C(Opcode::Push, I(1)),   C(Opcode::Call, Sys(&SysNewArray)),
+        C(Opcode::Store, Ref(0)), C(Opcode::Push, I(1)),   C(Opcode::Push, I(1)),
+        C(Opcode::Load, Ref(0)),  C(Opcode::Load, Ref(0)), C(Opcode::StoreArr),
         C(Opcode::End),
     };
 }

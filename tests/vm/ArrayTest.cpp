@@ -106,7 +106,7 @@ TEST(Arrays, LoadArrAndStoreArrThroughTheInterpreter) {
     CVirtualMachine machine(terminal);
     machine.InstallCode({
         C(Opcode::Push, I(2)),    C(Opcode::Push, I(3)),
-        C(Opcode::Push, I(2)),    C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray)),
+        C(Opcode::Push, I(2)),    C(Opcode::Call, Sys(&SysNewArray)),
         C(Opcode::Store, Ref(0)), C(Opcode::Push, I(1)),
         C(Opcode::Push, I(2)),    C(Opcode::Push, I(2)),
         C(Opcode::Push, I(7)),    C(Opcode::Load, Ref(0)),
@@ -127,7 +127,7 @@ TEST(Arrays, LoadArrAndStoreArrThroughTheInterpreter) {
 std::vector<CVMCommand> ArrayInArray(bool split, std::vector<CVMCommand> rest) {
     const auto newArray = [](int32_t size, int32_t cell) {
         return std::vector<CVMCommand>{C(Opcode::Push, I(size)), C(Opcode::Push, I(1)),
-                                       C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray)),
+                                       C(Opcode::Call, Sys(&SysNewArray)),
                                        C(Opcode::Store, Ref(cell))};
     };
     std::vector<CVMCommand> code = newArray(1, 0);

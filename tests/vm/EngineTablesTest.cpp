@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "support/EngineRuns.h"
-#include "vm/CStraightRuns.h"
+#include "vm/native/CStraightRuns.h"
 
 using namespace assembly;
 
@@ -60,9 +60,7 @@ struct CCase {
     CVMCommand command;
     std::optional<CInput> cell = std::nullopt; // kCell's value before the command
     bool literal = false; // the operand is an array of the code, made with the program
-    // A fault known today: the case must pass, or differ from the steps only in that way.
-    const char* knownFault = nullptr;
-    int32_t below = 0; // values pushed below the inputs, to fill the stack
+    int32_t below = 0;    // values pushed below the inputs, to fill the stack
 };
 
 enum class Shape { Constants, Cells, Registers, RunStart, Alone, AfterBail };
@@ -86,7 +84,7 @@ void NewArray(std::vector<CVMCommand>& code, int32_t cell, std::vector<int32_t> 
     for (int32_t d : dims)
         code.push_back(C(Opcode::Push, I(d)));
     code.push_back(C(Opcode::Push, I(static_cast<int32_t>(dims.size()))));
-    code.push_back(C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray)));
+    code.push_back(C(Opcode::Call, Sys(&SysNewArray)));
     code.push_back(C(Opcode::Store, Ref(cell)));
 }
 
@@ -150,11 +148,11 @@ void Break(std::vector<CVMCommand>& code, const CCase& c) {
                               : c.inputs.back().value.GetType();
     if (c.inputs.empty()) { // a value the command then finds below its own
         code.push_back(C(Opcode::Push, I(0)));
-        code.push_back(C(Opcode::Call, Sys(&CVirtualMachine::SysNewLine)));
+        code.push_back(C(Opcode::Call, Sys(&SysNewLine)));
     } else if (top == ValueType::Integer) {
-        code.push_back(C(Opcode::Call, Sys(&CVirtualMachine::SysRoundToInteger)));
+        code.push_back(C(Opcode::Call, Sys(&SysRoundToInteger)));
     } else if (top == ValueType::Real64 || top == ValueType::Real32) {
-        code.push_back(C(Opcode::Call, Sys(&CVirtualMachine::SysToReal)));
+        code.push_back(C(Opcode::Call, Sys(&SysToReal)));
     } else {
         code.push_back(C(Opcode::Push, I(1)));
         code.push_back(C(Opcode::Call, Fn(kToIdentity)));
@@ -205,7 +203,7 @@ CProgram Build(const CCase& c, Shape shape) {
     if (c.literal)
         code.back().operand = LiteralArray();
     if (shape == Shape::Alone) // keeps a number whole, and stops at anything else
-        code.push_back(C(Opcode::Call, Sys(&CVirtualMachine::SysToReal)));
+        code.push_back(C(Opcode::Call, Sys(&SysToReal)));
     const auto op = static_cast<int32_t>(c.command.opcode);
     if (op >= 0 && op < kOpcodeCount && StackEffect(c.command.opcode).pushes == 1)
         code.push_back(C(Opcode::Store, Ref(kResult)));
@@ -250,7 +248,7 @@ std::vector<CInput> OneOfEachTag() {
             V(I(7)),
             V(E()),
             V(Empty64()),
-            V(Sys(&CVirtualMachine::SysPrint)),
+            V(Sys(&SysPrint)),
             V(Fn(3)),
             V(Lab(2)),
             A(kVector),
@@ -413,9 +411,7 @@ std::vector<CCase> DataCases() {
     cases.push_back({"Store of a variable's array into itself",
                      {A(kCell)},
                      C(Opcode::Store, Ref(kCell)),
-                     A(kVector),
-                     false,
-                     "x := x inside a run on the native engine keeps one reference too many"});
+                     A(kVector)});
     return cases;
 }
 
@@ -442,9 +438,7 @@ std::vector<CCase> ControlCases() {
     for (const CInput& v : OneOfEachTag()) {
         const std::string tag = TagName(v);
         cases.push_back({"Call returning " + tag, {v, V(I(1))}, C(Opcode::Call, Fn(kToIdentity))});
-        cases.push_back({"Call printing " + tag,
-                         {v, V(I(1))},
-                         C(Opcode::Call, Sys(&CVirtualMachine::SysPrint))});
+        cases.push_back({"Call printing " + tag, {v, V(I(1))}, C(Opcode::Call, Sys(&SysPrint))});
         cases.push_back(
             {"Call of the count " + tag, {V(I(1)), v}, C(Opcode::Call, Fn(kToIdentity))});
         if (v.cell < 0 && v.value.GetType() != ValueType::Function &&
@@ -483,11 +477,12 @@ std::vector<CCase> ControlCases() {
                      {V(I(4)), V(I(2))},
                      C(Opcode::Call, Fn(kToIdentity))});
     cases.push_back({"Call beyond the code", {V(I(0))}, C(Opcode::Call, Fn(kOutOfCode))});
-    cases.push_back(
-        {"Call of no system function", {V(I(0))}, C(Opcode::Call, Sys(SystemFunctionHandler{}))});
+    cases.push_back({"Call of no system function",
+                     {V(I(0))},
+                     C(Opcode::Call, Sys(static_cast<const CSystemFunction*>(nullptr)))});
     cases.push_back({"Call printing with two arguments",
                      {V(I(1)), V(I(2)), V(I(2))},
-                     C(Opcode::Call, Sys(&CVirtualMachine::SysPrint))});
+                     C(Opcode::Call, Sys(&SysPrint))});
     cases.push_back({"Throw uncaught", {}, C(Opcode::Throw, Sit(100))});
     cases.push_back({"Throw past another situation's record",
                      {V(I(0)), V(Lab(kToSkip)), V(Sit(0))},
@@ -630,10 +625,9 @@ std::vector<std::string> Differences(const CCase& c, Shape shape) {
 }
 
 void ExpectAlike(const std::vector<CCase>& cases) {
+    ASSERT_FALSE(cases.empty());
     int failures = 0;
     for (const CCase& c : cases) {
-        if (c.knownFault != nullptr)
-            continue; // see KnownFaults
         for (Shape shape : kShapes) {
             const std::vector<std::string> differ = Differences(c, shape);
             if (differ.empty())
@@ -672,31 +666,17 @@ TEST(EngineTables, PushesWhereTheStackIsFull) {
     ExpectAlike(FullStackCases());
 }
 
-// The faults known today: they pass once they are fixed; until then they may differ from the
-// steps in their arrays' references only, and say so.
-TEST(EngineTables, KnownFaults) {
-    std::string known;
-    for (const std::vector<CCase>& cases : {DataCases(), ControlCases(), ArrayCases()})
-        for (const CCase& c : cases) {
-            if (c.knownFault == nullptr)
-                continue;
-            for (Shape shape : kShapes) {
-                const auto outcomes = engines::Run([&] { return Build(c, shape).code; });
-                ASSERT_TRUE(outcomes.has_value());
-                for (size_t i = 1; i < outcomes->size(); ++i) {
-                    CMachineOutcome o = (*outcomes)[i];
-                    if (o == (*outcomes)[0] && o.audit.empty())
-                        continue;
-                    o.arrays = (*outcomes)[0].arrays;
-                    o.audit.clear();
-                    EXPECT_EQ(o, (*outcomes)[0]) << c.name << ", " << ShapeName(shape);
-                    known += std::string(c.knownFault) + " (" + c.name + ", " + ShapeName(shape) +
-                             ", " + engines::kNames[i] + ")\n";
-                }
-            }
-        }
-    if (!known.empty())
-        GTEST_SKIP() << "known faults:\n" << known;
+// Every opcode of the table is the command of cases above, on the three engines: a new one
+// without cases fails here.
+TEST(EngineTables, EveryOpcodeHasItsCases) {
+    std::vector<int> cases(static_cast<size_t>(kOpcodeCount), 0);
+    for (const std::vector<CCase>& table :
+         {BinaryCases(), UnaryCases(), DataCases(), ControlCases(), ArrayCases(), FullStackCases()})
+        for (const CCase& c : table)
+            if (IsKnownOpcode(c.command.opcode))
+                ++cases[static_cast<size_t>(c.command.opcode)];
+    for (int32_t op = 0; op < kOpcodeCount; ++op)
+        EXPECT_GT(cases[static_cast<size_t>(op)], 0) << OpcodeName(op);
 }
 
 // The shapes are what they say: alone, the command belongs to no run; in a run, an integer

@@ -72,8 +72,7 @@ std::vector<CVMCommand> NestedCalls() {
 std::vector<CVMCommand> Returning(std::vector<CVMCommand> arguments, std::vector<CVMCommand> body,
                                   int32_t count) {
     std::vector<CVMCommand> code = {C(Opcode::Push, I(2)), C(Opcode::Push, I(1)),
-                                    C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray)),
-                                    C(Opcode::Store, Ref(0))};
+                                    C(Opcode::Call, Sys(&SysNewArray)), C(Opcode::Store, Ref(0))};
     code.insert(code.end(), arguments.begin(), arguments.end());
     code.push_back(C(Opcode::Push, I(static_cast<int32_t>(arguments.size()))));
     const auto function = static_cast<int32_t>(code.size()) + 3;
@@ -149,8 +148,8 @@ const Program kPrograms[] = {
      "",
      {"9"}},
     {"SystemFunctionCallLeavesNoFrame",
-     {C(Opcode::Push, I(16)), C(Opcode::Push, I(1)),
-      C(Opcode::Call, Sys(&CVirtualMachine::SysSqrt)), C(Opcode::End)},
+     {C(Opcode::Push, I(16)), C(Opcode::Push, I(1)), C(Opcode::Call, Sys(&SysSqrt)),
+      C(Opcode::End)},
      "",
      {"4.000000"}},
     {"NotOfInteger",

@@ -36,7 +36,7 @@ std::vector<CVMCommand> EndlessLoop() {
 
 // ввод() as a statement, then End.
 std::vector<CVMCommand> ReadOnce() {
-    return {C(Opcode::Push, I(0), 1), C(Opcode::Call, Sys(&CVirtualMachine::SysInput), 1),
+    return {C(Opcode::Push, I(0), 1), C(Opcode::Call, Sys(&SysInput), 1),
             C(Opcode::Store, Ref(0), 1), C(Opcode::End, E(), 2)};
 }
 

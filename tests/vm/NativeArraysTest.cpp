@@ -18,7 +18,7 @@ std::vector<CVMCommand> ArrayAssignedToItself(int32_t rounds) {
         C(Opcode::Store, Ref(0)),
         C(Opcode::Push, I(1000)),
         C(Opcode::Push, I(1)),
-        C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray)),
+        C(Opcode::Call, Sys(&SysNewArray)),
         C(Opcode::Store, Ref(0)),
         C(Opcode::Load, Ref(1)),
         C(Opcode::Push, I(1)),
@@ -123,7 +123,7 @@ Code ArrayParameters() {
 
 // Elements of arrays whose one reference is the stack's: each goes when its indexing ends.
 Code FreshArrays() {
-    const Code fresh = Int(3) + Int(1) + Code{C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray))};
+    const Code fresh = Int(3) + Int(1) + Code{C(Opcode::Call, Sys(&SysNewArray))};
     CProgram p;
     p.Loop(i, 3, [&](CProgram& body) {
         body << Assign(x, Var(i) + Int(1) + fresh + Code{C(Opcode::LoadArr)})

@@ -231,6 +231,16 @@ const Shape kShapes[] = {
                Code{C(Opcode::Jump, Lab(3)), C(Opcode::Greater), C(Opcode::Jump, Lab(5)),
                     C(Opcode::End)};
     },
+    // x := 1, then x := y, y set before the run begins, so that the run knows nothing of its
+    // tag: what it knew of x goes with the store, and x + 1 and x * b look at x again
+    [](const CValue& a, const CValue& b) {
+        CProgram p;
+        p << Assign(5, Pushed(a));
+        p << Code{C(Opcode::Jump, Lab(p.Here() + 1))} << Assign(4, Int(1)) << Assign(4, Var(5))
+          << Assign(0, Binary(Var(4), Opcode::Add, Int(1)))
+          << Assign(1, Binary(Var(4), Opcode::Mul, Pushed(b)));
+        return p.End();
+    },
 };
 
 TEST(NativeReals, ValuesWhereverTheRunsKeepThem) {

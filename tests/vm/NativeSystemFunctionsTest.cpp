@@ -7,7 +7,7 @@
 
 #include "support/EngineOutcome.h"
 #include "support/ProgramBuilder.h"
-#include "sysfuncs/CSystemFunction.h"
+#include "sysfuncs/SystemFunctions.h"
 
 using namespace assembly;
 
@@ -32,13 +32,12 @@ std::vector<Code> ArgumentLists() {
         lists.push_back(Code{C(Opcode::Push, R(0.5)), C(Opcode::Push, v)} + Int(2));
     }
     lists.push_back(NewArray(3) + Int(1));
-    lists.push_back(Int(72) + Int(1) + Code{C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray))} +
-                    Int(1));
+    lists.push_back(Int(72) + Int(1) + Code{C(Opcode::Call, Sys(&SysNewArray))} + Int(1));
     return lists;
 }
 
 // The call's result into a variable, then used once more where a run reads it.
-Code CallOf(SystemFunctionHandler f, const Code& arguments) {
+Code CallOf(const CSystemFunction* f, const Code& arguments) {
     CProgram p;
     p << arguments << Code{C(Opcode::Call, Sys(f))} << Assign(0, Code{})
       << Assign(1, Binary(Var(0), Opcode::Add, Var(0)));
@@ -46,13 +45,11 @@ Code CallOf(SystemFunctionHandler f, const Code& arguments) {
 }
 
 TEST(NativeSystemFunctions, EveryFunctionWithEveryArgumentList) {
-    std::vector<SystemFunctionHandler> handlers;
-    for (const CSystemFunction& f : SystemFunctions())
-        handlers.push_back(f.handler);
-    for (const SystemFunctionHandler h :
-         {&CVirtualMachine::SysToReal, &CVirtualMachine::SysRoundToInteger,
-          &CVirtualMachine::SysTruncToInteger, &CVirtualMachine::SysLength,
-          &CVirtualMachine::SysRemainder, &CVirtualMachine::SysBitField})
+    std::vector<const CSystemFunction*> handlers;
+    for (const CSystemFunction* f : SystemFunctions())
+        handlers.push_back(f);
+    for (const CSystemFunction* h : {&SysToReal, &SysRoundToInteger, &SysTruncToInteger, &SysLength,
+                                     &SysRemainder, &SysBitField})
         handlers.push_back(h);
     const std::vector<Code> lists = ArgumentLists();
     for (size_t f = 0; f < handlers.size(); ++f)
@@ -62,7 +59,7 @@ TEST(NativeSystemFunctions, EveryFunctionWithEveryArgumentList) {
                              (targets ? " by templates" : " in runs"));
                 const Code code = CallOf(handlers[f], lists[l]);
                 auto o = RunOnEngines(targets ? EveryCommandATarget(code) : code, {" -12x"});
-                if (handlers[f] == &CVirtualMachine::SysRandom) // each call has the next number
+                if (handlers[f] == &SysRandom) // each call has the next number
                     for (CEngineOutcome& outcome : o)
                         outcome.memory.clear();
                 EXPECT_EQ(o[1], o[0]);
@@ -87,7 +84,7 @@ TEST(NativeSystemFunctions, TheRemainderOfEveryPair) {
                     C(Opcode::Handle, Lab(8)),
                     C(Opcode::Push, a),
                     C(Opcode::Push, b),
-                    C(Opcode::Call, Sys(&CVirtualMachine::SysRemainder)),
+                    C(Opcode::Call, Sys(&SysRemainder)),
                     C(Opcode::Store, Ref(0)),
                     C(Opcode::StopHandle),
                     C(Opcode::Push, I(1)),
@@ -103,18 +100,10 @@ TEST(NativeSystemFunctions, TheRemainderOfEveryPair) {
 // A situation that a function of one number raises is caught by the program's handler.
 TEST(NativeSystemFunctions, ASituationOfAFunctionIsCaught) {
     const Code code = {
-        C(Opcode::Push, Sit(0)),
-        C(Opcode::Handle, Lab(9)),
-        C(Opcode::Push, R(-1.0)),
-        C(Opcode::Push, I(1)),
-        C(Opcode::Call, Sys(&CVirtualMachine::SysLog)),
-        C(Opcode::Store, Ref(0)),
-        C(Opcode::StopHandle),
-        C(Opcode::Push, I(1)),
-        C(Opcode::Store, Ref(1)),
-        C(Opcode::Push, I(2)),
-        C(Opcode::Store, Ref(2)),
-        C(Opcode::End),
+        C(Opcode::Push, Sit(0)), C(Opcode::Handle, Lab(9)),     C(Opcode::Push, R(-1.0)),
+        C(Opcode::Push, I(1)),   C(Opcode::Call, Sys(&SysLog)), C(Opcode::Store, Ref(0)),
+        C(Opcode::StopHandle),   C(Opcode::Push, I(1)),         C(Opcode::Store, Ref(1)),
+        C(Opcode::Push, I(2)),   C(Opcode::Store, Ref(2)),      C(Opcode::End),
     };
     const auto o = RunOnEngines(code);
     EXPECT_EQ(o[0].error, "");

@@ -18,8 +18,7 @@ CPushes Value(const CValue& v) {
     return {C(Opcode::Push, v)};
 }
 CPushes Array(int32_t size) {
-    return {C(Opcode::Push, I(size)), C(Opcode::Push, I(1)),
-            C(Opcode::Call, Sys(&CVirtualMachine::SysNewArray))};
+    return {C(Opcode::Push, I(size)), C(Opcode::Push, I(1)), C(Opcode::Call, Sys(&SysNewArray))};
 }
 
 struct CEffectCase {

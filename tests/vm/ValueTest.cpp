@@ -26,7 +26,7 @@ TEST(Value, DisplayTextOfEveryTag) {
         {I(-42), "-42"},
         {E(), "пусто32"_cp},
         {CValue(ValueType::Empty64), "пусто64"_cp},
-        {Sys(&CVirtualMachine::SysPrint), "системная функция"_cp},
+        {Sys(&SysPrint), "системная функция"_cp},
         {Fn(7), "функция(7)"_cp},
         {Lab(3), "метка(3)"_cp},
         {Ref(255), "ссылка(255)"_cp},
@@ -63,7 +63,7 @@ TEST(Value, AccessorsAcceptTheirTagAndRefuseOthersWithTheirMessage) {
     EXPECT_DOUBLE_EQ(I(7).AsNumber(), 7.0);
     EXPECT_DOUBLE_EQ(F(0.5f).AsNumber(), 0.5);
     EXPECT_DOUBLE_EQ(R(1.25).AsNumber(), 1.25);
-    EXPECT_TRUE(Sys(&CVirtualMachine::SysSin).AsSystemFunction() == &CVirtualMachine::SysSin);
+    EXPECT_TRUE(Sys(&SysSin).AsSystemFunction() == &SysSin);
 
     struct Refusal {
         std::function<void()> access;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/CX64Emitter.h"
+#include "vm/native/CX64Emitter.h"
 
 namespace {
 

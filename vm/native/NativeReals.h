@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "CCheckFailure.h"
-#include "CVMCommand.h"
 #include "CX64Emitter.h"
+#include "vm/CVMCommand.h"
 
 namespace native {
 
@@ -21,10 +21,6 @@ struct CRealOperand {
     static CRealOperand In(Xmm r) { return {false, r}; }
     static CRealOperand InMemory(Mem m) { return {true, Xmm::xmm0, m}; }
 };
-
-// Whether the operation is one the reals have here: the arithmetic and the comparisons.
-bool IsRealBinary(Opcode op);
-bool IsComparison(Opcode op);
 
 // left = left op right for Add, Sub, Mul and Div. Div goes to `zero` on a divisor equal to zero
 // (of either sign), which raises the situation, and fails on a NaN (not to decide it here).

@@ -2,6 +2,7 @@
 
 #include "CNativeStubs.h"
 #include "NativeCells.h"
+#include "vm/CFrameRecord.h"
 
 namespace native {
 
@@ -41,19 +42,22 @@ int32_t ReturnCount(const CVMCommand& c) {
 }
 
 void ReturnChecks(CX64Emitter& e, int32_t top, int32_t n, CCheckFailure& fail) {
-    e.Cmp32(Cell(kTop, top - 2), kLabel);
+    const int32_t label = top + CFrameRecord::AtReturn(CFrameRecord::kReturnLabel);
+    const int32_t frame = top + CFrameRecord::AtReturn(CFrameRecord::kCallerFrame);
+    const int32_t count = top + CFrameRecord::AtReturn(CFrameRecord::kCount);
+    e.Cmp32(Cell(kTop, label), kLabel);
     fail.If(Cond::ne);
-    e.Cmp32(Cell(kTop, top - 3), kInteger);
+    e.Cmp32(Cell(kTop, frame), kInteger);
     fail.If(Cond::ne);
-    e.Cmp32(Cell(kTop, top - 4), kInteger);
+    e.Cmp32(Cell(kTop, count), kInteger);
     fail.If(Cond::ne);
-    e.Cmp32(Payload(kTop, top - 4), n);
+    e.Cmp32(Payload(kTop, count), n);
     fail.If(Cond::ne);
 }
 
 void ReleaseArguments(CX64Emitter& e, CNativeStubs& stubs, int32_t top, int32_t n) {
     for (int32_t a = 0; a < n; ++a) {
-        const Mem argument = Cell(kTop, top - 5 - a);
+        const Mem argument = Cell(kTop, top + CFrameRecord::ArgumentAtReturn(a));
         e.Cmp32(argument, kArray);
         const size_t none = e.Jcc(Cond::ne);
         e.Mov(Reg::r11, PayloadOf(argument));
@@ -64,10 +68,10 @@ void ReleaseArguments(CX64Emitter& e, CNativeStubs& stubs, int32_t top, int32_t 
 }
 
 void ReturnJump(CX64Emitter& e, int32_t top, int32_t n, int32_t command, size_t returnTo) {
-    SetTag(e, Cell(kTop, top - 1), kEmpty32);
-    e.Mov32(Reg::rax, Payload(kTop, top - 2));
-    e.Mov32(kFrame, Payload(kTop, top - 3));
-    e.Lea(kTop, Cell(kTop, top - 3 - n));
+    SetTag(e, Cell(kTop, top + CFrameRecord::kResultAtReturn), kEmpty32);
+    e.Mov32(Reg::rax, Payload(kTop, top + CFrameRecord::AtReturn(CFrameRecord::kReturnLabel)));
+    e.Mov32(kFrame, Payload(kTop, top + CFrameRecord::AtReturn(CFrameRecord::kCallerFrame)));
+    e.Lea(kTop, Cell(kTop, top + CFrameRecord::FirstArgumentAtReturn(n) + 1)); // above the result
     e.Mov32(At(kContext, kPcAt), Reg::rax);
     e.Mov32Imm(At(kContext, kExecutingAt), command);
     e.JmpTo(returnTo);

@@ -1,7 +1,7 @@
 // The machine's side of its native code: compiling it per install, running it, and the commands
 // it hands back to the interpreter.
-#include "ESituation.h"
-#include "Interpreter.h"
+#include "vm/ESituation.h"
+#include "vm/Interpreter.h"
 
 bool CVirtualMachine::RunNative() {
     if (!CNativeCode::Available())
@@ -116,7 +116,7 @@ int32_t CVirtualMachine::NativeCallSystem(CNativeContext* context, int32_t index
     CVirtualMachine& m = *context->machine;
     return NativeCommand(context, index, [&](CRegisters& r, const CVMCommand& command) {
         try {
-            semantics::CallSystem(r, command.operand.Handler());
+            semantics::CallSystem(r, command.operand.SystemFunction());
             r.Save();
         } catch (const ESituation& raised) {
             m.RaiseFromNative(r, command, raised.situation);

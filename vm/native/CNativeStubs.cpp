@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "CVirtualMachine.h"
 #include "NativeCells.h"
+#include "vm/CVirtualMachine.h"
 
 namespace native {
 

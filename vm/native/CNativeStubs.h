@@ -1,40 +1,5 @@
-// The layout of a program's native code, in the order it is emitted:
-//
-//   entry       int32_t entry(CNativeContext* context = rdi, const void* target = rsi): pushes the
-//               registers below, loads them from the context and jumps to the target.
-//   exit        eax = why (a CNativeCode::Exit): the top and the frame back into the context, the
-//               registers popped, return.
-//   leave       eax = kLeave, to exit; context.pc and context.executing are set.
-//   outside     eax = kOutside, to exit.
-//   release     a subroutine: the array in r11 loses its last reference and goes, every register
-//               but r11 kept (a run's values live in caller-saved ones).
-//   transfer    to command context.pc: outside unless it is one, leave if the state is not
-//               Running or a reader waits, else through the table of command addresses.
-//   returnTo    to command eax (a return's label) the same way, but without the look at the state.
-//   commands    the own code of every command, in order: its template or a call of the
-//               interpreter. A command that starts a run first jumps to the run; its own code
-//               serves when the run's checks of room on the stack fail.
-//   fell off    after the last command, and where going on past it lands: executing =
-//               count - 1, pc = count, to outside.
-//   runs        the code of every run, then the bails of all of them: each writes what the run
-//               held in registers into its cells and goes to the command's slow path.
-//   slow paths  one per command that needs one: the interpreter executes it, then on by its answer.
-//   divisions   one per command whose check found a zero divisor: the situation raised, then on
-//               by the answer, as for a slow path.
-//   leaves      two per jump, one for each of its looks (the state, a waiting reader): pc =
-//               target, executing = the jump, to leave.
-//   releases    the last reference to an array went: release it, then on to the next command.
-//
-// Registers, from the entry on (all kept by the functions the code calls):
-//   rbx  the context                  r12  the top: the first free stack cell
-//   r13  the stack's cells            r14  the memory's cells
-//   r15  the frame base, 32 bits with the upper half zero
-//   rbp  the top at which the stack holds its most values
-//   rsp  16-byte aligned for calls
-// The commands use rax, rcx, rdx, rsi, rdi, r8-r11 and xmm0-xmm15 as they please; a run keeps its
-// values in rcx, rsi, rdi, r8-r10 and xmm0-xmm7 and leaves rax, rdx, r11, xmm14 and xmm15 to the
-// commands. A command that calls out
-// writes the top and the frame back into the context first and reloads them after.
+// The stubs of a program's native code, its entry and the ways between the commands and out of
+// it; where they lie in the code, and the registers, the map in CNativeCode.h says.
 #pragma once
 
 #include <cstddef>

@@ -10,16 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "CCellKinds.h"
 #include "CCheckFailure.h"
 #include "CNativeStubs.h"
 #include "CStraightRuns.h"
-#include "CVMCommand.h"
 #include "CX64Emitter.h"
 #include "NativeReals.h"
+#include "vm/CVMCommand.h"
 
 namespace native {
 
@@ -42,13 +41,28 @@ public:
         // memory cell, not yet copied (while the run does not store into that cell); or a Real64
         // in an SSE register.
         enum Kind { Cell, Constant, Register, CellCopy, RealRegister } kind = Cell;
-        bool integer = false; // known to be an integer
-        bool real = false;    // known to be a Real64
+        // What the run knows of the tag of a value in a cell (its stack cell, or the variable's of
+        // a CellCopy); the other kinds say it themselves.
+        enum class Tag { Unknown, Integer, Real64 } tag = Tag::Unknown;
         int32_t constant = 0;
         Reg reg = Reg::rax;
         Xmm xmm = Xmm::xmm0;
         int32_t cell = 0; // of a CellCopy
         int32_t position = 0;
+
+        // The tag as the kind or the knowledge says it.
+        Tag Known() const {
+            switch (kind) {
+            case Constant:
+            case Register: return Tag::Integer;
+            case RealRegister: return Tag::Real64;
+            default: return tag;
+            }
+        }
+        bool IsInteger() const { return Known() == Tag::Integer; }
+        bool IsReal() const { return Known() == Tag::Real64; }
+        // In its stack cell with a tag that only the running code sees.
+        bool IsUnknownCell() const { return kind == Cell && tag == Tag::Unknown; }
     };
     // A command of the run handed to the interpreter: the run's values written to their cells
     // first.
@@ -110,17 +124,18 @@ private:
     // m; `indicesEnd` is the position after the last index.
     void Element(Mem arrayCell, int32_t k, int32_t indicesEnd);
     CValueAt::Kind HeldAs(int32_t i, int32_t p, CCellKinds::Guess guess, CValueAt::Kind unknown);
-    // Where an indexing's array lies, what its elements are guessed to be, and the stack's
-    // reference to one dropped after the indexing.
-    Mem ArrayCell(const CValueAt& array) const;
+    // What an indexing's array's elements are guessed to be, and the stack's reference to one
+    // dropped after the indexing.
     CCellKinds::Guess ElementsGuess(const CValueAt& array) const;
     void DropArray(Mem cell);
 
     // The values and their registers.
     int32_t Depth() const { return base + static_cast<int32_t>(stack.size()); }
     void Prepare(int32_t i);
-    void If(::Cond c) override;
+    // The command bails when `c` holds after the check just emitted, or whatever holds.
+    void BailIf(::Cond c);
     void BailAlways();
+    void If(::Cond c) override { BailIf(c); } // the checks the tiers share fail so
     std::vector<CValueAt> Virtual() const;
     int FreeRegisters() const;
     int FreeRealRegisters() const;
@@ -140,17 +155,33 @@ private:
     bool SeenAtRunTime(const CValueAt& left, const CValueAt& right) const;
     // The cell of a value in one, its tag checked to be `tag` (kInteger or kReal64) unless known.
     Mem CheckedCell(const CValueAt& v, int32_t tag);
-    void KnowInteger(int32_t m);
-    void KnowReal(int32_t m);
-    // What memory cell m holds after a store: an integer, a Real64, or anything.
-    void Know(int32_t m, bool integer, bool real);
+    // What the run knows of memory cell m's tag: learnt by a check, which its copies on the stack
+    // learn too, or set by a store.
+    CValueAt::Tag TagOf(int32_t m) const;
+    void Learn(int32_t m, CValueAt::Tag tag);
+    void Know(int32_t m, CValueAt::Tag tag);
+    // The cell gets a value the run does not hold: the registers' copies of it are forgotten.
+    void ForgetCellValue(int32_t m);
     void CopyOut(int32_t m);
-    void MakeReal();
+    // A value into its stack cell, the registers it held given up; every value so.
+    void Spill(CValueAt& v);
+    void SpillAll();
     void Leave();
+    // The cell that holds a value in one: its stack cell, or the variable's of a CellCopy.
+    static Mem CellOf(const CValueAt& v);
+    // The value into the cell `to`, through a and b: a constant or a register with its tag, a
+    // variable's value copied (an array with a reference more), one in its stack cell moved as it
+    // is (the caller empties the stack cell it moves out of).
+    static void Write(CX64Emitter& e, const CValueAt& v, Mem to, Reg a = Reg::rax,
+                      Reg b = Reg::rdx);
+    // The values not in their cells into them.
     static void Materialize(CX64Emitter& e, const std::vector<CValueAt>& values);
-    // A value from `from` into `to`, an array (unless it is known to be an integer) with a
-    // reference more; through rax and rdx.
-    static void CopyValue(CX64Emitter& e, Mem to, Mem from, bool integer);
+    // A value from `from` into `to` through a and b, an array (unless its tag is known) with a
+    // reference more.
+    static void CopyValue(CX64Emitter& e, Mem to, Mem from, bool tagKnown, Reg a, Reg b);
+
+    // The SSE registers a run keeps for the commands' own use, beside rax, rdx and r11.
+    static constexpr Xmm kLeft = Xmm::xmm14, kScratch = Xmm::xmm15;
 
     CX64Emitter& e;
     CNativeStubs& stubs;
@@ -164,10 +195,9 @@ private:
     int32_t base = 0;
     int uses[16] = {};
     int realUses[16] = {};
-    std::map<int32_t, CValueAt> cellValues; // memory cells whose integer a register or constant
-                                            // holds
-    std::set<int32_t> cellIntegers;         // memory cells known to hold an integer
-    std::set<int32_t> cellReals;            // and those known to hold a Real64
+    std::map<int32_t, CValueAt> cellValues;    // memory cells whose integer a register or constant
+                                               // holds
+    std::map<int32_t, CValueAt::Tag> cellTags; // memory cells whose tag the run knows
     int32_t command = 0;
     std::vector<CValueAt> snapshot;
     int32_t snapshotDepth = 0;

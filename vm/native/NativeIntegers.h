@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "CCheckFailure.h"
-#include "CVMCommand.h"
 #include "CX64Emitter.h"
+#include "vm/CVMCommand.h"
 
 namespace native {
 
@@ -24,8 +24,6 @@ struct COperand {
     static COperand Immediate(int32_t n, Reg via) { return {Constant, via, At(Reg::rax), n}; }
 };
 
-// Whether the operation is one of the binary integer operations below.
-bool IsIntegerBinary(Opcode op);
 // The condition under which a comparison holds.
 Cond Holds(Opcode comparison);
 

@@ -8,9 +8,9 @@
 
 #include "CCheckFailure.h"
 #include "CNativeStubs.h"
-#include "CVMCommand.h"
 #include "CX64Emitter.h"
-#include "NativeFunctions.h"
+#include "vm/CSystemFunction.h"
+#include "vm/CVMCommand.h"
 
 namespace native {
 
@@ -23,38 +23,26 @@ public:
     void Emit(int32_t i);
 
 private:
-    // One method per opcode, in the order of Opcodes.def: emits the command's template for its
-    // operand and says so, or emits nothing and leaves the command to the interpreter.
-    bool End(const CValue& operand);
-    bool Push(const CValue& operand);
-    bool Load(const CValue& operand);
-    bool Store(const CValue& operand);
-    bool Call(const CValue& operand);
-    bool Jump(const CValue& operand);
-    bool Cond(const CValue& operand);
-    bool Ret(const CValue& operand);
-    bool Throw(const CValue& operand);
-    bool Handle(const CValue& operand);
-    bool StopHandle(const CValue& operand);
-    bool Double(const CValue& operand);
-    bool LoadArr(const CValue& operand);
-    bool StoreArr(const CValue& operand);
-    bool Assert(const CValue& operand);
-    bool Add(const CValue& operand);
-    bool Sub(const CValue& operand);
-    bool Mul(const CValue& operand);
-    bool Div(const CValue& operand);
-    bool Neg(const CValue& operand);
-    bool Le(const CValue& operand);
-    bool Ge(const CValue& operand);
-    bool Less(const CValue& operand);
-    bool Greater(const CValue& operand);
-    bool Equal(const CValue& operand);
-    bool Ne(const CValue& operand);
-    bool And(const CValue& operand);
-    bool Or(const CValue& operand);
-    bool Not(const CValue& operand);
-    bool Type(const CValue& operand);
+    // The command's template for its operand, as the table's template column says; false when
+    // there is none for it (then the interpreter executes it).
+    bool Template(const CVMCommand& c);
+    // One method per opcode whose template is its own (Own in Opcodes.def), named after it: emits
+    // the command's template for its operand and says so, or emits nothing and leaves the command
+    // to the interpreter.
+#define KAVRO_OWN_Own(name) bool name(const CValue& operand);
+#define KAVRO_OWN_NumericBinary(name)
+#define KAVRO_OWN_IntegerBinary(name)
+#define KAVRO_OWN_IntegerUnary(name)
+#define KAVRO_OWN_None(name)
+#define KAVRO_OPCODE(name, listing, reads, pops, pushes, countAt, kind, leaves, templ, meaning)    \
+    KAVRO_OWN_##templ(name)
+#include "vm/Opcodes.def"
+#undef KAVRO_OPCODE
+#undef KAVRO_OWN_Own
+#undef KAVRO_OWN_NumericBinary
+#undef KAVRO_OWN_IntegerBinary
+#undef KAVRO_OWN_IntegerUnary
+#undef KAVRO_OWN_None
 
     // Pieces of the templates.
     void PushConstant(const CValue& value);
@@ -64,7 +52,7 @@ private:
     void StoreParameter(int32_t index);
     void Drop();
     void CallFunction(int32_t target);
-    void CallOfNumber(const CNativeFunction& f);
+    void CallOfNumber(const CSystemFunction& f);
     void ToReal();
     void Remainder(RealsFunction ofReals);
     bool IntegerBinary(Opcode op);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CVMCommand.h"
+#include "vm/CVMCommand.h"
 
 namespace native {
 

@@ -1,11 +1,11 @@
 #include "CCommandTemplates.h"
 
-#include "Interpreter.h"
 #include "NativeCells.h"
 #include "NativeFrames.h"
-#include "NativeFunctions.h"
 #include "NativeIntegers.h"
 #include "NativeReals.h"
+#include "vm/CFrameRecord.h"
+#include "vm/Interpreter.h"
 
 namespace native {
 
@@ -17,23 +17,34 @@ bool IsCell(const CValue& operand) {
            InBounds(operand.Number(), CVirtualMachine::kCells);
 }
 
-// A user function's call pushes the old frame base and the return label above the arguments.
-constexpr int32_t kFrameRecord = 2;
-
 } // namespace
 
 void CCommandTemplates::Emit(int32_t i) {
-    using Template = bool (CCommandTemplates::*)(const CValue&);
-    static constexpr Template kTemplates[] = {
-#define KAVRO_OPCODE(name, ...) &CCommandTemplates::name,
-#include "Opcodes.def"
-#undef KAVRO_OPCODE
-    };
     command = i;
-    const CVMCommand& c = code[i];
-    const auto op = static_cast<int32_t>(c.opcode);
-    if (!IsKnownOpcode(op) || !(this->*kTemplates[op])(c.operand))
+    if (!Template(code[i]))
         stubs.Interpret(i);
+}
+
+bool CCommandTemplates::Template(const CVMCommand& c) {
+    const CValue& operand = c.operand;
+    switch (c.opcode) {
+#define KAVRO_TEMPLATE_Own(name) name(operand)
+#define KAVRO_TEMPLATE_NumericBinary(name) NumericBinary(Opcode::name)
+#define KAVRO_TEMPLATE_IntegerBinary(name) IntegerBinary(Opcode::name)
+#define KAVRO_TEMPLATE_IntegerUnary(name) IntegerUnary(Opcode::name)
+#define KAVRO_TEMPLATE_None(name) false
+#define KAVRO_OPCODE(name, listing, reads, pops, pushes, countAt, kind, leaves, templ, meaning)    \
+    case Opcode::name:                                                                             \
+        return KAVRO_TEMPLATE_##templ(name);
+#include "vm/Opcodes.def"
+#undef KAVRO_OPCODE
+#undef KAVRO_TEMPLATE_Own
+#undef KAVRO_TEMPLATE_NumericBinary
+#undef KAVRO_TEMPLATE_IntegerBinary
+#undef KAVRO_TEMPLATE_IntegerUnary
+#undef KAVRO_TEMPLATE_None
+    }
+    return false; // an opcode outside the table, which the interpreter refuses
 }
 
 // --- the commands ---
@@ -78,12 +89,12 @@ bool CCommandTemplates::Store(const CValue& operand) {
 
 bool CCommandTemplates::Call(const CValue& operand) {
     if (operand.GetType() == ValueType::SystemFunction) {
-        const CNativeFunction* f = FindNativeFunction(operand.Handler());
-        if (f != nullptr && f->inlined == CNativeFunction::Inline::ToReal) {
+        const CSystemFunction* f = operand.SystemFunction();
+        if (f != nullptr && f->inlined == CSystemFunction::Inline::ToReal) {
             ToReal();
             return true;
         }
-        if (f != nullptr && f->inlined == CNativeFunction::Inline::Remainder) {
+        if (f != nullptr && f->inlined == CSystemFunction::Inline::Remainder) {
             Remainder(f->ofReals);
             return true;
         }
@@ -128,21 +139,10 @@ bool CCommandTemplates::Ret(const CValue&) {
     EnsureDepth(StackEffect(Opcode::Ret).reads + n);
     ReturnChecks(e, 0, n, *this);
     ReleaseArguments(e, stubs, 0, n);
-    Move(e, Cell(kTop, -4 - n), Cell(kTop, -1), Reg::rsi, Reg::rdi);
+    Move(e, Cell(kTop, CFrameRecord::FirstArgumentAtReturn(n)),
+         Cell(kTop, CFrameRecord::kResultAtReturn), Reg::rsi, Reg::rdi);
     ReturnJump(e, 0, n, command, stubs.ReturnTo());
     return true;
-}
-
-bool CCommandTemplates::Throw(const CValue&) {
-    return false;
-}
-
-bool CCommandTemplates::Handle(const CValue&) {
-    return false;
-}
-
-bool CCommandTemplates::StopHandle(const CValue&) {
-    return false;
 }
 
 bool CCommandTemplates::Double(const CValue&) {
@@ -191,24 +191,13 @@ bool CCommandTemplates::Assert(const CValue& operand) {
     if (operand.GetType() != ValueType::Integer)
         return false;
     EnsureDepth(StackEffect(Opcode::Assert).reads);
-    IsInteger(Cell(kTop, -3));
-    e.Cmp32(Payload(kTop, -3), operand.Number());
+    const int32_t count = CFrameRecord::AtEntry(CFrameRecord::kCount);
+    IsInteger(Cell(kTop, count));
+    e.Cmp32(Payload(kTop, count), operand.Number());
     If(Cond::ne);
     return true;
 }
 
-bool CCommandTemplates::Add(const CValue&) {
-    return NumericBinary(Opcode::Add);
-}
-bool CCommandTemplates::Sub(const CValue&) {
-    return NumericBinary(Opcode::Sub);
-}
-bool CCommandTemplates::Mul(const CValue&) {
-    return NumericBinary(Opcode::Mul);
-}
-bool CCommandTemplates::Div(const CValue&) {
-    return NumericBinary(Opcode::Div);
-}
 bool CCommandTemplates::Neg(const CValue&) {
     EnsureDepth(StackEffect(Opcode::Neg).reads);
     e.Cmp32(Cell(kTop, -1), kInteger);
@@ -226,37 +215,6 @@ bool CCommandTemplates::Neg(const CValue&) {
     stubs.ToSlowPath(e.Jmp(), command);
     e.Patch(done, e.Size());
     return true;
-}
-bool CCommandTemplates::Le(const CValue&) {
-    return NumericBinary(Opcode::Le);
-}
-bool CCommandTemplates::Ge(const CValue&) {
-    return NumericBinary(Opcode::Ge);
-}
-bool CCommandTemplates::Less(const CValue&) {
-    return NumericBinary(Opcode::Less);
-}
-bool CCommandTemplates::Greater(const CValue&) {
-    return NumericBinary(Opcode::Greater);
-}
-bool CCommandTemplates::Equal(const CValue&) {
-    return NumericBinary(Opcode::Equal);
-}
-bool CCommandTemplates::Ne(const CValue&) {
-    return NumericBinary(Opcode::Ne);
-}
-bool CCommandTemplates::And(const CValue&) {
-    return IntegerBinary(Opcode::And);
-}
-bool CCommandTemplates::Or(const CValue&) {
-    return IntegerBinary(Opcode::Or);
-}
-bool CCommandTemplates::Not(const CValue&) {
-    return IntegerUnary(Opcode::Not);
-}
-
-bool CCommandTemplates::Type(const CValue&) {
-    return false;
 }
 
 // --- pieces of the templates ---
@@ -310,33 +268,36 @@ void CCommandTemplates::Drop() {
     e.Sub(kTop, kCell);
 }
 
-// The frame record above the count, and to the routine without a look at the state: a call
-// cannot repeat by itself (see the stubs).
+// The frame record completed above the count, and to the routine without a look at the state: a
+// call cannot repeat by itself (see the stubs).
 void CCommandTemplates::CallFunction(int32_t target) {
-    e.Lea(Reg::rax, Cell(kTop, kFrameRecord - 1)); // both pushes fit
+    const int32_t count = CFrameRecord::AtCall(CFrameRecord::kCount);
+    const int32_t callerFrame = CFrameRecord::AtCall(CFrameRecord::kCallerFrame);
+    const int32_t returnLabel = CFrameRecord::AtCall(CFrameRecord::kReturnLabel);
+    e.Lea(Reg::rax, Cell(kTop, CFrameRecord::kPushedByCall - 1)); // both pushes fit
     e.Cmp(Reg::rax, kLimit);
     If(Cond::ae);
     EnsureDepth(1); // the argument count below them
-    IsInteger(Cell(kTop, -1));
-    SetTag(e, Cell(kTop, 0), kInteger);
-    e.Mov(Payload(kTop, 0), kFrame);
-    SetTag(e, Cell(kTop, 1), kLabel);
-    e.Mov64Imm(Payload(kTop, 1), command + 1);
-    // frame = count after the pushes - n - 3, wrapping like the machine's integers
+    IsInteger(Cell(kTop, count));
+    SetTag(e, Cell(kTop, callerFrame), kInteger);
+    e.Mov(Payload(kTop, callerFrame), kFrame);
+    SetTag(e, Cell(kTop, returnLabel), kLabel);
+    e.Mov64Imm(Payload(kTop, returnLabel), command + 1);
+    // frame = the count after the pushes - n - the record, wrapping like the machine's integers
     e.Mov(Reg::rcx, kTop);
     e.Sub(Reg::rcx, kStack);
     e.Sar(Reg::rcx, 4);
-    e.Mov32(Reg::rax, Payload(kTop, -1));
+    e.Mov32(Reg::rax, Payload(kTop, count));
     e.Sub32(Reg::rcx, Reg::rax);
-    e.Sub(Reg::rcx, 1);
+    e.Sub(Reg::rcx, CFrameRecord::kCells - CFrameRecord::kPushedByCall);
     e.Mov32(kFrame, Reg::rcx);
-    e.Add(kTop, kFrameRecord * kCell);
+    e.Add(kTop, CFrameRecord::kPushedByCall * kCell);
     stubs.ToCommand(e.Jmp(), target);
 }
 
 // [x, 1] -> f(x): an integer or a Real64 argument converted as AsNumber does; the rest, and a
 // value outside the domain, the interpreter's.
-void CCommandTemplates::CallOfNumber(const CNativeFunction& f) {
+void CCommandTemplates::CallOfNumber(const CSystemFunction& f) {
     EnsureDepth(2);
     IsInteger(Cell(kTop, -1));
     e.Cmp32(Payload(kTop, -1), 1);
@@ -350,7 +311,7 @@ void CCommandTemplates::CallOfNumber(const CNativeFunction& f) {
     e.Mov32(Reg::rax, Payload(kTop, -2));
     e.Cvtsi2sd(Xmm::xmm0, Reg::rax);
     e.Patch(converted, e.Size());
-    if (f.inlined == CNativeFunction::Inline::SquareRoot) {
+    if (f.inlined == CSystemFunction::Inline::SquareRoot) {
         e.Arith(SseWidth::Double, SseOp::Sqrt, Xmm::xmm0, Xmm::xmm0);
         e.Movs(SseWidth::Double, Payload(kTop, -2), Xmm::xmm0);
     } else {

@@ -5,13 +5,13 @@
 #include "CRunEmitter.h"
 #include "CStraightRuns.h"
 #include "CX64Emitter.h"
-#include "NativeFunctions.h"
+#include "vm/CSystemFunction.h"
 
 namespace {
 
 // Whether the system function pushes a real: the guess of the real cells goes by it.
 bool PushesReal(const CValue& function) {
-    const CNativeFunction* f = FindNativeFunction(function.Handler());
+    const CSystemFunction* f = function.SystemFunction();
     return f != nullptr && f->realResult;
 }
 

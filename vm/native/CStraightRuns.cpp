@@ -4,11 +4,10 @@
 #include <map>
 #include <optional>
 
-#include "Interpreter.h"
 #include "NativeCells.h"
 #include "NativeFrames.h"
-#include "NativeFunctions.h"
 #include "NativeIntegers.h"
+#include "vm/Interpreter.h"
 
 namespace native {
 
@@ -83,12 +82,8 @@ std::optional<CEffect> EffectInRun(const CVMCommand& c, int32_t count, const CCo
 bool IsRemainder(const CVMCommand& c) {
     if (c.opcode != Opcode::Call || c.operand.GetType() != ValueType::SystemFunction)
         return false;
-    const CNativeFunction* f = FindNativeFunction(c.operand.Handler());
-    return f != nullptr && f->inlined == CNativeFunction::Inline::Remainder;
-}
-
-bool EndsRun(Opcode op) {
-    return op == Opcode::Jump || op == Opcode::Cond || op == Opcode::Ret;
+    const CSystemFunction* f = c.operand.SystemFunction();
+    return f != nullptr && f->inlined == CSystemFunction::Inline::Remainder;
 }
 
 std::vector<bool> JumpTargets(const CVMCommand* code, int32_t count) {
@@ -140,7 +135,7 @@ int32_t CStraightRuns::Extend(const CVMCommand* code, int32_t count,
             else if (copied)
                 constants.Set(d, *copied);
         }
-        if (EndsRun(c.opcode))
+        if (MayLeave(c.opcode))
             return j + 1;
     }
     return j;

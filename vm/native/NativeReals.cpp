@@ -35,29 +35,31 @@ Xmm Loaded(CX64Emitter& e, SseWidth w, const CRealOperand& right, Xmm scratch) {
     return scratch;
 }
 
-} // namespace
-
-bool IsComparison(Opcode op) {
+// The operations on reals there are instructions for below. Every one of the table that the
+// native code does on reals must be one: a new row fails to compile here until it has them.
+constexpr bool HasInstructions(Opcode op) {
     switch (op) {
-    case Opcode::Less:
-    case Opcode::Greater:
+    case Opcode::Add:
+    case Opcode::Sub:
+    case Opcode::Mul:
+    case Opcode::Div:
     case Opcode::Le:
     case Opcode::Ge:
+    case Opcode::Less:
+    case Opcode::Greater:
     case Opcode::Equal:
     case Opcode::Ne: return true;
     default: return false;
     }
 }
+#define KAVRO_OPCODE(...)
+#define KAVRO_BINARY(name, ...)                                                                    \
+    static_assert(!IsRealBinary(Opcode::name) || HasInstructions(Opcode::name),                    \
+                  "the real instructions of " #name);
+#include "vm/Opcodes.def"
+#undef KAVRO_OPCODE
 
-bool IsRealBinary(Opcode op) {
-    switch (op) {
-    case Opcode::Add:
-    case Opcode::Sub:
-    case Opcode::Mul:
-    case Opcode::Div: return true;
-    default: return IsComparison(op);
-    }
-}
+} // namespace
 
 void RealArithmetic(CX64Emitter& e, SseWidth w, Opcode op, Xmm left, const CRealOperand& right,
                     Xmm scratch, CCheckFailure& fail, CCheckFailure& zero) {

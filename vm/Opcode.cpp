@@ -1,7 +1,7 @@
-#include "CVMCommand.h"
+#include "Opcode.h"
 
 namespace {
-const char* const kListingNames[kOpcodeCount] = {
+const char* const kListingNames[] = {
 #define KAVRO_OPCODE(name, listing, ...) listing,
 #include "Opcodes.def"
 #undef KAVRO_OPCODE

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "CVMArray.h"
-#include "CValue.h"
 #include "CX64Emitter.h"
+#include "vm/CVMArray.h"
+#include "vm/CValue.h"
 
 namespace native {
 

@@ -67,18 +67,18 @@ void Logic(CX64Emitter& e, Opcode op, Reg left, const COperand& right, Reg scrat
     e.Movzx8(left, left);
 }
 
-} // namespace
-
-bool IsIntegerBinary(Opcode op) {
+// The binary operations Binary has instructions for. Every binary operation of the table must be
+// one (a run holds them all): a new row fails to compile here until it has its instructions.
+constexpr bool HasInstructions(Opcode op) {
     switch (op) {
     case Opcode::Add:
     case Opcode::Sub:
     case Opcode::Mul:
     case Opcode::Div:
-    case Opcode::Less:
-    case Opcode::Greater:
     case Opcode::Le:
     case Opcode::Ge:
+    case Opcode::Less:
+    case Opcode::Greater:
     case Opcode::Equal:
     case Opcode::Ne:
     case Opcode::And:
@@ -86,6 +86,13 @@ bool IsIntegerBinary(Opcode op) {
     default: return false;
     }
 }
+#define KAVRO_OPCODE(...)
+#define KAVRO_BINARY(name, ...)                                                                    \
+    static_assert(HasInstructions(Opcode::name), "the integer instructions of " #name);
+#include "vm/Opcodes.def"
+#undef KAVRO_OPCODE
+
+} // namespace
 
 Cond Holds(Opcode comparison) {
     switch (comparison) {

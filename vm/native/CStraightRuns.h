@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CVMCommand.h"
+#include "vm/CVMCommand.h"
 
 namespace native {
 
@@ -23,8 +23,6 @@ struct CRunShape {
     int32_t highest = -1;
 };
 
-// Whether a command ends the run it is in: a jump, a conditional jump, a return.
-bool EndsRun(Opcode op);
 // Whether the command is a call of the remainder, which a run holds as an operation on integers.
 bool IsRemainder(const CVMCommand& c);
 // The commands that control may reach other than from the one before: a label's or a routine's,

@@ -1,24 +1,11 @@
 #include "CCellKinds.h"
 
 #include "CStraightRuns.h"
-#include "CVirtualMachine.h"
-#include "Interpreter.h"
 #include "NativeReals.h"
+#include "vm/CVirtualMachine.h"
+#include "vm/Interpreter.h"
 
 namespace native {
-
-namespace {
-
-bool IsArithmetic(Opcode op) {
-    return op == Opcode::Add || op == Opcode::Sub || op == Opcode::Mul || op == Opcode::Div;
-}
-
-// Whether the binary operation's result is a truth value, an integer.
-bool IsTruth(Opcode op) {
-    return IsComparison(op) || op == Opcode::And || op == Opcode::Or;
-}
-
-} // namespace
 
 bool CCellKinds::InRange(int32_t m) {
     return InBounds(m, CVirtualMachine::kCells);
@@ -129,7 +116,7 @@ bool CCellKinds::Pass(const CVMCommand* code, int32_t count, const std::vector<b
                 push(a == Kind::Real || b == Kind::Real         ? Kind::Real
                      : a == Kind::Integer && b == Kind::Integer ? Kind::Integer
                                                                 : Kind::Unknown);
-            } else if (IsTruth(c.opcode)) {
+            } else if (GivesTruth(c.opcode)) {
                 pop(), pop();
                 push(Kind::Integer);
             } else {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "CCheckFailure.h"
-#include "CVMCommand.h"
 #include "CX64Emitter.h"
+#include "vm/CVMCommand.h"
 
 namespace native {
 
@@ -20,8 +20,8 @@ void ParameterCell(CX64Emitter& e, int32_t index, Mem bound, CCheckFailure& fail
 
 // The argument count of a return the native code does itself (up to 64), or -1.
 int32_t ReturnCount(const CVMCommand& c);
-// A return of n arguments whose result lies at `top` - 1: the label, the frame and the count
-// below it as the command needs them.
+// A return of n arguments whose result lies at `top` - 1: the frame record below it
+// (CFrameRecord) as the command needs it.
 void ReturnChecks(CX64Emitter& e, int32_t top, int32_t n, CCheckFailure& fail);
 // The arguments' arrays lose their references, as the return pops the arguments (the result
 // keeps its own); every register but r11 kept.
