@@ -14,6 +14,9 @@ public:
     CCallsView();
 
     void OnDraw(CDC& dc) override;
+    ZoomPane GetZoomPane() const override { return ZoomPane::Calls; }
+    QString AccessibleRowText(int row) const override;
+    bool IsAccessibleRowMarked(int row) const override { return row == CurrentFrameRow(); }
     const CCallsModel& GetModel() const { return model; }
     // Makes row `row` the frame whose variables show, and moves the editor's caret to its line.
     void ChooseRow(size_t row);
@@ -24,5 +27,8 @@ protected:
     const char* EmptyText() const override;
 
 private:
+    // The row of the frame whose variables show: the chosen one, else the innermost.
+    int CurrentFrameRow() const;
+
     CCallsModel model;
 };

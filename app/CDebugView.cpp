@@ -20,20 +20,19 @@ CDebugView::CDebugView(std::initializer_list<CColumn> columns)
     : header(new QHeaderView(Qt::Horizontal, this)) {
     auto* headings = new QStandardItemModel(0, static_cast<int>(columns.size()), header);
     int column = 0;
-    for (const CColumn& c : columns)
+    for (const CColumn& c : columns) {
         headings->setHorizontalHeaderItem(column++, new QStandardItem(ToQt(c.heading)));
+        widths.push_back(c.width);
+    }
     header->setModel(headings);
     header->setObjectName(QStringLiteral("Headings"));
     header->setSectionsClickable(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setStretchLastSection(true);
-    column = 0;
-    for (const CColumn& c : columns) {
-        header->resizeSection(column++, c.width);
-        lastWidth = c.width;
-    }
+    for (size_t i = 0; i < widths.size(); ++i)
+        header->resizeSection(int(i), widths[i]);
     connect(header, &QHeaderView::sectionResized, this, [this] {
-        SetRowCount(rowCount);
+        SetRows(rowCount);
         Invalidate();
     });
     LayOutHeader();
@@ -47,36 +46,45 @@ int CDebugView::ColumnX(int column) const {
     return header->sectionPosition(column);
 }
 
-int CDebugView::RowWidth() const {
+int CDebugView::RowsWidth() const {
     // The last column stretches with the window: its width at the start is what the rows need.
     const int last = header->count() - 1;
-    return last < 0 ? 0 : header->sectionPosition(last) + lastWidth;
+    return last < 0 ? 0 : header->sectionPosition(last) + Zoomed(widths.back());
 }
 
 bool CDebugView::IsPaused(const CKavroDoc& doc) {
     return doc.GetMachine().GetState() == VMState::Paused;
 }
 
+void CDebugView::SizeColumns() {
+    header->setFont(font());
+    for (size_t i = 0; i + 1 < widths.size(); ++i)
+        header->resizeSection(int(i), Zoomed(widths[i]));
+    LayOutHeader();
+}
+
 void CDebugView::OnInitialUpdate() {
-    CScrollView::OnInitialUpdate();
+    CRowListView::OnInitialUpdate();
+    SizeColumns();
     if (CKavroDoc* doc = GetKavroDoc())
-        SetRowCount(Refresh(*doc));
+        SetRows(Refresh(*doc));
+}
+
+void CDebugView::OnLookChanged() {
+    CRowListView::OnLookChanged();
+    SizeColumns();
 }
 
 void CDebugView::OnUpdate(CView* sender, long hint) {
     if (CKavroDoc* doc = GetKavroDoc())
-        SetRowCount(Refresh(*doc));
-    CScrollView::OnUpdate(sender, hint);
+        SetRows(Refresh(*doc));
+    CRowListView::OnUpdate(sender, hint);
+    accessible::RowsChanged(this);
 }
 
-void CDebugView::SetRowCount(size_t rows) {
+void CDebugView::SetRows(size_t rows) {
     rowCount = rows;
-    SetScrollSizes(QSize(RowWidth(), kRowHeight * static_cast<int>(rows)));
-}
-
-std::pair<int, int> CDebugView::RowsIn(const QRect& area, size_t rows) {
-    return {std::max(0, area.top() / kRowHeight),
-            std::min(static_cast<int>(rows) - 1, area.bottom() / kRowHeight)};
+    SetRowCount(int(rows));
 }
 
 void CDebugView::DrawEmptyText(CDC& dc, size_t rows) {
@@ -85,14 +93,7 @@ void CDebugView::DrawEmptyText(CDC& dc, size_t rows) {
         return;
     dc.SetBkMode(CDC::BkMode::Transparent);
     dc.SetTextColor(OnSurface(kEmptyTextColour, GetSysColor(SysColor::Window)));
-    dc.TextOut(kEmptyTextIndent, 0, EmptyText());
-}
-
-void CDebugView::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point) {
-    (void)modifiers;
-    const int y = point.y() + GetScrollPosition().y();
-    if (y >= 0)
-        OnRowClicked(static_cast<size_t>(y / kRowHeight));
+    dc.TextOut(Zoomed(kEmptyTextIndent), 0, EmptyText());
 }
 
 void CDebugView::LayOutHeader() {
@@ -104,11 +105,11 @@ void CDebugView::LayOutHeader() {
 }
 
 void CDebugView::resizeEvent(QResizeEvent* event) {
-    CScrollView::resizeEvent(event);
+    CRowListView::resizeEvent(event);
     LayOutHeader();
 }
 
 void CDebugView::scrollContentsBy(int dx, int dy) {
-    CScrollView::scrollContentsBy(dx, dy);
+    CRowListView::scrollContentsBy(dx, dy);
     header->setOffset(horizontalScrollBar()->value());
 }

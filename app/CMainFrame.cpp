@@ -7,6 +7,7 @@
 
 #include "CKavroDoc.h"
 #include "CTerminalFrame.h"
+#include "CTerminalView.h"
 #include "Resources.h"
 #include "document/CDocument.h"
 #include "document/CTerminalDoc.h"
@@ -211,6 +212,9 @@ void CMainFrame::BringTerminalForInput() {
         terminal->ActivateFrame();
     else
         terminal->raise(); // the active window is on top
+    // A screen reader hears of the wait, also when the keys were in the terminal already.
+    if (auto* view = dynamic_cast<CTerminalView*>(terminal->GetActiveView()))
+        view->OnInputWaitChanged();
 }
 
 void CMainFrame::ShowProgramPaused(const CKavroDoc* doc) {
@@ -383,8 +387,33 @@ void CMainFrame::OnHelpTopics() {
     WinHelp(this, CKavroView::kHelpFile, HelpCommand::Finder);
 }
 
+void CMainFrame::OnNextPane() {
+    CMDIChildWnd* terminal = GetTerminalFrame();
+    if (terminal == nullptr)
+        return;
+    if (MDIGetActive() != terminal) {
+        terminal->ActivateFrame();
+        return;
+    }
+    // Back to the editor of the program the terminal serves, else to the window below.
+    if (const CKavroDoc* program = GetServedProgram())
+        if (CKavroView* editor = program->GetEditorView())
+            if (CMDIChildWnd* frame = editor->GetParentFrame()) {
+                frame->ActivateFrame();
+                return;
+            }
+    if (CMDIChildWnd* below = GetNextWindowBelow(terminal))
+        below->ActivateFrame();
+}
+
+void CMainFrame::OnUpdateNextPane(CCmdUI& ui) const {
+    ui.Enable(GetTerminalFrame() != nullptr);
+}
+
 const CCommandRow<CMainFrame> CMainFrame::kCommands[] = {
     {cmd::kTerminal, &CMainFrame::OnTerminal, &CMainFrame::OnUpdateTerminal},
+    {cmd::kNextPane, &CMainFrame::OnNextPane, &CMainFrame::OnUpdateNextPane},
+    {cmd::kPrevPane, &CMainFrame::OnNextPane, &CMainFrame::OnUpdateNextPane},
     {cmd::kHelpTopics, &CMainFrame::OnHelpTopics, nullptr},
     {cmd::kWindowDebugLayout, &CMainFrame::OnWindowDebugLayout,
      &CMainFrame::OnUpdateWindowDebugLayout},

@@ -101,6 +101,9 @@ private:
     // `window` moved off `editor`, which keeps its line in sight if it gave up room.
     void MoveClearOf(CMDIChildWnd* window, CMDIChildWnd* editor);
     void OnHelpTopics();
+    // F6 and Shift+F6: from the terminal to the program it serves, else to the terminal.
+    void OnNextPane();
+    void OnUpdateNextPane(CCmdUI& ui) const;
     // Checked while the terminal's window shows.
     void OnUpdateTerminal(CCmdUI& ui) const;
 

@@ -2,6 +2,7 @@
 
 #include "CKavroDoc.h"
 #include "platform/CDC.h"
+#include "platform/QtText.h"
 #include "platform/ReadableColour.h"
 #include "platform/SysColor.h"
 #include "text/Cp1251.h"
@@ -45,26 +46,41 @@ void CVariablesView::ToggleRow(size_t row) {
         CVirtualMachine::CViewLock lock(doc->GetMachine());
         model.Toggle(doc->GetMachine(), row);
     }
-    SetRowCount(model.Rows().size());
+    SetRows(model.Rows().size());
     Invalidate();
+    accessible::RowsChanged(this);
 }
 
 void CVariablesView::OnDraw(CDC& dc) {
     const auto& rows = model.Rows();
-    const auto [first, last] = RowsIn(dc.GetClipBox(), rows.size());
+    const auto [first, last] = RowsIn(dc.GetClipBox(), int(rows.size()));
     const QColor text = GetReadableSysColor(SysColor::WindowText);
     const QColor changed = OnSurface(kChanged, GetSysColor(SysColor::Window));
     dc.SetBkMode(CDC::BkMode::Transparent);
     for (int i = first; i <= last; ++i) {
         const CVariableRow& row = rows[size_t(i)];
-        const int y = kRowHeight * i;
-        const int x = ColumnX(kNameColumn) + kIndent * row.depth;
+        const int y = RowHeight() * i;
+        const int x = ColumnX(kNameColumn) + Zoomed(kIndent) * row.depth;
         dc.SetTextColor(text);
         dc.TextOut(x, y, row.expandable ? (row.expanded ? "-" : "+") : " ");
-        dc.TextOut(x + kIndent, y, row.name);
+        dc.TextOut(x + Zoomed(kIndent), y, row.name);
         dc.TextOut(ColumnX(kTypeColumn), y, row.type);
         dc.SetTextColor(row.changed ? changed : text);
         dc.TextOut(ColumnX(kValueColumn), y, row.value);
     }
     DrawEmptyText(dc, rows.size());
+}
+
+QString CVariablesView::AccessibleRowText(int index) const {
+    const auto& rows = model.Rows();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    const CVariableRow& row = rows[size_t(index)];
+    QString text = ToQt(row.name) + QStringLiteral(", ") + ToQt(row.type) + QStringLiteral(", ") +
+                   ToQt(row.value);
+    if (row.expandable)
+        text += row.expanded ? QStringLiteral(", открыт") : QStringLiteral(", закрыт");
+    if (row.changed)
+        text += QStringLiteral(", изменилось");
+    return text;
 }

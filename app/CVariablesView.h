@@ -15,6 +15,8 @@ public:
     CVariablesView();
 
     void OnDraw(CDC& dc) override;
+    ZoomPane GetZoomPane() const override { return ZoomPane::Variables; }
+    QString AccessibleRowText(int row) const override;
     const CVariablesModel& GetModel() const { return model; }
     // Opens or closes the array of a row, or shows its next page.
     void ToggleRow(size_t row);

@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include "platform/MessageBox.h"
+#include "platform/ZoomedWidget.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -252,6 +253,7 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
     UpdateNavigation();
+    ZoomWithIde(*this, ZoomPane::Help);
 }
 
 bool CHelpViewer::Open(const QString& path, QString* error) {

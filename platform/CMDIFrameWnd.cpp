@@ -27,6 +27,7 @@
 #include "CWinApp.h"
 #include "CWindowChooserDlg.h"
 #include "QtText.h"
+#include "ThemedIcon.h"
 #include "WindowPlacement.h"
 #include "document/CDocument.h"
 #include "document/CommandIds.h"
@@ -298,7 +299,7 @@ QAction* CMDIFrameWnd::ActionFor(int id) {
         action->setToolTip(!tip.isEmpty() ? tip
                                           : WithoutMnemonic(action->text().section('\t', 0, 0)));
         if (def->icon != nullptr)
-            action->setIcon(QIcon(QString::fromLatin1(def->icon)));
+            action->setIcon(ThemedIcon(QString::fromLatin1(def->icon)));
     }
     // Keys go through the accelerator table, never through Qt's shortcuts: they must reach
     // the update handler even while the command is disabled.
@@ -381,11 +382,11 @@ const CCommandRow<CMDIFrameWnd> CMDIFrameWnd::kCommands[] = {
 };
 
 bool CMDIFrameWnd::OnCommand(int id) {
-    return OnCommandFrom(kCommands, *this, id);
+    return OnCommandFrom(kCommands, *this, id) || viewCommands.OnCommand(id);
 }
 
 bool CMDIFrameWnd::OnUpdateCommand(CCmdUI& ui) {
-    return OnUpdateCommandFrom(kCommands, *this, ui);
+    return OnUpdateCommandFrom(kCommands, *this, ui) || viewCommands.OnUpdateCommand(ui);
 }
 
 void CMDIFrameWnd::OnViewToolbar() {

@@ -10,6 +10,7 @@
 #include <QTranslator>
 #include <algorithm>
 
+#include "Accessibility.h"
 #include "CDocTemplate.h"
 #include "CFileDialog.h"
 #include "CMDIChildWnd.h"
@@ -45,6 +46,7 @@ std::string Replace(std::string text, std::string_view marker, const std::string
 
 CWinApp::CWinApp() {
     CShellStyle::Install();
+    InstallAccessibility();
     // Idle is when the event loop is about to wait for more events.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp,

@@ -97,7 +97,13 @@ MsgResult ShowMessageBox(QWidget* owner, std::string_view text, std::string_view
     if (request.help)
         OfferHelp(box, request.help);
     KeepCaptionWhole(box);
+    box.setAccessibleName(box.windowTitle());
+    box.setAccessibleDescription(box.text());
     const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+    // The keys go back to the window the box came from, also where no window manager hands them
+    // back.
+    if (owner != nullptr && owner->window()->isVisible())
+        owner->window()->activateWindow();
     for (const Choice& choice : choices)
         if (choice.button == chosen)
             return choice.result;

@@ -32,7 +32,8 @@ struct CMessageBoxRequest {
 using MessageBoxHook = std::function<MsgResult(const CMessageBoxRequest&)>;
 
 // Shows a modal box owned by `owner` (no owner: the application's main window) and returns the
-// button chosen. An empty caption shows the application's title.
+// button chosen. An empty caption shows the application's title. A screen reader reads the box
+// as an alert: the caption and the text.
 MsgResult ShowMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
                          MsgIcon icon, MsgButtons buttons = MsgButtons::Ok, MsgHelp help = {});
 
