@@ -9,6 +9,7 @@ namespace native {
 
 namespace {
 
+// rbp, and four of the six pool registers: the blocks keep two for their values.
 constexpr Reg kIntegerHomes[] = {Reg::rbp, Reg::r10, Reg::r9, Reg::r8, Reg::rdi};
 constexpr Xmm kRealHomes[] = {Xmm::xmm8, Xmm::xmm9, Xmm::xmm10, Xmm::xmm11, Xmm::xmm12, Xmm::xmm13};
 
@@ -49,7 +50,7 @@ void CLoopEmitter::ChooseCells() {
     add(region.stored, true);
     add(region.read, false);
     size_t integers = 0, reals = 0;
-    for (CLoopCell& c : cells) {
+    const auto home = [&](CLoopCell& c) {
         if (c.real && reals < std::size(kRealHomes)) {
             c.homed = true;
             c.xmm = kRealHomes[reals++];
@@ -57,7 +58,20 @@ void CLoopEmitter::ChooseCells() {
             c.homed = true;
             c.reg = kIntegerHomes[integers++];
         }
+    };
+    for (CLoopCell& c : cells)
+        if (c.stored)
+            home(c);
+    for (const CLoopRegion::CArrayUse& use : region.arrays) {
+        if (integers + 2 > std::size(kIntegerHomes))
+            break;
+        arrays.push_back(
+            {use.cell, use.count, kIntegerHomes[integers], kIntegerHomes[integers + 1]});
+        integers += 2;
     }
+    for (CLoopCell& c : cells)
+        if (!c.stored)
+            home(c);
     // A stored cell without a register is an ordinary one: its stores may change its tag.
     std::erase_if(cells, [](const CLoopCell& c) { return c.stored && !c.homed; });
 }
@@ -89,6 +103,19 @@ void CLoopEmitter::Entry(int32_t command, size_t fallback) {
     for (const CLoopCell& c : cells) {
         e.Cmp32(Cell(kMemory, c.cell), c.real ? kReal64 : kInteger);
         e.JccTo(Cond::ne, fallback);
+    }
+    for (const CLoopArray& a : arrays) {
+        e.Cmp32(Cell(kMemory, a.cell), kArray);
+        e.JccTo(Cond::ne, fallback);
+        e.Mov(Reg::rax, Payload(kMemory, a.cell));
+        e.Cmp32(ArrayField(Reg::rax, &CVMArray::DimCountOffset), a.count);
+        e.JccTo(Cond::ne, fallback);
+    }
+    // Only now the registers change: rbp was the room's limit.
+    for (const CLoopArray& a : arrays) {
+        e.Mov(Reg::rax, Payload(kMemory, a.cell));
+        e.Mov(a.elements, ArrayField(Reg::rax, &CVMArray::ElementsOffset));
+        e.Mov(a.dims, ArrayField(Reg::rax, &CVMArray::DimsOffset));
     }
     for (const CLoopCell& c : cells) {
         if (!c.homed)

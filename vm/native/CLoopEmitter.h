@@ -38,9 +38,10 @@ public:
     void Emit(std::vector<size_t>& entries);
 
 private:
-    // The cells' registers: the stored cells first, those used most first, the integers in rbp
-    // (which the loop does not need for the room on the stack) and in pool registers that leave
-    // the blocks two of their own, the reals in xmm8-xmm13.
+    // The cells' registers: the stored cells first, those used most first, then the arrays, then
+    // the cells only read; the integers and the arrays in rbp (which the loop does not need for
+    // the room on the stack) and in pool registers that leave the blocks two of their own, the
+    // reals in xmm8-xmm13.
     void ChooseCells();
     void Entry(int32_t command, size_t fallback);
     // A target within the loop, or out of it, after the unconditional jumps it lands on.
@@ -48,6 +49,7 @@ private:
 
     // CLoopBlocks
     const std::vector<CLoopCell>& Cells() const override { return cells; }
+    const std::vector<CLoopArray>& Arrays() const override { return arrays; }
     void Branch(int32_t from, int32_t target, std::optional<Cond> c) override;
     void FallThrough(int32_t from) override;
 
@@ -65,6 +67,7 @@ private:
     const CLoopRegion& region;
     std::vector<CRunEmitter::CBail>& bails;
     std::vector<CLoopCell> cells;
+    std::vector<CLoopArray> arrays;
     std::map<int32_t, size_t> blockAt; // the code of each block
     std::vector<std::pair<size_t, int32_t>> toBlock;
     std::vector<CWayOut> waysOut;

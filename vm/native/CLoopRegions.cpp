@@ -59,8 +59,9 @@ bool CLoopRegions::Find(const CVMCommand* code, int32_t count, const CStraightRu
     region.first = first;
     region.last = last;
     for (int32_t i = first; i < last; ++i) {
+        // A jump back to a head within: an inner loop. One further back leaves this loop.
         const int32_t head = BackTo(code, count, i);
-        if ((head >= 0 && head != first) || !InRegion(code[i]))
+        if (head > first || !InRegion(code[i]))
             return false; // not innermost, or a routine's frame
     }
     // The blocks, each a run's, the stack as the loop found it at every block's ends.
@@ -82,25 +83,36 @@ bool CLoopRegions::Find(const CVMCommand* code, int32_t count, const CStraightRu
             return false;
         b = end;
     }
-    std::set<int32_t> stored, read;
+    std::set<int32_t> stored, read, anyStored;
+    std::map<int32_t, std::set<int32_t>> counts; // of the arrays indexed, by cell
     for (int32_t i = region.first; i <= last; ++i) {
         if (target[static_cast<size_t>(i)])
             region.entries.push_back(i);
+        const Opcode op = code[i].opcode;
+        if ((op == Opcode::LoadArr || op == Opcode::StoreArr) && i > region.first &&
+            code[i - 1].opcode == Opcode::Load &&
+            code[i - 1].operand.GetType() == ValueType::Reference)
+            counts[code[i - 1].operand.Number()].insert(runs.Effect(i).pops - StackEffect(op).pops);
         const CValue& operand = code[i].operand;
         if (operand.GetType() != ValueType::Reference)
             continue;
         const int32_t m = operand.Number();
+        if (op == Opcode::Store)
+            anyStored.insert(m);
         if (!kinds.Integer(m) && !kinds.Real(m))
             continue;
-        if (code[i].opcode == Opcode::Store)
+        if (op == Opcode::Store)
             stored.insert(m);
-        else if (code[i].opcode == Opcode::Load)
+        else if (op == Opcode::Load)
             read.insert(m);
     }
     region.stored.assign(stored.begin(), stored.end());
     for (int32_t m : read)
         if (stored.count(m) == 0)
             region.read.push_back(m);
+    for (const auto& [m, ks] : counts)
+        if (ks.size() == 1 && anyStored.count(m) == 0 && read.count(m) == 0)
+            region.arrays.push_back({m, *ks.begin()});
     return true;
 }
 

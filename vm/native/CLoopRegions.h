@@ -28,6 +28,12 @@ struct CLoopRegion {
     // The memory cells the loop stores into and reads, each guessed of one kind (CCellKinds):
     // their tag is looked at once, at the entry, and the stores keep it.
     std::vector<int32_t> stored, read;
+    // The arrays of cells the loop indexes and never stores into, each with the one count of
+    // indices the loop gives it: their tags and dimension counts are looked at once, at the entry.
+    struct CArrayUse {
+        int32_t cell, count;
+    };
+    std::vector<CArrayUse> arrays;
 
     bool Holds(int32_t i) const { return first <= i && i <= last; }
     int32_t BlockEnd(size_t k) const { return k + 1 < blocks.size() ? blocks[k + 1] : last + 1; }

@@ -71,23 +71,19 @@ void CRunEmitter::Emit(size_t ownCode) {
 
 // The cells' registers hold what the loop stored there: the registers of integers keep their
 // upper halves zero, and the tags in the cells are the ones the loop's entry found and its stores
-// kept, so only the payloads go back.
+// kept, so only the payloads go back. The loop may have taken the limit register for a cell or an
+// array.
 void CRunEmitter::WriteBack(CX64Emitter& e, CNativeStubs& stubs,
                             const std::vector<CLoopCell>& cells) {
-    bool limit = false;
     for (const CLoopCell& c : cells) {
-        if (!c.homed)
-            continue;
-        limit = limit || (!c.real && c.reg == kLimit);
-        if (!c.stored)
+        if (!c.homed || !c.stored)
             continue;
         if (c.real)
             e.Movs(SseWidth::Double, Payload(kMemory, c.cell), c.xmm);
         else
             e.Mov(Payload(kMemory, c.cell), c.reg);
     }
-    if (limit)
-        stubs.RestoreLimit();
+    stubs.RestoreLimit();
 }
 
 void CRunEmitter::EmitBlock() {
@@ -96,6 +92,10 @@ void CRunEmitter::EmitBlock() {
             c.real ? ++realUses[static_cast<size_t>(c.xmm)] : ++uses[static_cast<size_t>(c.reg)];
         else
             cellTags[c.cell] = c.real ? CValueAt::Tag::Real64 : CValueAt::Tag::Integer;
+    }
+    for (const CLoopArray& a : loop->Arrays()) {
+        ++uses[static_cast<size_t>(a.elements)];
+        ++uses[static_cast<size_t>(a.dims)];
     }
     writeBack = loop->Cells();
     for (int32_t i = first; i < end; ++i)
@@ -110,7 +110,8 @@ void CRunEmitter::EmitBail(CX64Emitter& e, CNativeStubs& stubs, const CBail& bai
     stubs.Mark(CCodeMark::Kind::Bail, bail.command);
     e.Patch(bail.at, e.Size());
     Materialize(e, bail.values);
-    WriteBack(e, stubs, bail.cells);
+    if (bail.loop)
+        WriteBack(e, stubs, bail.cells);
     if (bail.depth != 0)
         e.Lea(kTop, Cell(kTop, bail.depth));
     if (bail.divisionByZero)

@@ -38,6 +38,15 @@ struct CLoopCell {
     Xmm xmm = Xmm::xmm0;
 };
 
+// An array that a loop indexes through a cell it never stores into: its elements and its
+// dimensions in registers of their own through the loop, its tag and its count of dimensions
+// looked at once, at the entry.
+struct CLoopArray {
+    int32_t cell = 0;
+    int32_t count = 0; // of indices
+    Reg elements = Reg::rax, dims = Reg::rax;
+};
+
 // Where the code of a run is entered: the jump before its first command's own code.
 struct CRunEntry {
     size_t jump;
@@ -91,6 +100,7 @@ public:
         std::vector<CValueAt> values; // before the command, to be written to their cells
         bool divisionByZero = false;  // to the command's division by zero, not its slow path
         std::vector<CLoopCell> cells; // a loop's cells whose registers go back to them
+        bool loop = false;            // of a loop's block: the registers go back first
     };
 
     // A run from `first`, or, with `loop`, the block of a loop from `first` to `end`.
@@ -187,6 +197,12 @@ private:
     // rdx = the element that the k indices below the count select in the array of memory cell
     // m; `indicesEnd` is the position after the last index.
     void Element(Mem arrayCell, int32_t k, int32_t indicesEnd);
+    // The same in an array the loop holds in registers, or null when it holds none for `array`.
+    const CLoopArray* Hoisted(const CValueAt& array, int32_t k) const;
+    void HoistedElement(const CLoopArray& a, int32_t k, int32_t indicesEnd);
+    // rdx = the offset in bytes of the element the k indices below the count select in an
+    // array of those dimensions, every index checked against its own.
+    void ElementAt(Reg dims, int32_t k, int32_t indicesEnd);
     CValueAt::Kind HeldAs(int32_t i, int32_t p, CCellKinds::Guess guess, CValueAt::Kind unknown);
     // What an indexing's array's elements are guessed to be, and the stack's reference to one
     // dropped after the indexing.
@@ -269,7 +285,8 @@ private:
     // Where a zero divisor goes: a bail to the command's division by zero.
     std::vector<CLoopCell> writeBack; // the loop's stored cells in registers, for the bails
     CFailureTo zero{[this](::Cond c) {
-        bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot, true, writeBack});
+        bails.push_back(
+            {e.Jcc(c), command, snapshotDepth, snapshot, true, writeBack, loop != nullptr});
     }};
 };
 
@@ -288,6 +305,7 @@ void EmitBails(CX64Emitter& e, CNativeStubs& stubs, const std::vector<CRunEmitte
 class CLoopBlocks {
 public:
     virtual const std::vector<CLoopCell>& Cells() const = 0;
+    virtual const std::vector<CLoopArray>& Arrays() const = 0;
     // A jump of command `from` to `target`, taken when `c` holds after the instruction just
     // emitted (always without one): within the loop, or out of it.
     virtual void Branch(int32_t from, int32_t target, std::optional<Cond> c) = 0;

@@ -97,7 +97,10 @@ void CRunEmitter::LoadArr(int32_t i, int32_t k) {
     const bool inVariable = array.kind == CValueAt::CellCopy;
     const Mem arrayCell = CellOf(array);
     const CValueAt::Kind kind = HeldAs(i, Depth() - k - 2, ElementsGuess(array), CValueAt::Cell);
-    Element(arrayCell, k, Depth() - 2);
+    if (const CLoopArray* hoisted = Hoisted(array, k))
+        HoistedElement(*hoisted, k, Depth() - 2);
+    else
+        Element(arrayCell, k, Depth() - 2);
     CValueAt result;
     result.kind = kind;
     if (kind != CValueAt::Cell) {
@@ -191,9 +194,17 @@ void CRunEmitter::StoreArr(int32_t k) {
     const CValueAt array = Slot(Depth() - 1);
     const CValueAt value = Slot(Depth() - 2); // a copy: Slot may grow the stack at its front
     const bool inVariable = array.kind == CValueAt::CellCopy;
+    const CLoopArray* hoisted = Hoisted(array, k);
     if ((!inVariable && array.kind != CValueAt::Cell) ||
         (value.kind == CValueAt::CellCopy && value.cell == array.cell)) {
         BailAlways();
+    } else if (hoisted != nullptr && (value.IsInteger() || value.IsReal())) {
+        // A number: the array holds no more arrays than it did; an old element that is one is
+        // the interpreter's to release.
+        HoistedElement(*hoisted, k, Depth() - 3);
+        e.Cmp32(Cell(Reg::rdx, 0), kArray);
+        BailIf(::Cond::e);
+        Write(e, value, Cell(Reg::rdx, 0), Reg::rax, Reg::r11);
     } else {
         const Mem arrayCell = CellOf(array);
         Element(arrayCell, k, Depth() - 3); // rax = the array, rdx = the element
@@ -394,9 +405,28 @@ void CRunEmitter::Element(Mem arrayCell, int32_t k, int32_t indicesEnd) {
     e.Cmp32(ArrayField(Reg::rax, &CVMArray::DimCountOffset), k);
     BailIf(::Cond::ne);
     e.Mov(Reg::r11, ArrayField(Reg::rax, &CVMArray::DimsOffset));
+    ElementAt(Reg::r11, k, indicesEnd);
+    e.Add(Reg::rdx, ArrayField(Reg::rax, &CVMArray::ElementsOffset));
+}
+
+const CLoopArray* CRunEmitter::Hoisted(const CValueAt& array, int32_t k) const {
+    if (loop == nullptr || array.kind != CValueAt::CellCopy)
+        return nullptr;
+    for (const CLoopArray& a : loop->Arrays())
+        if (a.cell == array.cell && a.count == k)
+            return &a;
+    return nullptr;
+}
+
+void CRunEmitter::HoistedElement(const CLoopArray& a, int32_t k, int32_t indicesEnd) {
+    ElementAt(a.dims, k, indicesEnd);
+    e.Add(Reg::rdx, a.elements);
+}
+
+void CRunEmitter::ElementAt(Reg dims, int32_t k, int32_t indicesEnd) {
     for (int32_t t = 0; t < k; ++t) {
         const CValueAt index = Slot(indicesEnd - k + t);
-        const Mem dim = At(Reg::r11, 4 * t);
+        const Mem dim = At(dims, 4 * t);
         Reg value = Reg::rax;
         if (index.kind == CValueAt::Constant) {
             if (index.constant < 0) {
@@ -421,7 +451,6 @@ void CRunEmitter::Element(Mem arrayCell, int32_t k, int32_t indicesEnd) {
             t > 0 ? e.Add32(Reg::rdx, value) : e.Mov32(Reg::rdx, value);
     }
     e.Shl(Reg::rdx, 4);
-    e.Add(Reg::rdx, ArrayField(Reg::rax, &CVMArray::ElementsOffset));
 }
 
 } // namespace native

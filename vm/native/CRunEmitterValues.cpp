@@ -17,34 +17,71 @@ constexpr Xmm kRealPool[] = {Xmm::xmm0, Xmm::xmm1, Xmm::xmm2, Xmm::xmm3,
 
 } // namespace
 
+namespace {
+
+// The registers a value holds, each counted as `count` says.
+template <typename Count>
+void Registers(const CRunEmitter::CValueAt& v, Count&& count) {
+    using V = CRunEmitter::CValueAt;
+    switch (v.kind) {
+    case V::Register: count(&v.reg, nullptr); break;
+    case V::RealRegister: count(nullptr, &v.xmm); break;
+    case V::Comparison:
+        if (v.realComparison)
+            count(nullptr, &v.xmm);
+        else
+            count(&v.reg, nullptr);
+        if (v.other == V::Other::Register)
+            count(&v.otherReg, nullptr);
+        if (v.other == V::Other::RealRegister)
+            count(nullptr, &v.otherXmm);
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
 // Before a command: two registers of each kind free (spilling what must go), and its bail's
 // snapshot.
 void CRunEmitter::Prepare(int32_t i) {
     command = i;
     while (FreeRegisters() < 2 || FreeRealRegisters() < 2) {
-        const CValueAt::Kind spilled =
-            FreeRegisters() < 2 ? CValueAt::Register : CValueAt::RealRegister;
+        const bool general = FreeRegisters() < 2;
         if (!cellValues.empty()) { // forgetting what a cell holds costs nothing
             Forget(cellValues.begin()->second);
             cellValues.erase(cellValues.begin());
             continue;
         }
-        for (CValueAt& v : stack)
-            if (v.kind == spilled) {
-                Spill(v);
+        // A value whose register nothing else holds: a copy of a loop's cell frees none.
+        CValueAt* spilled = nullptr;
+        for (CValueAt& v : stack) {
+            bool frees = false;
+            Registers(v, [&](const Reg* r, const Xmm* x) {
+                frees = frees || (general && r != nullptr && uses[static_cast<size_t>(*r)] == 1) ||
+                        (!general && x != nullptr && realUses[static_cast<size_t>(*x)] == 1);
+            });
+            if (frees) {
+                spilled = &v;
                 break;
             }
+        }
+        KAVRO_ASSERT(spilled != nullptr); // a loop's registers leave the pool two
+        if (spilled == nullptr)
+            break;
+        Spill(*spilled);
     }
     snapshot = Virtual();
     snapshotDepth = Depth();
 }
 
 void CRunEmitter::BailIf(::Cond c) {
-    bails.push_back({e.Jcc(c), command, snapshotDepth, snapshot, false, writeBack});
+    bails.push_back(
+        {e.Jcc(c), command, snapshotDepth, snapshot, false, writeBack, loop != nullptr});
 }
 
 void CRunEmitter::BailAlways() {
-    bails.push_back({e.Jmp(), command, snapshotDepth, snapshot, false, writeBack});
+    bails.push_back({e.Jmp(), command, snapshotDepth, snapshot, false, writeBack, loop != nullptr});
 }
 
 std::vector<CRunEmitter::CValueAt> CRunEmitter::Virtual() const {
@@ -97,31 +134,6 @@ Reg CRunEmitter::Temporary() {
     KAVRO_ASSERT(!"a free register: Prepare keeps two");
     return Reg::r11;
 }
-
-namespace {
-
-// The registers a value holds, each counted as `count` says.
-template <typename Count>
-void Registers(const CRunEmitter::CValueAt& v, Count&& count) {
-    using V = CRunEmitter::CValueAt;
-    switch (v.kind) {
-    case V::Register: count(&v.reg, nullptr); break;
-    case V::RealRegister: count(nullptr, &v.xmm); break;
-    case V::Comparison:
-        if (v.realComparison)
-            count(nullptr, &v.xmm);
-        else
-            count(&v.reg, nullptr);
-        if (v.other == V::Other::Register)
-            count(&v.otherReg, nullptr);
-        if (v.other == V::Other::RealRegister)
-            count(nullptr, &v.otherXmm);
-        break;
-    default: break;
-    }
-}
-
-} // namespace
 
 void CRunEmitter::Forget(const CValueAt& v) {
     Registers(v, [this](const Reg* r, const Xmm* x) {
