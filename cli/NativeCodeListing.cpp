@@ -14,6 +14,7 @@
 namespace {
 
 const char* const kNoNativeCode = "на этой машине программа в машинный код не переводится"_cp;
+#if KAVRO_NATIVE
 const char* const kNoDisassembler =
     "не удалось загрузить дизассемблер Capstone (libcapstone.so.4 из пакета libcapstone4)"_cp;
 
@@ -97,8 +98,16 @@ std::string Landing(const cs_insn& instruction, const std::vector<CCodeMark>& ma
     return "\t; -> " + native::MarkName(*at, commands.data(), &debug);
 }
 
+#endif
+
 } // namespace
 
+#if !KAVRO_NATIVE
+bool FormatNativeCode(std::vector<CVMCommand>, CDebugInfo, std::string& text) {
+    text = kNoNativeCode; // a build without the native engine
+    return false;
+}
+#else
 bool FormatNativeCode(std::vector<CVMCommand> commands, CDebugInfo debugInfo, std::string& text) {
     CConsoleTerminal terminal(stdout, -1, true); // nothing runs
     CVirtualMachine machine(terminal);
@@ -139,3 +148,4 @@ bool FormatNativeCode(std::vector<CVMCommand> commands, CDebugInfo debugInfo, st
     }
     return true;
 }
+#endif
