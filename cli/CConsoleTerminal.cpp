@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "text/Cp1251.h"
 #include "vm/ERunTime.h"
 #include "vm/RunTimeMessages.h"
 
@@ -38,12 +39,13 @@ void CConsoleTerminal::Lost() {
 void CConsoleTerminal::AppendOutput(std::string_view text) {
     if (text.empty())
         return;
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (streams.cp1251 || ascii) // the same bytes either way: no copy
+    if (streams.cp1251) {
         Write(text);
-    else
-        Write(streams.ToStream(text));
+    } else {
+        converted.clear();
+        cp1251::AppendAsUtf8(converted, text);
+        Write(converted);
+    }
     lineEmpty = false;
 }
 

@@ -50,6 +50,7 @@ private:
     int inFd;
     CRunOptions streams; // only how the streams carry text
     bool lineEmpty = true;
+    std::string converted; // the output as UTF-8, kept so that its room serves every write
     bool inputEnded = false;
     std::function<void()> outputLost;
     // What was read: the lines handed out end before `taken`, and no line end lies between

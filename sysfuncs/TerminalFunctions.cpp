@@ -57,16 +57,24 @@ void PrintChars(CVirtualMachine& machine) {
     const CVMArray* array = value.AsArray();
     if (array->GetDimCount() != 1)
         ThrowRunTime(msg::kOneDimensionalArrayExpected);
-    // The whole text is built before anything is printed, so a bad element prints nothing.
-    std::string text;
-    text.reserve(static_cast<size_t>(array->GetElementCount()) + 1);
-    for (int64_t i = 0; i < array->GetElementCount(); ++i) {
-        const CValue& element = array->Element(i);
-        if (element.GetType() != ValueType::Empty32)
-            text += static_cast<char>(element.AsInteger() & 0xFF);
+    // The whole text is built before anything is printed, so a bad element prints nothing; in
+    // room kept from the last line, so that a line printed allocates nothing.
+    thread_local std::string text;
+    text.resize(static_cast<size_t>(array->GetElementCount()) + 1);
+    char* const begin = text.data();
+    char* to = begin;
+    // The array's fields read once: the bytes written might alias them.
+    const int64_t count = array->GetElementCount();
+    const CValue* const elements = count > 0 ? &array->Element(0) : nullptr;
+    for (int64_t i = 0; i < count; ++i) {
+        const CValue& element = elements[i];
+        if (element.GetType() == ValueType::Integer)
+            *to++ = static_cast<char>(element.Number() & 0xFF);
+        else if (element.GetType() != ValueType::Empty32)
+            element.AsInteger(); // raises
     }
-    text += ' ';
-    machine.Terminal().AppendOutput(text);
+    *to++ = ' ';
+    machine.Terminal().AppendOutput(std::string_view(begin, static_cast<size_t>(to - begin)));
     stack.Push(CValue());
 }
 

@@ -1,5 +1,8 @@
 #include "Cp1251.h"
 
+#include <bit>
+#include <cstring>
+
 namespace cp1251 {
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -20,11 +23,45 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+namespace {
+
+// Each byte's UTF-8 form in one word, its bytes from the lowest and its length in the highest:
+// three bytes at most (the code page's code points are all below 0x800 but for a few marks of
+// punctuation and the replacement character).
+constexpr auto kUtf8Forms = [] {
+    std::array<uint32_t, 256> forms{};
+    for (int b = 0; b < 256; ++b) {
+        const uint32_t c = ToUnicode(static_cast<unsigned char>(b));
+        uint32_t& f = forms[static_cast<std::size_t>(b)];
+        if (c < 0x80)
+            f = c | 1u << 24;
+        else if (c < 0x800)
+            f = (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << 24;
+        else
+            f = (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 |
+                3u << 24;
+    }
+    return forms;
+}();
+
+} // namespace
+
+void AppendAsUtf8(std::string& out, std::string_view text) {
+    static_assert(std::endian::native == std::endian::little);
+    const std::size_t start = out.size();
+    out.resize(start + 3 * text.size() + 1); // room for the longest forms and a whole last word
+    char* to = out.data() + start;
+    for (const char ch : text) {
+        const uint32_t f = kUtf8Forms[static_cast<unsigned char>(ch)];
+        std::memcpy(to, &f, sizeof f); // the whole word: the next form writes over its rest
+        to += f >> 24;
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
 std::string ToUtf8(std::string_view text) {
     std::string out;
-    out.reserve(text.size() * 2);
-    for (const char ch : text)
-        AppendUtf8(out, ToUnicode(static_cast<unsigned char>(ch)));
+    AppendAsUtf8(out, text);
     return out;
 }
 

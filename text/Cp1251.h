@@ -127,6 +127,8 @@ constexpr long DecodeUtf8(std::string_view text, std::size_t& i) {
 }
 
 void AppendUtf8(std::string& out, char32_t c);
+// Windows-1251 text appended to `out` as UTF-8, in one pass through a table of the bytes' forms.
+void AppendAsUtf8(std::string& out, std::string_view text);
 
 // Edge conversions. Characters without a 1251 byte are dropped; bytes without a code point
 // (0x98) become the replacement character.
