@@ -9,7 +9,7 @@ namespace native {
 
 namespace {
 
-// rbp, and four of the six pool registers: the blocks keep two for their values.
+// rbp, and four of the six pool registers: the blocks keep two for their values at least.
 constexpr Reg kIntegerHomes[] = {Reg::rbp, Reg::r10, Reg::r9, Reg::r8, Reg::rdi};
 constexpr Xmm kRealHomes[] = {Xmm::xmm8, Xmm::xmm9, Xmm::xmm10, Xmm::xmm11, Xmm::xmm12, Xmm::xmm13};
 
@@ -50,20 +50,24 @@ void CLoopEmitter::ChooseCells() {
     add(region.stored, true);
     add(region.read, false);
     size_t integers = 0, reals = 0;
-    const auto home = [&](CLoopCell& c) {
+    const auto home = [&](CLoopCell& c, size_t homes) {
         if (c.real && reals < std::size(kRealHomes)) {
             c.homed = true;
             c.xmm = kRealHomes[reals++];
-        } else if (!c.real && integers < std::size(kIntegerHomes)) {
+        } else if (!c.real && integers < homes) {
             c.homed = true;
             c.reg = kIntegerHomes[integers++];
         }
     };
     for (CLoopCell& c : cells)
         if (c.stored)
-            home(c);
+            home(c, std::size(kIntegerHomes));
+    // The arrays and the cells only read leave the blocks a third register: with two, a value
+    // the blocks keep in one goes to the stack before the next command, and a cell only read is
+    // as good in memory, its tag looked at on entry.
+    const size_t shared = std::size(kIntegerHomes) - 1;
     for (const CLoopRegion::CArrayUse& use : region.arrays) {
-        if (integers + 2 > std::size(kIntegerHomes))
+        if (integers + 2 > shared)
             break;
         arrays.push_back(
             {use.cell, use.count, kIntegerHomes[integers], kIntegerHomes[integers + 1]});
@@ -71,7 +75,7 @@ void CLoopEmitter::ChooseCells() {
     }
     for (CLoopCell& c : cells)
         if (!c.stored)
-            home(c);
+            home(c, shared);
     // A stored cell without a register is an ordinary one: its stores may change its tag.
     std::erase_if(cells, [](const CLoopCell& c) { return c.stored && !c.homed; });
 }

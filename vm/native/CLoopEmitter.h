@@ -40,8 +40,8 @@ public:
 private:
     // The cells' registers: the stored cells first, those used most first, then the arrays, then
     // the cells only read; the integers and the arrays in rbp (which the loop does not need for
-    // the room on the stack) and in pool registers that leave the blocks two of their own, the
-    // reals in xmm8-xmm13.
+    // the room on the stack) and in pool registers that leave the blocks two of their own (three
+    // once the arrays and the cells only read have theirs), the reals in xmm8-xmm13.
     void ChooseCells();
     void Entry(int32_t command, size_t fallback);
     // A target within the loop, or out of it, after the unconditional jumps it lands on.
