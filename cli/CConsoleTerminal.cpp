@@ -39,7 +39,9 @@ void CConsoleTerminal::Lost() {
 void CConsoleTerminal::AppendOutput(std::string_view text) {
     if (text.empty())
         return;
-    if (streams.cp1251) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (streams.cp1251 || ascii) { // the same bytes either way: no copy
         Write(text);
     } else {
         converted.clear();
