@@ -154,12 +154,11 @@ void CLoopEmitter::Branch(int32_t from, int32_t target, std::optional<Cond> c) {
         toBlock.push_back({c ? e.Jcc(*c) : e.Jmp(), target});
         return;
     }
-    // A jump back: the state looked at first.
+    // A jump back: the state looked at first, by the jump back itself at its end.
     const size_t skip = c ? e.Jcc(Inverse(*c)) : 0;
     CWayOut leave{{}, from, target};
-    stubs.Poll(leave.at);
+    toBlock.push_back({stubs.PollBack(leave.at), target});
     waysOut.push_back(std::move(leave));
-    toBlock.push_back({e.Jmp(), target});
     if (c)
         e.Patch(skip, e.Size());
 }

@@ -153,6 +153,15 @@ void CNativeStubs::Poll(std::vector<size_t>& away) {
     away.push_back(e.Jcc(Cond::ne));
 }
 
+size_t CNativeStubs::PollBack(std::vector<size_t>& away) {
+    e.Cmp32(At(kContext, stateAt), kRunning);
+    away.push_back(e.Jcc(Cond::ne));
+    e.Cmp32(At(kContext, readersAt), 0);
+    const size_t back = e.Jcc(Cond::e);
+    away.push_back(e.Jmp());
+    return back;
+}
+
 // Only a jump back can repeat: a jump forward goes straight on.
 void CNativeStubs::JumpTo(int32_t command, int32_t target) {
     if (target > command) {

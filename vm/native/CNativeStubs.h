@@ -48,6 +48,9 @@ public:
     // The look at the state: the jumps taken when the run must leave (the state is not Running,
     // or a reader waits) into `away`.
     void Poll(std::vector<size_t>& away);
+    // The same ending in the jump back itself, taken when the run goes on: its rel32 is returned,
+    // and every jump away is in `away`.
+    size_t PollBack(std::vector<size_t>& away);
     // The limit register as the entry sets it: a loop may have used it for a cell.
     void RestoreLimit();
     // The rel32 at `at` goes to command `target`'s code.
