@@ -34,6 +34,13 @@ std::vector<CVMCommand> EndlessLoop() {
     return {C(Opcode::Jump, Lab(0), 1)};
 }
 
+// A loop the native engine compiles as one region, its cells in registers: cell 1 := cell 0,
+// forever.
+std::vector<CVMCommand> EndlessCopyingLoop() {
+    return {C(Opcode::Push, I(0), 1), C(Opcode::Store, Ref(0), 1), C(Opcode::Load, Ref(0), 2),
+            C(Opcode::Store, Ref(1), 2), C(Opcode::Jump, Lab(2), 2)};
+}
+
 // ввод() as a statement, then End.
 std::vector<CVMCommand> ReadOnce() {
     return {C(Opcode::Push, I(0), 1), C(Opcode::Call, Sys(&SysInput), 1),
@@ -177,6 +184,20 @@ TEST_F(Machine, ReadersGetTheLockWhileAProgramRuns) {
         CVirtualMachine::CViewLock lock(machine);
         EXPECT_EQ(machine.GetPc(), 0);
         EXPECT_EQ(machine.GetStack().GetCount(), 0);
+    }
+    machine.Stop();
+}
+
+TEST_F(Machine, ReadersGetTheLockWhileALoopRunsInRegisters) {
+    const CWatchdog watchdog("a reader waiting while a loop runs");
+    machine.InstallCode(EndlessCopyingLoop());
+    machine.Start(StepMode::Run, -1);
+    for (int i = 0; i < 200; ++i) {
+        CVirtualMachine::CViewLock lock(machine);
+        EXPECT_EQ(machine.GetStack().GetCount(), 0);
+        const CValue& copy = machine.GetMemory().At(1); // written back from its register
+        EXPECT_TRUE(copy.GetType() == ValueType::Empty32 ||
+                    (copy.GetType() == ValueType::Integer && copy.Number() == 0));
     }
     machine.Stop();
 }
