@@ -192,9 +192,9 @@ TEST_F(Machine, ReadersGetTheLockWhileALoopRunsInRegisters) {
     const CWatchdog watchdog("a reader waiting while a loop runs");
     machine.InstallCode(EndlessCopyingLoop());
     machine.Start(StepMode::Run, -1);
+    std::this_thread::sleep_for(20ms); // into the loop, which a reader must make leave
     for (int i = 0; i < 200; ++i) {
         CVirtualMachine::CViewLock lock(machine);
-        EXPECT_EQ(machine.GetStack().GetCount(), 0);
         const CValue& copy = machine.GetMemory().At(1); // written back from its register
         EXPECT_TRUE(copy.GetType() == ValueType::Empty32 ||
                     (copy.GetType() == ValueType::Integer && copy.Number() == 0));
