@@ -144,6 +144,7 @@ void CVirtualMachine::Start(StepMode mode, int32_t line) {
         targetDepth = 0;
         stepMode.store(static_cast<int32_t>(mode));
         ResetLocked();
+        runToEnd = true;
         // The step modes stand before the first command without executing anything; a run stands
         // there when its first line is one it stops at.
         const bool running = mode == StepMode::Run || mode == StepMode::RunToLine;
@@ -273,6 +274,13 @@ void CVirtualMachine::RunWhileRunning() {
     }
 }
 
+void CVirtualMachine::EndRun() {
+    if (!runToEnd)
+        return;
+    runToEnd = false;
+    arrays.CollectCycles(); // the cycles the run left go with it, not at the next one
+}
+
 void CVirtualMachine::WorkerProc(CVirtualMachine* machine) {
     workerOf = machine;
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
@@ -285,6 +293,8 @@ void CVirtualMachine::WorkerProc(CVirtualMachine* machine) {
             machine->RunWhileRunning();
             continue;
         }
+        if (s != VMState::Paused)
+            machine->EndRun();
         machine->lock.unlock();
         machine->event.Wait();
         machine->lock.lock();

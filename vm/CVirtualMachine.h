@@ -107,7 +107,8 @@ public:
     // Counts the times the machine came to rest (paused, stopped, ended by an error): a view that
     // took its picture of the machine at one of them knows when it is out of date.
     uint64_t GetRestCount() const noexcept { return rests.load(); }
-    // The arrays this machine made at run time, while it does not run.
+    // The arrays this machine made at run time, while it does not run (under the view lock: at the
+    // end of a run the worker collects them before it lets a reader in).
     const CVMArrayHeap& GetArrays() const noexcept { return arrays; }
     // Under the view lock: the calls from the program's top level (first) to the routine the
     // machine stands in (last), found from the frames on the stack and the debugger's table.
@@ -159,7 +160,7 @@ public:
     // Waits for a terminal line without holding the lock; a step whose run was reset meanwhile
     // ends without effect.
     std::string WaitForInputLine();
-    // Where the arrays made at run time are kept, to go at the next reset when in a cycle.
+    // Where the arrays made at run time are kept and counted against the machine's cap.
     CVMArrayHeap& Arrays() noexcept { return arrays; }
 
 private:
@@ -191,6 +192,9 @@ private:
     void SetStateFromStep(VMState s);
     void ReleaseInput() { inputRelease.request_stop(); }
     void RunWhileRunning();
+    // On the worker, at rest after a run that ended (by End, an error or a stop): what the run no
+    // longer refers to goes now, the arrays in cycles too.
+    void EndRun();
     // Runs in the Run mode with the registers in locals until End, an error, or a control
     // transfer at which the state changed or a reader waits.
     void RunFast();
@@ -251,6 +255,8 @@ private:
     uint64_t breakpointVersion = 0;
     // The run loop left on a control transfer before the command at pc had its breakpoint check.
     bool landingUnchecked = false;
+    // A run began whose end the worker has not yet seen to (EndRun).
+    bool runToEnd = false;
 
     CTerminalInterface& terminal;
     // Requested by Stop and destruction; a fresh one for every run.
