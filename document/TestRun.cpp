@@ -1,5 +1,6 @@
 #include "TestRun.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "CCheckTerminal.h"
@@ -43,7 +44,9 @@ RunEnd RunUntilEnd(CVirtualMachine& machine, double seconds, const std::atomic<b
 } // namespace
 
 CTestLimits LimitsOf(const CProblemPackage& package) {
-    return {package.timeLimitSeconds, package.outputLimitBytes};
+    const int64_t memory =
+        std::min(static_cast<int64_t>(package.memoryLimitBytes), CVMArrayHeap::kDefaultCap);
+    return {package.timeLimitSeconds, package.outputLimitBytes, memory};
 }
 
 CTestOutcome RunTest(const std::vector<CVMCommand>& code, const CPackageTest& test,
@@ -53,14 +56,17 @@ CTestOutcome RunTest(const std::vector<CVMCommand>& code, const CPackageTest& te
     RunEnd end = RunEnd::Ended;
     {
         CVirtualMachine machine(terminal);
+        machine.Arrays().SetCap(limits.memoryBytes);
         machine.InstallCode(code);
         terminal.SetOverflowHook([&machine] { machine.Stop(); });
         end = RunUntilEnd(machine, limits.seconds, stop, outcome.seconds);
         try {
             machine.Poll();
         } catch (const ERunTime& error) {
-            outcome.verdict = Verdict::RunTimeError;
-            outcome.message = error.message;
+            // Past the cap, or the system had no more: either way more memory than the test's.
+            const bool memory = error.message == msg::kNotEnoughMemory;
+            outcome.verdict = memory ? Verdict::MemoryLimit : Verdict::RunTimeError;
+            outcome.message = memory ? nullptr : error.message;
             outcome.line = machine.GetCurrent().line;
         }
     } // the worker has ended: the terminal is this thread's now

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "CVMArray.h"
 
 namespace {
@@ -16,6 +20,7 @@ constexpr int64_t kKiB = 1024;
 
 CVMArrayHeap::~CVMArrayHeap() {
     CollectCycles();
+    GiveBackMemory();
     for (CVMArray* a = first; a != nullptr;) {
         CVMArray* next = a->nextInHeap;
         a->heap = nullptr;
@@ -38,6 +43,16 @@ void CVMArrayHeap::Reserve(int64_t request) {
     }
     bytes += request;
     peak = std::max(peak, bytes);
+    heldSinceGiveBack = std::max(heldSinceGiveBack, bytes);
+}
+
+void CVMArrayHeap::GiveBackMemory() noexcept {
+    if (heldSinceGiveBack - bytes < kGiveBack)
+        return;
+    heldSinceGiveBack = bytes;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void CVMArrayHeap::Track(CVMArray* array) noexcept {

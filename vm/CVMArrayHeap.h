@@ -29,6 +29,9 @@ public:
     // Cycles are collected when the arrays have grown to twice what the last collection left,
     // and to this much at least.
     static constexpr int64_t kFirstCollection = int64_t{1} << 20;
+    // Freed memory goes back to the system at a rest once the arrays took this much more than
+    // they take then.
+    static constexpr int64_t kGiveBack = int64_t{64} << 20;
 
     CVMArrayHeap() = default;
     // Collects the cycles, then lets the arrays that are still referred to go on without a heap.
@@ -51,6 +54,10 @@ public:
     void CollectCycles();
     // Must run while no other thread uses the arrays.
     CHeapCensus Census() const noexcept;
+    // At a rest (a run's end, a reset): the memory that arrays freed since the last time goes back
+    // to the system when there is much of it, which the C library's allocator would otherwise
+    // keep for the process.
+    void GiveBackMemory() noexcept;
 
 private:
     friend class CVMArray;
@@ -67,6 +74,7 @@ private:
     CVMArray* first = nullptr;
     int64_t bytes = 0;
     int64_t peak = 0;
+    int64_t heldSinceGiveBack = 0; // the most the arrays took since memory last went back
     int64_t cap = kDefaultCap;
     int64_t collectAt = kFirstCollection;
     int64_t collections = 0;

@@ -127,6 +127,7 @@ void CVirtualMachine::ResetLocked() {
     memory.Reset();
     stack.Reset();
     arrays.CollectCycles(); // what the last run left in cycles goes now
+    arrays.GiveBackMemory();
     pc = 0;
     ++epoch;
     inputRelease = std::stop_source();
@@ -279,6 +280,7 @@ void CVirtualMachine::EndRun() {
         return;
     runToEnd = false;
     arrays.CollectCycles(); // the cycles the run left go with it, not at the next one
+    arrays.GiveBackMemory();
 }
 
 void CVirtualMachine::WorkerProc(CVirtualMachine* machine) {
