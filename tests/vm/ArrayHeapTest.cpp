@@ -122,6 +122,7 @@ TEST_F(ArrayHeap, AnArrayIsChargedTheBlocksItTakes) {
     } cases[] = {
         {1, 1, 32},                   // 20 bytes
         {1, 2, 32},                   // 24 bytes: with the size word, 32 still
+        {1, 3, 48},                   // 28 bytes: with the size word, past 32
         {2, 1, 48},                   // 36 bytes and the size word
         {3, 1, 64},                   // 52
         {1000, 2, 16016},             // 16008
@@ -444,6 +445,29 @@ TEST(ArrayHeapPrograms, AStoppedProgramsCyclesGoAtOnce) {
             m.machine.Reset();
             EXPECT_EQ(m.Census(), CHeapCensus{});
         }
+}
+
+// A program that ends by an error: its cycles go before the error is even polled.
+TEST(ArrayHeapPrograms, AnErrorsCyclesGoAtOnce) {
+    std::vector<CVMCommand> code = SelfReferringArrays(1000, false);
+    code.pop_back(); // End: an index out of bounds instead
+    Append(code, {C(Opcode::Push, I(5)), C(Opcode::Push, I(1)), C(Opcode::Load, Ref(kList)),
+                  C(Opcode::LoadArr), C(Opcode::End)});
+    code.insert(code.begin(), {C(Opcode::Push, I(1)), C(Opcode::Push, I(1)),
+                               C(Opcode::Call, Sys(&SysNewArray)), C(Opcode::Store, Ref(kNew))});
+    for (CVMCommand& c : code) // the jumps moved by the four commands in front
+        if (c.operand.GetType() == ValueType::Label)
+            c.operand.SetNumber(c.operand.Number() + 4);
+    for (const Engine engine : kEngines) {
+        SCOPED_TRACE(Name(engine));
+        CCappedMachine m(engine, code, 1 << 30);
+        m.machine.Start(StepMode::Run, -1);
+        while (m.machine.GetState() == VMState::Running)
+            m.machine.WaitWhileRunning(std::chrono::milliseconds(100));
+        EXPECT_EQ(m.machine.GetState(), VMState::Error);
+        EXPECT_EQ(m.Census().arrays, 1); // the one its variable holds
+        EXPECT_EQ(ErrorOf([&] { m.machine.Poll(); }), msg::kArrayExpected);
+    }
 }
 
 // A program that ended by an error keeps what its variables hold for the views, and its cycles
