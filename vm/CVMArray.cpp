@@ -11,15 +11,6 @@
 
 std::atomic<int64_t> CVMArray::elementsAlive{0};
 
-namespace {
-
-[[noreturn]] void NotEnoughMemory(int64_t cap) {
-    ThrowRunTime(msg::kNotEnoughMemory,
-                 {CRunTimeDetail::Kind::Memory, static_cast<int32_t>(cap / 1024), 0, 0, 0});
-}
-
-} // namespace
-
 int64_t CVMArray::CapOf(const CVMArrayHeap* heap) noexcept {
     return heap != nullptr ? heap->GetCap() : CVMArrayHeap::kDefaultCap;
 }
@@ -42,11 +33,11 @@ CVMArray::CVMArray(CVMStack& stack, CVMArrayHeap* heap) {
     int64_t product = 1;
     for (const int32_t size : sizes) {
         if (size > mostElements / product)
-            NotEnoughMemory(CapOf(heap));
+            CVMArrayHeap::NotEnoughMemory(CapOf(heap));
         product *= size;
     }
-    Allocate(product, n,
-             heap); // the last thing that may fail: the destructor would not run after it
+    // The last thing that may fail: the destructor would not run after it.
+    Allocate(product, n, heap);
     for (int32_t i = 0; i < n; ++i)
         dims[i] = sizes[size_t(n - 1 - i)];
     stack.Push(CValue(this));
@@ -88,7 +79,7 @@ CVMArray::~CVMArray() {
 void CVMArray::Allocate(int64_t count, int32_t dimensions, CVMArrayHeap* owner) {
     const int64_t charged = BytesOf(count, dimensions);
     if (owner == nullptr && charged > CapOf(nullptr))
-        NotEnoughMemory(CapOf(nullptr));
+        CVMArrayHeap::NotEnoughMemory(CapOf(nullptr));
     if (owner != nullptr)
         owner->Reserve(charged);
     const size_t elementBytes = static_cast<size_t>(count) * sizeof(CValue);

@@ -98,7 +98,7 @@ private:
     // Takes the bytes of `count` elements and `dimensions` sizes into the heap's account (or
     // checks them against the cap of none) and allocates them in one block, the sizes after the
     // elements; the array then enters the heap, the last thing that may fail being done.
-    void Allocate(int64_t count, int32_t dimensions, CVMArrayHeap* heap);
+    void Allocate(int64_t count, int32_t dimensions, CVMArrayHeap* owner);
     // Frees an array whose last reference went; arrays it alone kept alive follow, without
     // recursion, however long a chain of arrays is.
     static void Destroy(CVMArray* array) noexcept;

@@ -33,13 +33,17 @@ void CVMArrayHeap::SetCap(int64_t bytesAtMost) noexcept {
     cap = std::clamp<int64_t>(bytesAtMost, 1, kMostCap);
 }
 
+void CVMArrayHeap::NotEnoughMemory(int64_t cap) {
+    ThrowRunTime(msg::kNotEnoughMemory,
+                 {CRunTimeDetail::Kind::Memory, static_cast<int32_t>(cap / kKiB), 0, 0, 0});
+}
+
 void CVMArrayHeap::Reserve(int64_t request) {
     // Compared as differences: `bytes` never exceeds the cap, so nothing here overflows.
     if (request > cap - bytes || request > collectAt - bytes) {
         CollectCycles();
         if (request > cap - bytes)
-            ThrowRunTime(msg::kNotEnoughMemory,
-                         {CRunTimeDetail::Kind::Memory, static_cast<int32_t>(cap / kKiB), 0, 0, 0});
+            NotEnoughMemory(cap);
     }
     bytes += request;
     peak = std::max(peak, bytes);

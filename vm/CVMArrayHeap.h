@@ -65,6 +65,8 @@ private:
     // arrays have grown or the request would not fit; "Недостаточно памяти" when it does not fit
     // even then.
     void Reserve(int64_t request);
+    // "Недостаточно памяти", saying the cap.
+    [[noreturn]] static void NotEnoughMemory(int64_t cap);
     // Gives back what a failed allocation reserved.
     void Unreserve(int64_t request) noexcept { bytes -= request; }
     // A newly made array comes in, its bytes reserved; its destructor takes it out with them.
