@@ -219,6 +219,16 @@ TEST_F(ArrayHeap, ARequestThatFitsOnlyWithoutTheCyclesCollectsThemFirst) {
     EXPECT_EQ(heap.GetCollections(), 1);
     EXPECT_EQ(heap.GetBytes(), 2 * Vector(1));
     EXPECT_EQ(heap.Census().arrays, 2);
+
+    // Nine alive and one garbage: the tenth fits exactly once the garbage is gone.
+    std::vector<CValue> alive(8);
+    for (CValue& a : alive)
+        a = Make(1);
+    EXPECT_EQ(heap.GetBytes(), heap.GetCap());
+    const CValue last = Make(1);
+    EXPECT_EQ(heap.GetCollections(), 2);
+    EXPECT_EQ(heap.GetBytes(), heap.GetCap());
+    EXPECT_EQ(heap.Census().arrays, 10);
 }
 
 // Cycles go while the arrays grow, not only at the cap: garbage never takes more than a MiB or
