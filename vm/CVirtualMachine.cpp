@@ -2,20 +2,11 @@
 
 #include <cstdlib>
 #include <new>
-#include <sys/resource.h>
-#include <unistd.h>
 
+#include "CMachineDriver.h"
 #include "ESituation.h"
 #include "Interpreter.h"
 #include "text/Cp1251.h"
-
-namespace {
-// The machine whose worker this thread is; lets a step know whether it holds the lock.
-thread_local const CVirtualMachine* workerOf = nullptr;
-
-// Below the user interface, so that it stays responsive while a program computes.
-constexpr int kWorkerNice = 5;
-} // namespace
 
 namespace {
 
@@ -58,19 +49,19 @@ CVirtualMachine::Engine CVirtualMachine::DefaultEngine() {
     return EngineFromEnvironment().value_or(Engine::Native);
 }
 
-CVirtualMachine::CVirtualMachine(CTerminalInterface& terminal, std::function<void()> onChange)
-    : onChange(std::move(onChange)), terminal(terminal) {
-    worker = std::thread(&CVirtualMachine::WorkerProc, this);
-}
+CVirtualMachine::CVirtualMachine(CTerminalInterface& terminal, CCallerDriven,
+                                 std::function<void()> onChange)
+    : onChange(std::move(onChange)), terminal(terminal) {}
 
 CVirtualMachine::~CVirtualMachine() {
     ReleaseInput();
     SetState(VMState::Shutdown);
-    worker.join();
+    driver.reset(); // the worker sees the shutdown and ends
 }
 
-bool CVirtualMachine::OnWorker() const noexcept {
-    return workerOf == this;
+void CVirtualMachine::ReleaseInput() {
+    if (driver)
+        driver->ReleaseInput();
 }
 
 CVirtualMachine::CViewLock::CViewLock(const CVirtualMachine& machine) : machine(machine) {
@@ -130,7 +121,8 @@ void CVirtualMachine::ResetLocked() {
     arrays.GiveBackMemory();
     pc = 0;
     ++epoch;
-    inputRelease = std::stop_source();
+    if (driver)
+        driver->RenewInputRelease();
 }
 
 void CVirtualMachine::Start(StepMode mode, int32_t line) {
@@ -225,6 +217,10 @@ void CVirtualMachine::Step() {
             SetStateFromStep(VMState::Stopped);
             return;
         }
+    } catch (const ENoInputYet&) {
+        r.SaveAfterError();
+        --pc; // the input function changed nothing: its call runs again
+        throw;
     } catch (const ESituation& raised) {
         r.SaveAfterError();
         SearchSituation(raised.situation);
@@ -243,72 +239,76 @@ void CVirtualMachine::Step() {
         SetStateFromStep(VMState::Paused);
 }
 
-void CVirtualMachine::YieldToReaders() {
-    lock.unlock();
-    while (readersWaiting.load(std::memory_order_relaxed) != 0)
-        std::this_thread::yield();
-    lock.lock();
+#if !KAVRO_NATIVE
+bool CVirtualMachine::RunNative() {
+    return false;
 }
+#endif
 
-void CVirtualMachine::RunWhileRunning() {
+CVirtualMachine::SliceEnd CVirtualMachine::RunSlice(int64_t budget) {
+    std::lock_guard guard(lock);
+    slicing = true;
+    struct CSliceEnd {
+        bool& slicing;
+        ~CSliceEnd() { slicing = false; }
+    } end{slicing};
+    sliceLeft = budget;
     try {
         while (state.load(std::memory_order_relaxed) == static_cast<int32_t>(VMState::Running)) {
             if (readersWaiting.load(std::memory_order_relaxed) != 0)
-                YieldToReaders();
-            else if (const StepMode mode = GetStepMode();
-                     (mode == StepMode::Run || mode == StepMode::RunToLine) &&
-                     engine != Engine::Step) {
-                // The native code knows no breakpoints: the run loop stops at them.
+                return SliceEnd::Readers;
+            if (sliceLeft <= 0)
+                return SliceEnd::Budget;
+            if (const StepMode mode = GetStepMode();
+                (mode == StepMode::Run || mode == StepMode::RunToLine) && engine != Engine::Step) {
+                // The native code knows no breakpoints and no budget: the run loop does.
                 if (engine == Engine::Loop || mode != StepMode::Run || !breakpoints.empty() ||
-                    !RunNative())
-                    RunFast();
-            } else
+                    budget != kUnbounded || !RunNative()) {
+                    if (budget == kUnbounded)
+                        RunFast<false>();
+                    else
+                        RunFast<true>();
+                }
+            } else {
                 Step();
+                --sliceLeft;
+            }
         }
     } catch (const ERunTime& error) {
         lastError = ERunTime(error.message, error.detail);
         SetStateFromStep(VMState::Error);
     } catch (const ECancelledStep&) {
+    } catch (const ENoInputYet&) {
+        return SliceEnd::Input;
     } catch (const std::bad_alloc&) {
         lastError = ERunTime(msg::kNotEnoughMemory);
         SetStateFromStep(VMState::Error);
     }
+    EndRunLocked();
+    return SliceEnd::Rest;
 }
 
 void CVirtualMachine::EndRun() {
-    if (!runToEnd)
+    std::lock_guard guard(lock);
+    EndRunLocked();
+}
+
+void CVirtualMachine::EndRunLocked() {
+    const VMState s = GetState();
+    if (!runToEnd || s == VMState::Running || s == VMState::Paused)
         return;
     runToEnd = false;
     arrays.CollectCycles(); // the cycles the run left go with it, not at the next one
     arrays.GiveBackMemory();
 }
 
-void CVirtualMachine::WorkerProc(CVirtualMachine* machine) {
-    workerOf = machine;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
-    machine->lock.lock();
-    for (;;) {
-        const VMState s = machine->GetState();
-        if (s == VMState::Shutdown)
-            break;
-        if (s == VMState::Running) {
-            machine->RunWhileRunning();
-            continue;
-        }
-        if (s != VMState::Paused)
-            machine->EndRun();
-        machine->lock.unlock();
-        machine->event.Wait();
-        machine->lock.lock();
-    }
-    machine->lock.unlock();
-}
-
 std::string CVirtualMachine::WaitForInputLine() {
+    if (!terminal.InputReady())
+        throw ENoInputYet{};
     const uint64_t startEpoch = epoch;
-    const std::stop_token release = inputRelease.get_token();
+    const CInputRelease release = driver ? driver->InputRelease() : CInputRelease{};
     // Views and the user's commands need the lock while the program waits for its user.
-    const bool holdsLock = OnWorker();
+    const bool holdsLock = slicing;
     if (holdsLock)
         lock.unlock();
     std::string line;

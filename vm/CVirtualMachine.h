@@ -1,5 +1,7 @@
-// The machine: code store, stack and memory, the current command, the run state and a worker
-// thread that executes one step after another.
+// The machine: code store, stack and memory, the current command and the run state. It executes
+// in slices (RunSlice) when something drives it: a worker thread of its own (CMachineThread, on
+// the desktop, in kavro-run and in the checks) or its caller between two events (the browser
+// page), so that the machine itself needs no thread.
 #pragma once
 
 #include <atomic>
@@ -11,9 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CAutoResetEvent.h"
@@ -23,7 +23,9 @@
 #include "CVMCommand.h"
 #include "CVMStack.h"
 #include "ERunTime.h"
+#if KAVRO_NATIVE
 #include "vm/native/CNativeCode.h"
+#endif
 
 enum class VMState : int32_t { Shutdown = 0, Stopped = 1, Paused = 2, Error = 3, Running = 4 };
 enum class StepMode : int32_t {
@@ -42,18 +44,25 @@ struct CCallFrame {
     int32_t pc = 0;       // the next command in the innermost frame, the call in the others
 };
 
+class CMachineDriver;
 class CRegisters;
 
 class CVirtualMachine {
 public:
     static constexpr int32_t kCells = 256;
 
-    // Starts the worker thread; the machine prints into and reads from `terminal`. `onChange`,
-    // when given, is called after every change of the state, on the thread that made it (the
-    // worker's own, or the caller's of Start, Pause and Stop): the IDE wakes its user-interface
-    // thread with it instead of polling.
+    // Starts a worker thread that runs the machine (CMachineThread); the machine prints into and
+    // reads from `terminal`. `onChange`, when given, is called after every change of the state,
+    // on the thread that made it (the worker's own, or the caller's of Start, Pause and Stop): the
+    // IDE wakes its user-interface thread with it instead of polling.
     explicit CVirtualMachine(CTerminalInterface& terminal, std::function<void()> onChange = {});
-    // Releases a waiting input, shuts the worker down and waits for it.
+    // Without a thread: the caller runs the machine with RunSlice and keeps its own turns
+    // (the browser page, between two of its events). The terminal may say that it has no input
+    // line yet (CTerminalInterface::InputReady).
+    struct CCallerDriven {};
+    CVirtualMachine(CTerminalInterface& terminal, CCallerDriven,
+                    std::function<void()> onChange = {});
+    // Releases a waiting input, shuts the worker down (if any) and waits for it.
     virtual ~CVirtualMachine();
 
     CVirtualMachine(const CVirtualMachine&) = delete;
@@ -114,12 +123,26 @@ public:
     // machine stands in (last), found from the frames on the stack and the debugger's table.
     std::vector<CCallFrame> GetCallChain() const;
 
-    // --- worker thread -----------------------------------------------------------------------
+    // --- whatever drives the machine: its worker thread, or the caller -------------------------
 
+    // Why a slice ended: the machine no longer runs (it came to rest, or was stopped); its budget
+    // was spent; an input function wants a line that the terminal does not have yet (the call is
+    // undone, pc on it, and runs at the next slice); a reader of the views waits for the lock.
+    enum class SliceEnd { Rest, Budget, Input, Readers };
+    static constexpr int64_t kUnbounded = INT64_MAX;
+    // Executes while the state is Running, for about `budget` commands: the run loop counts them
+    // where control transfers, so a slice may go on past the budget by one straight stretch of
+    // the program. Holds the view lock meanwhile. A bounded slice runs on the run loop (the
+    // native code knows no budget).
+    // A run that ends in the slice leaves no garbage behind (EndRun).
+    SliceEnd RunSlice(int64_t budget);
+    // At rest after a run that ended: its cycles go now and the memory freed goes back to the
+    // system, not at the next start. RunSlice does it for a run that ends in it; the driver calls
+    // it when a stop came while the machine was paused. Takes the view lock.
+    void EndRun();
     // One step: copies the command at pc into current, advances pc, executes it and applies the
     // step mode; a situation raised by the command starts the situation search.
     void Step();
-    static void WorkerProc(CVirtualMachine* machine);
 
     // Access for the interpreter and the system functions while they execute.
     CVMStack& Stack() noexcept { return stack; }
@@ -138,6 +161,7 @@ public:
     // What is wrong with KAVRO_ENGINE (Windows-1251, naming the values it may have), or "".
     static std::string EngineProblem();
 
+#if KAVRO_NATIVE
     // --- called by the native code -----------------------------------------------------------
 
     // Executes command `index` with the interpreter's semantics; returns a CNativeCode::Exit.
@@ -153,21 +177,30 @@ public:
                                  const CValue* stack) noexcept;
     // The stack's last reference to the array goes.
     static void NativeReleaseArray(CVMArray* array) noexcept;
+#endif
 
     // --- for the system functions (sysfuncs/), while they execute ------------------------------
 
-    CTerminalInterface& Terminal() noexcept { return terminal; }
+    CTerminalInterface& Terminal() noexcept {
+        return terminal;
+    }
     // Waits for a terminal line without holding the lock; a step whose run was reset meanwhile
-    // ends without effect.
+    // ends without effect. An input function calls it before it changes anything: when the
+    // terminal has no line to give yet, the call is undone and the slice ends (SliceEnd::Input).
     std::string WaitForInputLine();
     // Where the arrays made at run time are kept and counted against the machine's cap.
-    CVMArrayHeap& Arrays() noexcept { return arrays; }
+    CVMArrayHeap& Arrays() noexcept {
+        return arrays;
+    }
 
 private:
     friend class CRegisters;
+    friend class CMachineThread;
 
     // A step whose run was reset while it waited for input ends without effect.
     struct ECancelledStep {};
+    // An input function found no line to take: its call is undone.
+    struct ENoInputYet {};
 
     // A command prepared for the run loop: its handler there and its operand resolved (a memory
     // cell, a jump target); one more at the end catches a program that runs off its last command.
@@ -190,16 +223,19 @@ private:
     // A state change the step decides for itself; a stop from the user wins over it, and a
     // pause from the user wins only over the step's own pause.
     void SetStateFromStep(VMState s);
-    void ReleaseInput() { inputRelease.request_stop(); }
-    void RunWhileRunning();
-    // On the worker, at rest after a run that ended (by End, an error or a stop): what the run no
-    // longer refers to goes now, the arrays in cycles too.
-    void EndRun();
+    void ReleaseInput();
+    // Under the lock: once a run has ended (by End, an error or a stop), what it no longer refers
+    // to goes, the arrays in cycles too; nothing while it runs or is paused.
+    void EndRunLocked();
     // Runs in the Run mode with the registers in locals until End, an error, or a control
-    // transfer at which the state changed or a reader waits.
+    // transfer at which the state changed, a reader waits or (kBounded) the slice's budget is
+    // spent; without a budget the loop does not count.
+    template <bool kBounded>
     void RunFast();
-    // The same with native code; false when there is none for this program.
+    // The same with native code; false when there is none for this program (or in a build
+    // without the native engine).
     bool RunNative();
+#if KAVRO_NATIVE
     // The situation a command raised, with the registers at the raise: searched for with the
     // command as the report's if no handler catches it.
     void RaiseFromNative(CRegisters& r, const CVMCommand& command, const CValue& situation);
@@ -207,9 +243,7 @@ private:
     // back; an error that escapes goes into the context.
     template <typename Body>
     static int32_t NativeCommand(CNativeContext* context, int32_t index, Body&& body) noexcept;
-    // Lets the readers waiting for the lock have it, then takes it back.
-    void YieldToReaders();
-    bool OnWorker() const noexcept;
+#endif
     // The line control comes from into `next` after `executed`: a return comes from its call.
     int32_t FromLine(const CVMCommand& executed, int32_t next) const noexcept {
         return executed.opcode == Opcode::Ret ? LineAt(next - 1) : executed.line;
@@ -221,7 +255,9 @@ private:
         return line != fromLine && IsBreakpoint(line);
     }
     // The number of routine calls the machine stands in, 0 at the top level.
-    int32_t CallDepth() const { return static_cast<int32_t>(GetCallChain().size()) - 1; }
+    int32_t CallDepth() const {
+        return static_cast<int32_t>(GetCallChain().size()) - 1;
+    }
     // The step mode's own pause condition after a step that executed `executed`.
     bool StepModeStops(const CVMCommand& executed);
     int32_t LineAt(int32_t index) const noexcept {
@@ -242,7 +278,6 @@ private:
     // StepInto and StepOver: control has left targetLine (at the step's depth or shallower).
     bool leftTargetLine = false;
     CVMCommand current;
-    std::thread worker;
     int32_t codeCount = 0;
     int32_t pc = 0;
     std::unique_ptr<CVMCommand[]> code;
@@ -255,23 +290,31 @@ private:
     uint64_t breakpointVersion = 0;
     // The run loop left on a control transfer before the command at pc had its breakpoint check.
     bool landingUnchecked = false;
-    // A run began whose end the worker has not yet seen to (EndRun).
+    // A run began whose end has not yet been seen to (EndRun).
     bool runToEnd = false;
 
     CTerminalInterface& terminal;
-    // Requested by Stop and destruction; a fresh one for every run.
-    std::stop_source inputRelease;
+    // The thread that runs the machine, or null when its caller does; it keeps what ends a wait
+    // for input (requested by Stop and destruction, a fresh one for every run).
+    std::unique_ptr<CMachineDriver> driver;
+    // Set while RunSlice holds the lock, which a wait for input hands over meanwhile.
+    bool slicing = false;
+    // What is left of the slice's budget of commands.
+    int64_t sliceLeft = 0;
     // Counts resets and installs: a step that waited for input checks it before going on.
     uint64_t epoch = 0;
     // Counts installs; the run loop's decoded commands belong to one of them.
     uint64_t codeVersion = 0;
     uint64_t decodedVersion = ~uint64_t{0};
     uint64_t decodedBreakpoints = ~uint64_t{0};
-    int32_t decodedTarget = -1; // the RunToLine line the decoded commands stop at
+    int32_t decodedTarget = -1;                   // the RunToLine line the decoded commands stop at
+    const void* const* decodedHandlers = nullptr; // the run loop's labels they jump to
     std::vector<CDecodedCommand> decoded;
+#if KAVRO_NATIVE
     CNativeContext native;
     std::unique_ptr<CNativeCode> nativeCode;
     uint64_t nativeVersion = ~uint64_t{0};
+#endif
     static Engine DefaultEngine();
     Engine engine = DefaultEngine(); // set before a run starts, read by the worker
 

@@ -83,6 +83,7 @@ bool EnteredInOrder(const CVMCommand* code, int32_t i) {
 
 } // namespace
 
+template <bool kBounded>
 void CVirtualMachine::RunFast() {
     // GCC's labels as values: one indirect jump per command from the end of the one before.
     static const void* const kHandlers[] = {
@@ -99,8 +100,9 @@ void CVirtualMachine::RunFast() {
     // to the cursor goes to.
     const int32_t runToLine = GetStepMode() == StepMode::RunToLine ? targetLine : -1;
     const auto stopsAt = [&](int32_t line) { return line == runToLine || IsBreakpoint(line); };
+    // Each instantiation of the loop has labels of its own: the decoded commands belong to one.
     if (decodedVersion != codeVersion || decodedBreakpoints != breakpointVersion ||
-        decodedTarget != runToLine) {
+        decodedTarget != runToLine || decodedHandlers != kHandlers) {
         decoded.assign(static_cast<size_t>(codeCount) + 1, CDecodedCommand{});
         for (int32_t i = 0; i < codeCount; ++i) {
             const CVMCommand& c = code[i];
@@ -160,6 +162,7 @@ void CVirtualMachine::RunFast() {
         decodedVersion = codeVersion;
         decodedBreakpoints = breakpointVersion;
         decodedTarget = runToLine;
+        decodedHandlers = kHandlers;
     }
 
     if (!InBounds(pc, codeCount))
@@ -171,8 +174,23 @@ void CVirtualMachine::RunFast() {
     // Whether r.pc holds the pc already; otherwise it is the one after the executing command.
     bool pcLive = false;
     const auto index = [base](const CDecodedCommand* c) { return static_cast<int32_t>(c - base); };
-    const auto attention = [this] {
-        return state.load(std::memory_order_relaxed) != static_cast<int32_t>(VMState::Running) ||
+    // The slice's budget, spent at the transfers by the commands run since control last landed.
+    int64_t left = sliceLeft;
+    const CDecodedCommand* landed = base;
+    const auto spend = [&](const CDecodedCommand* from, const CDecodedCommand* to) {
+        if constexpr (kBounded) {
+            left -= from - landed + 1;
+            landed = to;
+            return left <= 0;
+        } else {
+            return false; // a budget of 2^63 commands is not spent
+        }
+    };
+    // Whether the run leaves at a transfer from `from` to `to`.
+    const auto attention = [&](const CDecodedCommand* from, const CDecodedCommand* to) {
+        const bool spent = spend(from, to); // whatever else holds, the stretch is counted
+        return spent ||
+               state.load(std::memory_order_relaxed) != static_cast<int32_t>(VMState::Running) ||
                readersWaiting.load(std::memory_order_relaxed) != 0;
     };
 
@@ -186,7 +204,7 @@ void CVirtualMachine::RunFast() {
 #define JUMP_TO(to, handler)                                                                       \
     do {                                                                                           \
         const CDecodedCommand* destination = (to);                                                 \
-        if (attention()) {                                                                         \
+        if (attention(op, destination)) {                                                          \
             r.pc = index(destination);                                                             \
             goto leave;                                                                            \
         }                                                                                          \
@@ -201,7 +219,7 @@ void CVirtualMachine::RunFast() {
         if (!InBounds(r.pc, codeCount))                                                            \
             ThrowRunTime(msg::kOutsideProgram);                                                    \
         pcLive = false;                                                                            \
-        if (attention()) {                                                                         \
+        if (attention(op, base + r.pc)) {                                                          \
             landingUnchecked = true;                                                               \
             goto leave;                                                                            \
         }                                                                                          \
@@ -226,6 +244,7 @@ void CVirtualMachine::RunFast() {
     for (;;) {
         try {
             op = base + r.pc;
+            landed = op;
             if (checkLanding)
                 goto * op->handler;
             goto * op->plain;
@@ -234,20 +253,24 @@ void CVirtualMachine::RunFast() {
             current = *op->command;
             r.pc = index(op) + 1;
             r.Save();
+            sliceLeft = left;
             SetStateFromStep(VMState::Stopped);
             return;
         leave:
             current = *op->command;
             r.Save();
+            sliceLeft = left;
             return;
         pauseAfter:
             current = *op->command;
             r.Save();
+            sliceLeft = left;
             SetStateFromStep(VMState::Paused);
             return;
         breakHere:
             r.pc = index(op); // nothing of this command has run
             r.Save();
+            sliceLeft = left;
             SetStateFromStep(VMState::Paused);
             return;
 
@@ -328,7 +351,7 @@ void CVirtualMachine::RunFast() {
                     ThrowRunTime(msg::kOutsideProgram);
                 if (BreaksEntering(op->command->line, r.pc))
                     goto pauseAfter;
-                if (attention())
+                if (attention(op, base + r.pc))
                     goto leave;
                 op = base + r.pc;
                 goto * op->plain;
@@ -352,11 +375,21 @@ void CVirtualMachine::RunFast() {
                 ThrowRunTime(msg::kOutsideProgram);
             if (BreaksEntering(current.line, r.pc))
                 SetStateFromStep(VMState::Paused);
-            if (attention())
+            if (attention(op, base + r.pc)) {
+                sliceLeft = left;
                 return;
+            }
             checkLanding = false;
         } catch (const ECancelledStep&) {
             throw; // the code may be gone: touch nothing
+        } catch (const ENoInputYet&) {
+            // The input function changed nothing: its call runs again at the next slice, plain,
+            // as its line's breakpoint was looked at before it.
+            current = *op->command;
+            r.SaveAfterError();
+            pc = index(op);
+            sliceLeft = left;
+            throw;
         } catch (...) {
             if (op->command != nullptr) {
                 current = *op->command;
@@ -379,4 +412,7 @@ void CVirtualMachine::RunFast() {
 #undef JUMP_TO
 #undef PAUSE_AT
 }
+
+template void CVirtualMachine::RunFast<false>();
+template void CVirtualMachine::RunFast<true>();
 #undef KAVRO_RUN_LOOP_HANDLERS

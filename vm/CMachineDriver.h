@@ -1,0 +1,17 @@
+// What drives a machine from outside it, seen from the machine: the worker thread
+// (CMachineThread) keeps the token that ends a wait for input. A machine its caller drives has
+// none, and never waits.
+#pragma once
+
+#include "InputRelease.h"
+
+class CMachineDriver {
+public:
+    virtual ~CMachineDriver() = default;
+    // What ends the present run's wait for input.
+    virtual CInputRelease InputRelease() const = 0;
+    // Ends the present run's wait for input (a stop, the machine's end).
+    virtual void ReleaseInput() = 0;
+    // A fresh token for the next run.
+    virtual void RenewInputRelease() = 0;
+};
