@@ -457,6 +457,34 @@ TEST(ArrayHeapPrograms, AStoppedProgramsCyclesGoAtOnce) {
         }
 }
 
+// A pause does not end the run: the cycles made before it and after it go when the program ends.
+// Two loops of self-referring arrays, the second on line 2, where the program pauses.
+TEST(ArrayHeapPrograms, APauseLeavesTheCyclesToTheRunsEnd) {
+    constexpr int32_t kSteps = 1000; // far below a collection's 1 MiB
+    std::vector<CVMCommand> code = SelfReferringArrays(kSteps, false);
+    code.pop_back(); // End
+    const auto offset = static_cast<int32_t>(code.size());
+    for (CVMCommand c : SelfReferringArrays(kSteps, false)) {
+        if (c.operand.GetType() == ValueType::Label)
+            c.operand.SetNumber(c.operand.Number() + offset);
+        c.line = 2;
+        code.push_back(c);
+    }
+    for (const Engine engine : kEngines) {
+        SCOPED_TRACE(Name(engine));
+        CCappedMachine m(engine, code, 1 << 30);
+        m.machine.SetBreakpoints({2});
+        m.machine.Start(StepMode::Run, -1);
+        ASSERT_TRUE(Within10s(m.machine, [&] { return m.machine.GetState() == VMState::Paused; }));
+        EXPECT_EQ(m.Census().arrays, kSteps); // garbage, all of it, but the run goes on
+        const int64_t collections = m.machine.GetArrays().GetCollections();
+        m.machine.Start(StepMode::Run, -1);
+        EXPECT_TRUE(Within10s(m.machine, [&] { return m.machine.GetState() == VMState::Stopped; }));
+        EXPECT_EQ(m.Census(), CHeapCensus{});
+        EXPECT_EQ(m.machine.GetArrays().GetCollections(), collections + 1); // the end's
+    }
+}
+
 // A program that ends by an error: its cycles go before the error is even polled.
 TEST(ArrayHeapPrograms, AnErrorsCyclesGoAtOnce) {
     std::vector<CVMCommand> code = SelfReferringArrays(1000, false);
