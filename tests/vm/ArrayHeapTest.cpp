@@ -485,6 +485,31 @@ TEST(ArrayHeapPrograms, APauseLeavesTheCyclesToTheRunsEnd) {
     }
 }
 
+// A machine its caller runs in slices, no worker beside it: the slice in which the run ends sees
+// to its cycles; a stop while it is paused leaves them to the caller's EndRun.
+TEST(ArrayHeapPrograms, TheSliceARunEndsInLeavesNoCycles) {
+    for (const Engine engine : kEngines) {
+        SCOPED_TRACE(Name(engine));
+        CScriptedTerminal terminal;
+        CVirtualMachine machine(terminal, CVirtualMachine::CCallerDriven{});
+        machine.SetEngine(engine);
+        machine.InstallCode(SelfReferringArrays(1000, false));
+        machine.Start(StepMode::Run, -1);
+        EXPECT_EQ(machine.RunSlice(CVirtualMachine::kUnbounded), CVirtualMachine::SliceEnd::Rest);
+        EXPECT_EQ(machine.GetState(), VMState::Stopped);
+        EXPECT_EQ(machine.GetArrays().Census(), CHeapCensus{});
+
+        machine.Start(StepMode::Run, -1);
+        EXPECT_EQ(machine.RunSlice(5000), CVirtualMachine::SliceEnd::Budget);
+        machine.Pause();
+        machine.Stop();
+        EXPECT_GT(machine.GetArrays().Census().arrays, 1);
+        machine.EndRun();
+        EXPECT_EQ(machine.GetArrays().Census().arrays, NamedArrays(machine)); // the step's
+        EXPECT_GE(NamedArrays(machine), 1);
+    }
+}
+
 // A program that ends by an error: its cycles go before the error is even polled.
 TEST(ArrayHeapPrograms, AnErrorsCyclesGoAtOnce) {
     std::vector<CVMCommand> code = SelfReferringArrays(1000, false);
