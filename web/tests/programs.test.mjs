@@ -1,0 +1,98 @@
+// Every program of tests/programs in the page, against kavro-run: the terminal's text byte for
+// byte with kavro-run's output (the program's input typed at its prompts, as a user types it),
+// the compile error's place and message, the run-time error's report and sentence, and the
+// listing in the window Коды ВМ the same as `kavro-run --listing`.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import {
+  root, launch, serveSite, openPage, runNative, openProgram, command, takeMessageBox, state,
+  inputPending,
+} from "./browser.mjs";
+
+function programs(folder) {
+  const found = [];
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    const full = path.join(folder, entry.name);
+    if (entry.isDirectory()) found.push(...programs(full));
+    else if (entry.name.endsWith(".kvr")) found.push(full);
+  }
+  return found.sort();
+}
+
+let browser, server, page;
+before(async () => {
+  server = await serveSite();
+  browser = await launch();
+  page = await openPage(browser.context, server.url);
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Runs the open program to its end, typing `lines` at its prompts; returns what ended it.
+async function runToTheEnd(lines) {
+  await command(page, "kClearTerminal");
+  await command(page, "kRun");
+  for (;;) {
+    await page.waitForFunction(() => document.body.dataset.state !== "running" ||
+      document.body.dataset.input === "pending" || document.querySelector("dialog.message[open]"),
+      null, { timeout: 60000 });
+    if (await page.$("dialog.message[open]")) return { box: await takeMessageBox(page) };
+    if (await inputPending(page)) {
+      if (!lines.length) {
+        // kavro-run's input has run out here ("Ввод исчерпан"); the page's user would type on.
+        await command(page, "kStop");
+        return { exhausted: true };
+      }
+      await page.keyboard.type(lines.shift());
+      await page.keyboard.press("Enter");
+      continue;
+    }
+    if ((await state(page)) !== "running") return {};
+  }
+}
+
+const shown = (file) => path.relative(path.join(root, "tests", "programs"), file);
+
+for (const file of programs(path.join(root, "tests", "programs"))) {
+  test(shown(file), async () => {
+    const native = runNative(file);
+    const inputFile = file.replace(/\.kvr$/, ".in");
+    const lines = fs.existsSync(inputFile)
+      ? fs.readFileSync(inputFile, "utf8").split(/\r?\n/) : [];
+    if (lines.length && lines[lines.length - 1] === "") lines.pop();
+    await openProgram(page, file);
+    const end = await runToTheEnd([...lines]);
+    const name = path.basename(file);
+    if (native.status === 1) {
+      assert.equal(end.box?.title, "Ошибка компиляции");
+      const error = await page.evaluate(() => window.kavroPage.lastCompileError);
+      assert.equal(`${name}:${error.line}:${error.column}: ${error.message}\n`, native.stderr);
+      assert.equal(end.box.text, error.message);
+      return;
+    }
+    const output = await page.evaluate(() => window.kavroPage.terminal.outputOfLastRun());
+    assert.equal(output, native.stdout, "the terminal's text");
+    if (native.status === 2) {
+      const [first, ...report] = native.stderr.trimEnd().split("\n");
+      if (end.exhausted) {
+        assert.match(report.at(-1), /Ввод исчерпан/);
+      } else {
+        assert.equal(end.box?.title, report[0]);
+        assert.equal(end.box.text, report.slice(1).join("\n"), "the report");
+        const sentence = await page.evaluate(() => document.getElementById("status-message").textContent);
+        assert.equal(`${name}:${first.split(":")[1]}: ${report[0]}: ${sentence}`, first);
+      }
+    } else {
+      assert.equal(native.status, 0);
+      assert.equal(end.box, undefined);
+    }
+    const listing = runNative(file, ["--listing"]);
+    const rows = await page.$$eval("#view-code tr", (trs) =>
+      trs.map((tr) => [...tr.children].map((td) => td.textContent).join("\t")).join("\n"));
+    assert.equal(rows + (rows ? "\n" : ""), listing.stdout, "the listing");
+  });
+}
