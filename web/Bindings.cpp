@@ -72,6 +72,7 @@ public:
             return val::null();
         val shown = Object();
         shown.set("title", error->title);
+        shown.set("text", error->text);
         shown.set("report", error->report);
         shown.set("sentence", error->sentence);
         shown.set("line", error->line);

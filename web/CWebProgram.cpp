@@ -68,8 +68,9 @@ std::optional<CWebCompileError> CWebProgram::Compile(std::string_view utf8, bool
         CWebCompileError shown;
         shown.line = place.line + 1;
         shown.column = place.column + 1;
-        shown.caretLine = shown.line;
-        shown.caretColumn = shown.column;
+        // The caret goes where the rule gave up, or where the mark it wanted probably belongs.
+        shown.caretLine = outcome.CaretLine();
+        shown.caretColumn = outcome.CaretColumn();
         shown.message = cp1251::ToUtf8(outcome.message);
         shown.text = cp1251::ToUtf8(CompileErrorText(outcome));
         return shown;
@@ -130,6 +131,7 @@ CVirtualMachine::SliceEnd CWebProgram::RunSlice(int64_t budget) {
         shown.title = cp1251::ToUtf8(kRunTimeErrorTitle);
         shown.report = cp1251::ToUtf8(RunTimeReport(failure.command, failure.message));
         shown.sentence = cp1251::ToUtf8(RunTimeSentence(failure));
+        shown.text = cp1251::ToUtf8(RunTimeErrorText(failure));
         shown.line = failure.command.line;
         error = std::move(shown);
         stoppedByError = true;

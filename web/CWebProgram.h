@@ -26,12 +26,14 @@ struct CWebCompileError {
     int32_t caretLine = 0; // where the caret goes, 1-based
     int32_t caretColumn = 0;
     std::string message; // UTF-8, the system's own words
-    std::string text;    // UTF-8, the box's whole text: the message and its details
+    std::string text;    // UTF-8, the box's whole text: the message, then its details
 };
 
-// What the page shows of a run-time error: the desktop's report, its plain sentence and line.
+// What the page shows of a run-time error, as the desktop's box: the plain sentence, then the
+// report's four lines; its line.
 struct CWebRunTimeError {
     std::string title; // "Ошибка исполнения"
+    std::string text;  // the box's whole text
     std::string report; // the four lines Строка, Команда, Аргумент, Ошибка
     std::string sentence; // for a beginner
     int32_t line = 0;

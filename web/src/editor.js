@@ -187,6 +187,14 @@ export function createEditor(parent, { program, allowed, onChange, onCaret, onDr
       view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
       view.focus();
     },
+    // The caret to a line's first character that is no blank, as the desktop's run-time error
+    // puts it; a line the text no longer has is not looked at.
+    moveCaretToLine(line) {
+      const doc = view.state.doc;
+      if (line < 1 || line > doc.lines) return;
+      const text = doc.line(line).text;
+      this.moveCaret(line, text.length - text.trimStart().length + 1);
+    },
     // The paused line (0 for none) and a compile error's place (null for none), 1-based.
     showMarks(pausedLine, error) {
       const doc = view.state.doc;

@@ -97,8 +97,8 @@ async function main() {
     showMarks();
     if (error) {
       editor.moveCaret(error.caretLine, error.caretColumn);
-      messageBox("Ошибка компиляции", error.message, "warning");
-      status(error.text.split("\n").slice(1).join(" "));
+      messageBox("Ошибка компиляции", error.text, "warning");
+      status(error.message);
       return false;
     }
     status("");
@@ -164,8 +164,8 @@ async function main() {
     }
     if (error) {
       terminal.update(true);
-      editor.moveCaret(error.line, 1);
-      messageBox(error.title, error.report, "error");
+      editor.moveCaretToLine(error.line);
+      messageBox(error.title, error.text, "error");
       status(error.sentence);
     }
   }

@@ -71,7 +71,7 @@ for (const file of programs(path.join(root, "tests", "programs"))) {
       assert.equal(end.box?.title, "Ошибка компиляции");
       const error = await page.evaluate(() => window.kavroPage.lastCompileError);
       assert.equal(`${name}:${error.line}:${error.column}: ${error.message}\n`, native.stderr);
-      assert.equal(end.box.text, error.message);
+      assert.equal(end.box.text.split("\n")[0], error.message);
       return;
     }
     const output = await page.evaluate(() => window.kavroPage.terminal.outputOfLastRun());
@@ -81,10 +81,10 @@ for (const file of programs(path.join(root, "tests", "programs"))) {
       if (end.exhausted) {
         assert.match(report.at(-1), /Ввод исчерпан/);
       } else {
+        // The desktop's box: the plain sentence, a blank line, the report's four lines.
         assert.equal(end.box?.title, report[0]);
-        assert.equal(end.box.text, report.slice(1).join("\n"), "the report");
-        const sentence = await page.evaluate(() => document.getElementById("status-message").textContent);
-        assert.equal(`${name}:${first.split(":")[1]}: ${report[0]}: ${sentence}`, first);
+        const sentence = first.slice(`${name}:${first.split(":")[1]}: ${report[0]}: `.length);
+        assert.equal(end.box.text, sentence + "\n\n" + report.slice(1).join("\n"), "the box");
       }
     } else {
       assert.equal(native.status, 0);
