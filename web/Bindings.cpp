@@ -54,6 +54,7 @@ public:
         shown.set("column", error->column);
         shown.set("caretLine", error->caretLine);
         shown.set("caretColumn", error->caretColumn);
+        shown.set("token", error->token);
         shown.set("message", error->message);
         shown.set("text", error->text);
         return shown;

@@ -71,6 +71,7 @@ std::optional<CWebCompileError> CWebProgram::Compile(std::string_view utf8, bool
         // The caret goes where the rule gave up, or where the mark it wanted probably belongs.
         shown.caretLine = outcome.CaretLine();
         shown.caretColumn = outcome.CaretColumn();
+        shown.token = cp1251::ToUtf8(outcome.details.token);
         shown.message = cp1251::ToUtf8(outcome.message);
         shown.text = cp1251::ToUtf8(CompileErrorText(outcome));
         return shown;

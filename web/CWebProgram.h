@@ -25,6 +25,7 @@ struct CWebCompileError {
     int32_t column = 0;
     int32_t caretLine = 0; // where the caret goes, 1-based
     int32_t caretColumn = 0;
+    std::string token;   // UTF-8, the token the rule gave up at, as written; empty at the end
     std::string message; // UTF-8, the system's own words
     std::string text;    // UTF-8, the box's whole text: the message, then its details
 };

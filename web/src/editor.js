@@ -10,7 +10,7 @@ import { defaultKeymap, history, historyKeymap, redo } from "@codemirror/command
 import {
   search, searchKeymap, highlightSelectionMatches, gotoLine, openSearchPanel,
 } from "@codemirror/search";
-import { StreamLanguage, syntaxHighlighting, HighlightStyle } from "@codemirror/language";
+import { StreamLanguage, StringStream, syntaxHighlighting, HighlightStyle } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
 import { kavroParser } from "kavro-codemirror";
 
@@ -23,6 +23,24 @@ const kavroHighlight = HighlightStyle.define([
   { tag: tags.string, color: "#808080" },
   { tag: tags.keyword, color: "#cf00cf" },
 ]);
+
+// The class the colouring gives each character of a text, a line at a time: `styles` names a
+// letter for each of the parser's styles, "o" for the rest and "-" for blanks (token_classes's
+// form, so that the IDE's colouring and this one compare).
+export function colourClasses(text, styles) {
+  const state = kavroParser.startState();
+  return text.split("\n").map((line) => {
+    const stream = new StringStream(line, 4, 2);
+    let out = "";
+    while (!stream.eol()) {
+      const style = kavroParser.token(stream, state);
+      for (let i = stream.start; i < stream.pos; ++i)
+        out += /[\t\r ]/.test(line[i]) ? "-" : styles[style] ?? "o";
+      stream.start = stream.pos;
+    }
+    return out;
+  });
+}
 
 // CodeMirror's own words, as the desktop's dialogs say them.
 const russian = EditorState.phrases.of({
@@ -204,8 +222,13 @@ export function createEditor(parent, { program, allowed, onChange, onCaret, onDr
       if (error) {
         const l = doc.line(Math.max(1, Math.min(error.line, doc.lines)));
         ranges.push(Decoration.line({ class: "cm-error-line" }).range(l.from));
-        const from = Math.min(l.from + Math.max(0, error.column - 1), l.to);
-        const to = Math.min(from + 1, l.to);
+        // The scanner stands just after the token the rule gave up at: that token is marked,
+        // else the character there (at the line's end, the one before it).
+        const at = Math.min(l.from + Math.max(0, error.column - 1), l.to);
+        const token = error.token ?? "";
+        let from = at, to = Math.min(at + 1, l.to);
+        if (token && doc.sliceString(at - token.length, at) === token) [from, to] = [at - token.length, at];
+        else if (to === from && from > l.from) from -= 1;
         if (to > from) ranges.push(Decoration.mark({ class: "cm-error-place" }).range(from, to));
       }
       view.dispatch({ effects: setMarks.of(Decoration.set(ranges, true)) });

@@ -7,6 +7,7 @@ import { createViews } from "./views.js";
 import { createTasks } from "./tasks.js";
 import { createStore } from "./store.js";
 import { messageBox } from "./dialogs.js";
+import { colourClasses } from "./editor.js";
 
 const VMState = { Shutdown: 0, Stopped: 1, Paused: 2, Error: 3, Running: 4 };
 const StepMode = { Run: 0, RunToLine: 1, StepInto: 2, StepCommand: 3, StepOver: 4, StepOut: 5 };
@@ -299,7 +300,7 @@ async function main() {
   showPanel("code");
   tasks.restore();
   refresh();
-  Object.assign(page, { program, editor, terminal, tasks, kavro, actions });
+  Object.assign(page, { program, editor, terminal, tasks, kavro, actions, colourClasses });
   document.body.dataset.ready = "true";
 }
 
