@@ -60,7 +60,7 @@ async function main() {
     openProgram: (next) => { setDocument(next); },
     currentDocument: () => doc,
     moveCaret: (line, column) => editor.moveCaret(line, column),
-    status, store,
+    status, store, changed: () => updateCommands(),
   });
 
   function setDocument(next) {

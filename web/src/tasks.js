@@ -25,7 +25,7 @@ const el = (tag, className, text) => {
 const kStateTitles = { none: "не начата", started: "начата", solved: "решена" };
 
 export function createTasks(kavro, { panel, checkPanel, showPanel, currentText, openProgram,
-                                     currentDocument, moveCaret, status, store }) {
+                                     currentDocument, moveCaret, status, store, changed }) {
   let task = null;        // the open task: { handle, key, title }
   let course = null;      // { name, folder, tasks: [{entry, path, key, name}] }
   let check = null;       // the check under way
@@ -101,6 +101,7 @@ export function createTasks(kavro, { panel, checkPanel, showPanel, currentText, 
     showCheck();
     showTask();
     showPanel("task");
+    changed();
   }
 
   function keepProgram() {
@@ -161,6 +162,7 @@ export function createTasks(kavro, { panel, checkPanel, showPanel, currentText, 
     lastReport = check.run.report();
     showCheck();
     showPanel("check");
+    changed();
     scheduleCheck();
   }
 
@@ -191,6 +193,7 @@ export function createTasks(kavro, { panel, checkPanel, showPanel, currentText, 
     store.keepWorkbook(check.key, { text: currentText(), best });
     check.run.delete();
     check = null;
+    changed();
     showCheck();
     showTask();
     status(`Пройдено ${report.passed} из ${report.total}`);
