@@ -103,9 +103,10 @@ fuzz: deps
 # packaging/check-package unpacks it and finds every file where the desktop expects it.
 PACKAGE_BUILD ?= build-package
 package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
-package: deps
+package: deps web
 	@scripts/install-deps scripts/packages-hardening.txt
 	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRO_TESTS=OFF \
+		-DKAVRO_WEB_SITE=$(CURDIR)/$(WEB_SITE) \
 		-DKAVRO_BENCH=OFF -DCMAKE_STRIP=$(CURDIR)/packaging/strip \
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" > /dev/null
@@ -130,12 +131,14 @@ web: configure
 		-DKAVRO_WEB_LIBRARIES=$(CURDIR)/$(WEB_BUILD)/libraries/prefix > /dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD)/wasm -j $(JOBS)
 	@cd web && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
-	@node web/make-site.mjs $(WEB_SITE) $(WEB_BUILD)/wasm/bin/kavro.js $(BUILD)/syntax/kavro-codemirror.js
+	@node web/make-site.mjs $(WEB_SITE) $(WEB_BUILD)/wasm/bin/kavro.js $(BUILD)/syntax/kavro-codemirror.js \
+		$(WEB_BUILD)/libraries/src
 	@echo "The site: $(WEB_SITE)/index.html"
 
 # The page in Debian's Chromium, headless, driven by playwright-core: every program of
 # tests/programs against kavro-run, the debugger, input, stops, files, storage and a task's check.
 web-test: web
+	@cmake --build $(BUILD) -j $(JOBS) --target token_classes
 	@cd web && KAVRO_SITE=$(CURDIR)/$(WEB_SITE) KAVRO_RUN=$(CURDIR)/$(BUILD)/bin/kavro-run \
 		KAVRO_SYNTAX=$(CURDIR)/$(BUILD)/syntax/kavro-codemirror.js \
 		KAVRO_TOKEN_CLASSES=$(CURDIR)/$(BUILD)/bin/token_classes \

@@ -3,7 +3,10 @@
 // CodeMirror, markdown-it, the colouring made from the language's tables and the commands' words
 // from the desktop's own table (app/Commands.def). Nothing is fetched when the page runs.
 //
-//   node web/make-site.mjs SITE MODULE.js SYNTAX.js
+// The licences of what the site holds go beside it, in licenses.txt: the bundled npm packages'
+// and those of the libraries compiled into the module (their Debian copyright files).
+//
+//   node web/make-site.mjs SITE MODULE.js SYNTAX.js [LIBRARY-SOURCES]
 import * as esbuild from "esbuild";
 import fs from "node:fs";
 import path from "node:path";
@@ -11,7 +14,7 @@ import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(here);
-const [site, moduleFile, syntaxFile] = process.argv.slice(2);
+const [site, moduleFile, syntaxFile, librarySources] = process.argv.slice(2);
 if (!site || !moduleFile || !syntaxFile) {
   console.error("usage: node web/make-site.mjs SITE MODULE.js SYNTAX.js");
   process.exit(64);
@@ -51,15 +54,41 @@ const generated = {
     }));
   },
 };
-await esbuild.build({
+const bundled = await esbuild.build({
   entryPoints: [path.join(here, "src", "main.js")],
   bundle: true,
   format: "iife",
   target: "es2020",
   minify: true,
-  legalComments: "linked",
+  legalComments: "none", // licences.txt holds them whole
+  metafile: true,
   outfile: path.join(site, "app.js"),
   nodePaths: [path.join(here, "node_modules")],
   plugins: [generated],
   logLevel: "warning",
 });
+
+// Every package a bundled file came from, with its licence's text.
+function licences() {
+  const packages = new Map();
+  for (const input of Object.keys(bundled.metafile.inputs)) {
+    const m = /node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(input);
+    if (m) packages.set(m[1], path.join(here, "node_modules", m[1]));
+  }
+  let text = "Kavro in the browser holds, besides Kavro's own code (MIT, see the Kavro licence):\n";
+  for (const [name, folder] of [...packages].sort()) {
+    const meta = JSON.parse(fs.readFileSync(path.join(folder, "package.json"), "utf8"));
+    const file = fs.readdirSync(folder).find((f) => /^licen[cs]e/i.test(f));
+    text += `\n=== ${name} ${meta.version} (${meta.license}), bundled into app.js ===\n\n`;
+    text += file ? fs.readFileSync(path.join(folder, file), "utf8").trim() + "\n" : "";
+  }
+  if (librarySources)
+    for (const folder of fs.readdirSync(librarySources).sort()) {
+      const copyright = path.join(librarySources, folder, "debian", "copyright");
+      if (!fs.existsSync(copyright)) continue;
+      text += `\n=== ${folder}, compiled into kavro.js (Debian's copyright file) ===\n\n`;
+      text += fs.readFileSync(copyright, "utf8").trim() + "\n";
+    }
+  return text;
+}
+fs.writeFileSync(path.join(site, "licenses.txt"), licences());
