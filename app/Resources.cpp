@@ -60,6 +60,19 @@ constexpr M kRecentFileList{M::RecentFiles, cmd::kFileMru1};
 constexpr M kSeparator{M::Separator};
 constexpr M kEnd{M::End};
 
+// The end of every Вид menu: the zoom, the font, the theme, for reading.
+#define KAVRO_READING_ITEMS                                                                        \
+    kSeparator,                                                                                    \
+    Popup("&Масштаб"_cp),                                                                          \
+        Item(cmd::kZoomIn), Item(cmd::kZoomOut), Item(cmd::kZoomNormal), kSeparator,               \
+        Item(cmd::kZoomShared),                                                                    \
+    kEnd,                                                                                          \
+    Item(cmd::kChooseFont),                                                                        \
+    Popup("О&формление"_cp),                                                                       \
+        Item(cmd::kThemeSystem), Item(cmd::kThemeLight), Item(cmd::kThemeDark),                    \
+        Item(cmd::kThemeHighContrast),                                                             \
+    kEnd,
+
 // Shown while no document window supplies a menu.
 constexpr CMenuItemDef kMainMenu[] = {
     Popup("&Файл"_cp),
@@ -71,17 +84,7 @@ constexpr CMenuItemDef kMainMenu[] = {
     kEnd,
     Popup("&Вид"_cp),
         Item(cmd::kViewToolbar), Item(cmd::kViewStatusBar),
-        // Reading: the zoom, the font, the theme.
-        kSeparator,
-        Popup("&Масштаб"_cp),
-            Item(cmd::kZoomIn), Item(cmd::kZoomOut), Item(cmd::kZoomNormal), kSeparator,
-            Item(cmd::kZoomShared),
-        kEnd,
-        Item(cmd::kChooseFont),
-        Popup("О&формление"_cp),
-            Item(cmd::kThemeSystem), Item(cmd::kThemeLight), Item(cmd::kThemeDark),
-            Item(cmd::kThemeHighContrast),
-        kEnd,
+        KAVRO_READING_ITEMS
     kEnd,
     RightPopup("&Справка"_cp),
         Item(cmd::kHelpTopics), kSeparator, Item(cmd::kAppAbout),
@@ -114,17 +117,7 @@ constexpr CMenuItemDef kProgramMenu[] = {
             Item(cmd::kVariablesWindow), Item(cmd::kCallsWindow),
             Item(cmd::kTaskWindow), Item(cmd::kCheckWindow),
         kEnd,
-        // Reading: the zoom, the font, the theme.
-        kSeparator,
-        Popup("&Масштаб"_cp),
-            Item(cmd::kZoomIn), Item(cmd::kZoomOut), Item(cmd::kZoomNormal), kSeparator,
-            Item(cmd::kZoomShared),
-        kEnd,
-        Item(cmd::kChooseFont),
-        Popup("О&формление"_cp),
-            Item(cmd::kThemeSystem), Item(cmd::kThemeLight), Item(cmd::kThemeDark),
-            Item(cmd::kThemeHighContrast),
-        kEnd,
+        KAVRO_READING_ITEMS
     kEnd,
     Popup("П&рограмма"_cp),
         Item(cmd::kCompile), kSeparator,
@@ -164,17 +157,7 @@ constexpr CMenuItemDef kTaskMenu[] = {
         Popup("&Окна"_cp),
             Item(cmd::kTerminal), Item(cmd::kTaskWindow), Item(cmd::kCheckWindow),
         kEnd,
-        // Reading: the zoom, the font, the theme.
-        kSeparator,
-        Popup("&Масштаб"_cp),
-            Item(cmd::kZoomIn), Item(cmd::kZoomOut), Item(cmd::kZoomNormal), kSeparator,
-            Item(cmd::kZoomShared),
-        kEnd,
-        Item(cmd::kChooseFont),
-        Popup("О&формление"_cp),
-            Item(cmd::kThemeSystem), Item(cmd::kThemeLight), Item(cmd::kThemeDark),
-            Item(cmd::kThemeHighContrast),
-        kEnd,
+        KAVRO_READING_ITEMS
     kEnd,
     Popup("П&рограмма"_cp),
         Item(cmd::kCheck), Item(cmd::kStopCheck),
@@ -189,6 +172,7 @@ constexpr CMenuItemDef kTaskMenu[] = {
 };
 // --- end of the tasks' windows ---
 
+#undef KAVRO_READING_ITEMS
 constexpr CMenuDef kMenus[] = {{kMainFrame, kMainMenu}, {kProgram, kProgramMenu}, {kTask, kTaskMenu}};
 
 // 0 is a separator.
