@@ -130,13 +130,14 @@ web: configure
 	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD)/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR) \
 		-DKAVRO_WEB_LIBRARIES=$(CURDIR)/$(WEB_BUILD)/libraries/prefix > /dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD)/wasm -j $(JOBS)
-	@cd web && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+	@cd web && npm ci --no-audit --no-fund --update-notifier=false --ignore-scripts --loglevel=error
 	@node web/make-site.mjs $(WEB_SITE) $(WEB_BUILD)/wasm/bin/kavro.js $(BUILD)/syntax/kavro-codemirror.js \
 		$(WEB_BUILD)/libraries/src
 	@echo "The site: $(WEB_SITE)/index.html"
 
 # The page in Debian's Chromium, headless, driven by playwright-core: every program of
-# tests/programs against kavro-run, the debugger, input, stops, files, storage and a task's check.
+# tests/programs against kavro-run, the debugger, input, stops, files, storage and a task's check;
+# then in Firefox ESR, driven by puppeteer-core: the programs again, a stop and a reload.
 web-test: web
 	@cmake --build $(BUILD) -j $(JOBS) --target token_classes
 	@cd web && KAVRO_SITE=$(CURDIR)/$(WEB_SITE) KAVRO_RUN=$(CURDIR)/$(BUILD)/bin/kavro-run \

@@ -61,6 +61,32 @@ export async function launch() {
   };
 }
 
+// Debian's Firefox ESR, headless, driven over WebDriver BiDi by puppeteer-core (playwright-core's
+// Firefox needs a build of its own): found on PATH, or KAVRO_FIREFOX. Null where there is none.
+export function findFirefox() {
+  if (process.env.KAVRO_FIREFOX) return process.env.KAVRO_FIREFOX;
+  for (const dir of (process.env.PATH ?? "").split(":"))
+    for (const name of ["firefox-esr", "firefox"])
+      if (fs.existsSync(path.join(dir, name))) return path.join(dir, name);
+  return null;
+}
+
+export async function launchFirefox() {
+  const { default: puppeteer } = await import("puppeteer-core");
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kavro-firefox-"));
+  const browser = await puppeteer.launch({
+    browser: "firefox", executablePath: findFirefox(), headless: true, userDataDir: profile,
+    defaultViewport: { width: 1400, height: 900 },
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
 // A page of the site, ready: the module loaded and the editor up.
 export async function openPage(context, url) {
   const page = await context.newPage();
@@ -72,6 +98,25 @@ export async function openPage(context, url) {
     throw new Error("the page did not start: " + errors.join("; "));
   page.kavroErrors = errors;
   return page;
+}
+
+// The programs of tests/programs, in order.
+export function programFiles(folder = path.join(root, "tests", "programs")) {
+  const found = [];
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    const full = path.join(folder, entry.name);
+    if (entry.isDirectory()) found.push(...programFiles(full));
+    else if (entry.name.endsWith(".kvr")) found.push(full);
+  }
+  return found.sort();
+}
+
+// The lines of a program's .in, typed one at a prompt.
+export function inputLines(program) {
+  const file = program.replace(/\.kvr$/, ".in");
+  const lines = fs.existsSync(file) ? fs.readFileSync(file, "utf8").split(/\r?\n/) : [];
+  if (lines.length && lines[lines.length - 1] === "") lines.pop();
+  return lines;
 }
 
 // kavro-run on a program, in its folder, with its .in as standard input.

@@ -4,22 +4,11 @@
 // listing in the window Коды ВМ the same as `kavro-run --listing`.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import path from "node:path";
 import {
   root, launch, serveSite, openPage, runNative, openProgram, command, takeMessageBox, state,
-  inputPending,
+  inputPending, programFiles, inputLines,
 } from "./browser.mjs";
-
-function programs(folder) {
-  const found = [];
-  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
-    const full = path.join(folder, entry.name);
-    if (entry.isDirectory()) found.push(...programs(full));
-    else if (entry.name.endsWith(".kvr")) found.push(full);
-  }
-  return found.sort();
-}
 
 let browser, server, page;
 before(async () => {
@@ -57,15 +46,11 @@ async function runToTheEnd(lines) {
 
 const shown = (file) => path.relative(path.join(root, "tests", "programs"), file);
 
-for (const file of programs(path.join(root, "tests", "programs"))) {
+for (const file of programFiles()) {
   test(shown(file), async () => {
     const native = runNative(file);
-    const inputFile = file.replace(/\.kvr$/, ".in");
-    const lines = fs.existsSync(inputFile)
-      ? fs.readFileSync(inputFile, "utf8").split(/\r?\n/) : [];
-    if (lines.length && lines[lines.length - 1] === "") lines.pop();
     await openProgram(page, file);
-    const end = await runToTheEnd([...lines]);
+    const end = await runToTheEnd(inputLines(file));
     const name = path.basename(file);
     if (native.status === 1) {
       assert.equal(end.box?.title, "Ошибка компиляции");
