@@ -1,4 +1,5 @@
-// The page's message box, as the desktop's: a title, the text, and OK; Enter or Esc closes it.
+// The page's message box, as the desktop's: a title, the text, and ОК (in Cyrillic letters, as the
+// desktop writes it); Enter or Esc closes it.
 export function messageBox(title, text, kind = "info") {
   return new Promise((resolve) => {
     const dialog = document.createElement("dialog");
@@ -8,7 +9,7 @@ export function messageBox(title, text, kind = "info") {
     const body = document.createElement("pre");
     body.textContent = text;
     const ok = document.createElement("button");
-    ok.textContent = "OK";
+    ok.textContent = "ОК";
     ok.addEventListener("click", () => dialog.close());
     dialog.append(heading, body, ok);
     dialog.addEventListener("close", () => { dialog.remove(); resolve(); });

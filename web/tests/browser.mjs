@@ -154,7 +154,8 @@ export async function command(page, id) {
 export async function takeMessageBox(page, timeout = 10000) {
   const dialog = page.locator("dialog.message[open]");
   await dialog.waitFor({ timeout });
-  const box = { title: await dialog.locator("h2").textContent(), text: await dialog.locator("pre").textContent() };
+  const box = { title: await dialog.locator("h2").textContent(), text: await dialog.locator("pre").textContent(),
+                button: await dialog.locator("button").textContent() };
   await dialog.locator("button").click();
   await dialog.waitFor({ state: "detached" });
   return box;

@@ -161,6 +161,7 @@ test("A run-time error is reported as the desktop reports it, the caret on its l
   const box = await takeMessageBox(page);
   assert.equal(box.title, "Ошибка исполнения");
   assert.match(box.text, /^.+\n\nСтрока: 4\nКоманда: .+\nАргумент: .*\nОшибка: .+$/);
+  assert.equal(box.button, "ОК", "the button in Cyrillic letters, as the desktop's");
   assert.equal(await page.textContent("#status-program"), "Остановлена из-за ошибки");
   const caret = await page.textContent("#status-caret");
   assert.equal(caret, "Стр 4, Стб 3");
