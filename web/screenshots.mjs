@@ -1,6 +1,6 @@
 // Screenshots of the page in headless Chromium, for looking at it as a user does: a program
-// running (its output in the terminal), paused at a breakpoint with the debugger's windows, and a
-// task checked.
+// running (its output in the terminal), paused at a breakpoint with the debugger's windows, a
+// run-time error, and a task checked.
 //
 //   node web/screenshots.mjs OUT-FOLDER
 import fs from "node:fs";
@@ -27,7 +27,7 @@ await page.waitForTimeout(700);
 await page.screenshot({ path: path.join(out, "running.png") });
 await command(page, "kStop");
 
-// Paused at a breakpoint inside a procedure, with the variables, the calls, the commands and the stack.
+// Paused at a breakpoint inside a procedure, with the variables, the commands, the stack and the calls.
 await setText(await example("function.kvr"));
 await page.evaluate(() => {
   const p = window.kavroPage;
@@ -44,9 +44,18 @@ await page.click('.tabs button[data-panel="variables"]');
 await page.screenshot({ path: path.join(out, "paused-variables.png") });
 await page.click('.tabs button[data-panel="code"]');
 await page.screenshot({ path: path.join(out, "paused-code.png") });
+await page.click('.tabs button[data-panel="stack"]');
+await page.screenshot({ path: path.join(out, "paused-stack.png") });
 await page.click('.tabs button[data-panel="calls"]');
 await page.screenshot({ path: path.join(out, "paused-calls.png") });
 await command(page, "kStop");
+
+// A run-time error: the desktop's box over the page, the caret on its line.
+await setText("программа\n    ф32 a;\n    a := лок [3] ф32;\n    a[3] := 1\nконец\n");
+await command(page, "kRun");
+await page.locator("dialog.message[open]").waitFor();
+await page.screenshot({ path: path.join(out, "run-time-error.png") });
+await page.locator("dialog.message[open] button").first().click();
 
 // A task of the starter course checked.
 await command(page, "kCourses");
