@@ -14,4 +14,7 @@ public:
     virtual void ReleaseInput() = 0;
     // A fresh token for the next run.
     virtual void RenewInputRelease() = 0;
+    // Returns once nothing runs the machine any more; its state is Shutdown by then. The driver
+    // stays reachable until this returns: a run still in its last slice may ask for the token.
+    virtual void Finish() = 0;
 };

@@ -19,7 +19,12 @@ CMachineThread::CMachineThread(CVirtualMachine& machine)
     : machine(machine), worker(&CMachineThread::Run, this) {}
 
 CMachineThread::~CMachineThread() {
-    worker.join();
+    Finish();
+}
+
+void CMachineThread::Finish() {
+    if (worker.joinable())
+        worker.join();
 }
 
 void CMachineThread::Run() {

@@ -22,6 +22,7 @@ public:
     CInputRelease InputRelease() const override { return release.get_token(); }
     void ReleaseInput() override { release.request_stop(); }
     void RenewInputRelease() override { release = std::stop_source(); }
+    void Finish() override;
 
 private:
     void Run();

@@ -56,7 +56,9 @@ CVirtualMachine::CVirtualMachine(CTerminalInterface& terminal, CCallerDriven,
 CVirtualMachine::~CVirtualMachine() {
     ReleaseInput();
     SetState(VMState::Shutdown);
-    driver.reset(); // the worker sees the shutdown and ends
+    if (driver)
+        driver->Finish(); // the worker sees the shutdown and ends
+    driver.reset();
 }
 
 void CVirtualMachine::ReleaseInput() {
