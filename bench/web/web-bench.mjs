@@ -4,8 +4,9 @@
 //   page load      from navigation to the page ready (module compiled, editor up), from a server
 //   compile+start  of a program of 1,000 lines, to its first output; beside kavro-run --listing
 //   run loop       bench/peers' cases in the page (the run loop in WebAssembly, in slices)
-//                  against kavro-run's native engine and its run loop (KAVRO_ENGINE=loop); each
-//                  must print what kavro-run prints
+//                  against kavro-run's native engine and its run loop (KAVRO_ENGINE=loop), whole
+//                  and the time inside the slices alone (without the page's turns); each must
+//                  print what kavro-run prints
 //   stop           from a click on Остановить to the machine stopped, on an endless loop
 //   flood          60 s of output (BENCH_FLOOD_SECONDS): the page's memory (JavaScript heap and
 //                  the module's memory) sampled, the terminal's lines, and how long a timer waits
@@ -53,15 +54,27 @@ const setText = (t) => page.evaluate((text) => {
   const view = window.kavroPage.editor.view;
   view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
 }, t);
-// Runs the editor's program to its end in the page: milliseconds from the start, and its output.
+// The time the machine's slices take, apart from the page's turns around them.
+await page.evaluate(() => {
+  const program = window.kavroPage.program;
+  const runSlice = program.runSlice.bind(program);
+  window.benchSliceMs = 0;
+  program.runSlice = (budget) => {
+    const begin = performance.now();
+    try { return runSlice(budget); } finally { window.benchSliceMs += performance.now() - begin; }
+  };
+});
+// Runs the editor's program to its end in the page: milliseconds from the start, those inside the
+// machine's slices, and its output.
 const runInPage = () => page.evaluate(() => new Promise((resolve) => {
   const p = window.kavroPage;
   p.program.termClear();
+  window.benchSliceMs = 0;
   const begin = performance.now();
   p.actions.kRun();
   const look = () => {
     if (document.body.dataset.state === "running") { setTimeout(look, 1); return; }
-    resolve({ ms: performance.now() - begin, out: p.terminal.outputOfLastRun() });
+    resolve({ ms: performance.now() - begin, slices: window.benchSliceMs, out: p.terminal.outputOfLastRun() });
   };
   look();
 }));
@@ -94,23 +107,21 @@ for (const name of cases) {
   const text = await page.evaluate((bytes) => window.kavroPage.kavro.readFile(new Uint8Array(bytes)).text,
                                    [...fs.readFileSync(file)]);
   await setText(text);
-  const web = [], loop = [], native = [];
-  let out = null;
+  const web = [], slices = [], loop = [], native = [];
   for (let i = 0; i < repeat; ++i) {
     const run = await runInPage();
     web.push(run.ms);
+    slices.push(run.slices);
     const l = nativeRun(file, "loop"), n = nativeRun(file, "native");
     loop.push(l.ms);
     native.push(n.ms);
     // The terminal keeps its last 100,000 lines, as the desktop's: what it kept must end the output.
     if (!n.out.endsWith(run.out) || run.out.length === 0 && n.out.length > 0 || l.out !== n.out)
       throw new Error(`${name}: the page printed other output`);
-    out = run.out;
   }
-  const w = median(web), l = median(loop), n = median(native);
-  rows.push([`run loop: ${name}`, ms(w), `loop ${ms(l)}, native ${ms(n)}`,
-             `${(w / l).toFixed(2)}× loop, ${(w / n).toFixed(2)}× native`]);
-  void out;
+  const w = median(web), s = median(slices), l = median(loop), n = median(native);
+  rows.push([`run loop: ${name}`, `${ms(w)} (in slices ${ms(s)})`, `loop ${ms(l)}, native ${ms(n)}`,
+             `${(w / l).toFixed(2)}× loop (slices ${(s / l).toFixed(2)}×), ${(w / n).toFixed(2)}× native`]);
 }
 
 // --- stop latency ---
