@@ -19,6 +19,8 @@ const kTurnMilliseconds = 12;
 const kSliceMilliseconds = 3;
 
 const $ = (id) => document.getElementById(id);
+const setText = (element, text) => { if (element.textContent !== text) element.textContent = text; };
+const setData = (key, value) => { if (document.body.dataset[key] !== value) document.body.dataset[key] = value; };
 // What the page is doing, for whoever drives it (the browser tests, the benchmarks).
 const page = (window.kavroPage = { lastCompileError: null });
 
@@ -152,9 +154,11 @@ async function main() {
   function refresh() {
     terminal.update();
     const state = program.state();
-    $("status-program").textContent = program.status();
-    document.body.dataset.state = ["shutdown", "stopped", "paused", "error", "running"][state];
-    document.body.dataset.input = program.termPending() ? "pending" : "";
+    // Written only when changed: a turn of a long run changes nothing here, and a write would
+    // have the page lay out and paint the bar again.
+    setText($("status-program"), program.status());
+    setData("state", ["shutdown", "stopped", "paused", "error", "running"][state]);
+    setData("input", program.termPending() ? "pending" : "");
     updateCommands();
     const error = program.takeError();
     const rest = state === VMState.Running ? null : `${state}:${program.pc()}:${program.pausedLine()}`;
@@ -226,7 +230,8 @@ async function main() {
   function updateCommands() {
     for (const button of document.querySelectorAll("[data-command]")) {
       const rule = enabled[button.dataset.command];
-      button.disabled = rule ? !rule() : false;
+      const disabled = rule ? !rule() : false;
+      if (button.disabled !== disabled) button.disabled = disabled;
     }
   }
 
