@@ -12,6 +12,8 @@
 
 namespace {
 constexpr std::size_t kReadChunk = 1 << 16;
+// The most room the output's conversion keeps for the next text.
+constexpr std::size_t kKeptRoom = 1 << 16;
 } // namespace
 
 CConsoleTerminal::CConsoleTerminal(std::FILE* out, int inFd, bool rawBytes)
@@ -47,6 +49,8 @@ void CConsoleTerminal::AppendOutput(std::string_view text) {
         converted.clear();
         cp1251::AppendAsUtf8(converted, text);
         Write(converted);
+        if (converted.capacity() > kKeptRoom) // the room of a huge text is not kept
+            std::string().swap(converted);
     }
     lineEmpty = false;
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The most room a line of печатьмс keeps for the next one.
+constexpr size_t kKeptRoom = size_t{1} << 16;
+
 // Leading blanks, an optional sign, then decimal digits up to the first other character; digits
 // beyond 32 bits wrap like integer constants. Text without digits gives 0.
 int32_t ParseInteger(const std::string& text) {
@@ -77,6 +80,8 @@ void PrintChars(CVirtualMachine& machine) {
     }
     *to++ = ' ';
     machine.Terminal().AppendOutput(std::string_view(begin, static_cast<size_t>(to - begin)));
+    if (text.capacity() > kKeptRoom) // the room of a huge array's line is not kept
+        std::string().swap(text);
     stack.Push(CValue());
 }
 
