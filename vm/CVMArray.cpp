@@ -9,6 +9,11 @@
 
 #include "CVMStack.h"
 
+#if defined(__x86_64__)
+static_assert(sizeof(CVMArray) == CVMArray::kObjectBytes,
+              "the cap counts the object as it is here");
+#endif
+
 std::atomic<int64_t> CVMArray::elementsAlive{0};
 
 int64_t CVMArray::CapOf(const CVMArrayHeap* heap) noexcept {

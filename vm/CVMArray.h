@@ -64,11 +64,14 @@ public:
     void NoteArrayStored() noexcept { holdsArrays = 1; }
     bool MayHoldArrays() const noexcept { return holdsArrays != 0; }
 
+    // The object's size on x86-64, counted for it wherever the machine runs, so that a program
+    // meets the cap at the same place in the browser (32-bit pointers) as on the desktop.
+    static constexpr int64_t kObjectBytes = 80;
     // The bytes an array of `count` elements and `dimCount` dimensions takes: the object and one
     // block of its elements and sizes, each as the C library's allocator hands blocks out (a size
     // word before it, steps of 16 bytes, 32 at least). What a machine's cap counts.
     static constexpr int64_t BytesOf(int64_t count, int32_t dimCount) noexcept {
-        return Block(sizeof(CVMArray)) +
+        return Block(kObjectBytes) +
                Block(count * int64_t{sizeof(CValue)} + dimCount * int64_t{sizeof(int32_t)});
     }
     int64_t Bytes() const noexcept { return BytesOf(elementCount, dimCount); }
