@@ -323,6 +323,22 @@ std::vector<CVMCommand> SelfReferringArrays(int32_t steps, bool keepTheLast) {
     return code;
 }
 
+// `список := нов [1]` over and over: each array the store replaces is the last reference to it.
+std::vector<CVMCommand> ReplacedArrays(int32_t steps) {
+    std::vector<CVMCommand> code = {C(Opcode::Push, I(steps)), C(Opcode::Store, Ref(kCount))};
+    const int32_t loop = static_cast<int32_t>(code.size());
+    const int32_t end = loop + 13;
+    Append(code, {C(Opcode::Load, Ref(kCount)), C(Opcode::Push, I(0)), C(Opcode::Le),
+                  C(Opcode::Cond, Lab(end)), C(Opcode::Push, I(1)), C(Opcode::Push, I(1)),
+                  C(Opcode::Call, Sys(&SysNewArray)), C(Opcode::Store, Ref(kList)),
+                  C(Opcode::Load, Ref(kCount)), C(Opcode::Push, I(1)), C(Opcode::Sub),
+                  C(Opcode::Store, Ref(kCount))});
+    code.push_back(C(Opcode::Jump, Lab(loop)));
+    EXPECT_EQ(static_cast<int32_t>(code.size()), end);
+    code.push_back(C(Opcode::End));
+    return code;
+}
+
 using Engine = CVirtualMachine::Engine;
 constexpr Engine kEngines[] = {Engine::Step, Engine::Loop, Engine::Native};
 const char* Name(Engine e) {
@@ -394,6 +410,19 @@ TEST(ArrayHeapPrograms, TheSelfReferenceLoopRunsInFlatMemoryOnEveryEngine) {
             EXPECT_EQ(census.bytes, keepTheLast ? Vector(1) : 0);
             EXPECT_EQ(CVMArray::ElementsAlive(), before + (keepTheLast ? 1 : 0));
         }
+}
+
+// An array whose last reference a store overwrites goes at that store, not at the next
+// collection: the heap never holds more than the new array and the one it replaces.
+TEST(ArrayHeapPrograms, AnArrayGoesWhenItsLastReferenceIsOverwritten) {
+    for (const Engine engine : kEngines) {
+        SCOPED_TRACE(Name(engine));
+        CCappedMachine m(engine, ReplacedArrays(100000), 16 << 20);
+        EXPECT_EQ(RunOnWorker(m.machine), "");
+        CVirtualMachine::CViewLock lock(m.machine);
+        EXPECT_LE(m.machine.GetArrays().GetPeakBytes(), 2 * Vector(1));
+        EXPECT_EQ(m.machine.GetArrays().Census().arrays, 1);
+    }
 }
 
 // A watchdog of its own: `done`, looked at under the view lock, within ten seconds.
