@@ -7,6 +7,7 @@
 
 #include "ESituation.h"
 #include "Interpreter.h"
+#include "Recording.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -130,6 +131,7 @@ void CVirtualMachine::ResetLocked() {
     pc = 0;
     ++epoch;
     inputRelease = std::stop_source();
+    BeginHistoryLocked();
 }
 
 void CVirtualMachine::Start(StepMode mode, int32_t line) {
@@ -173,6 +175,10 @@ void CVirtualMachine::Pause() {
 
 void CVirtualMachine::Stop() {
     ReleaseInput();
+    // The user ends the run: there is nothing to step back into. A run that ended by itself
+    // keeps its history until the next one begins.
+    if (const VMState s = GetState(); s == VMState::Running || s == VMState::Paused)
+        historyOpen = false;
     SetState(VMState::Stopped);
 }
 
@@ -200,6 +206,10 @@ void CVirtualMachine::InstallCode(std::vector<CVMCommand> commands, CDebugInfo d
         codeCount = static_cast<int32_t>(commands.size());
         debugInfo = std::move(debug);
         pc = 0;
+        record.Prepare(GetCode(), debugInfo);
+        history.Clear();
+        historyOpen = false;
+        position = 0;
         ++codeVersion;
         ++epoch; // a step waiting for input ends without touching the new run
     }
@@ -213,11 +223,26 @@ void CVirtualMachine::WaitWhileRunning(std::chrono::milliseconds timeout) {
 void CVirtualMachine::Step() {
     if (!InBounds(pc, codeCount))
         ThrowRunTime(msg::kOutsideProgram);
+    const int32_t at = pc;
     current = code[pc];
     ++pc;
+    ++position;
+    CValueEvent* event =
+        recordValues.load(std::memory_order_relaxed) ? record.EventOf(at) : nullptr;
     CRegisters r(*this);
     try {
+        std::optional<recording::CElementStore> element;
+        if (event != nullptr) {
+            if (event->kind == CValueEvent::Kind::StoreElement)
+                element.emplace(r);
+            else if (event->kind != CValueEvent::Kind::Store)
+                recording::Before(r, record, *event);
+        }
         const bool more = semantics::Execute(r, current); // what CVMCommand::Execute does
+        if (element)
+            element->Stored(record, *event);
+        else if (event != nullptr && event->kind == CValueEvent::Kind::Store)
+            recording::AfterStore(r, record, *event, current.operand);
         r.Save();
         if (!more) {
             SetStateFromStep(VMState::Stopped);
@@ -227,16 +252,17 @@ void CVirtualMachine::Step() {
         r.SaveAfterError();
         SearchSituation(raised.situation);
         // A caught situation skips the pause checks of the step modes; a breakpoint at the
-        // handler stops all the same, as control entered its line.
-        if (GetStepMode() != StepMode::StepCommand && BreaksEntering(current.line, pc))
+        // handler stops all the same, as control entered its line, and a replay at its place.
+        if ((BreakpointsStop() && BreaksEntering(current.line, pc)) ||
+            (GetStepMode() == StepMode::Replay && position == replayTarget))
             SetStateFromStep(VMState::Paused);
         return;
     } catch (...) {
         r.SaveAfterError();
         throw;
     }
-    const bool stops = StepModeStops(current) || (GetStepMode() != StepMode::StepCommand &&
-                                                  BreaksEntering(FromLine(current, pc), pc));
+    const bool stops =
+        StepModeStops(current) || (BreakpointsStop() && BreaksEntering(FromLine(current, pc), pc));
     if (stops)
         SetStateFromStep(VMState::Paused);
 }
@@ -251,14 +277,19 @@ void CVirtualMachine::YieldToReaders() {
 void CVirtualMachine::RunWhileRunning() {
     try {
         while (state.load(std::memory_order_relaxed) == static_cast<int32_t>(VMState::Running)) {
+            const StepMode mode = GetStepMode();
             if (readersWaiting.load(std::memory_order_relaxed) != 0)
                 YieldToReaders();
-            else if (const StepMode mode = GetStepMode();
-                     (mode == StepMode::Run || mode == StepMode::RunToLine) &&
+            else if (historyOpen.load(std::memory_order_relaxed) && history.CheckpointDue(position))
+                TakeCheckpointLocked();
+            else if (mode == StepMode::Replay && position + ReplayMargin() >= replayTarget)
+                Step(); // the last stretch of a replay, up to its place
+            else if ((mode == StepMode::Run || mode == StepMode::RunToLine ||
+                      mode == StepMode::Replay) &&
                      engine != Engine::Step) {
-                // The native code knows no breakpoints: the run loop stops at them.
+                // The native code knows no breakpoints and records nothing: the run loop does.
                 if (engine == Engine::Loop || mode != StepMode::Run || !breakpoints.empty() ||
-                    !RunNative())
+                    recordValues.load(std::memory_order_relaxed) || !RunNativeUncounted())
                     RunFast();
             } else
                 Step();
@@ -282,8 +313,17 @@ void CVirtualMachine::WorkerProc(CVirtualMachine* machine) {
         if (s == VMState::Shutdown)
             break;
         if (s == VMState::Running) {
+            machine->workerIdle = false;
+            const auto began = std::chrono::steady_clock::now();
             machine->RunWhileRunning();
+            machine->workSinceCheckpoint += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                std::chrono::steady_clock::now() - began)
+                                                .count();
             continue;
+        }
+        if (!machine->workerIdle) {
+            machine->NoteRestLocked();
+            machine->workerIdle = true;
         }
         machine->lock.unlock();
         machine->event.Wait();
@@ -293,6 +333,9 @@ void CVirtualMachine::WorkerProc(CVirtualMachine* machine) {
 }
 
 std::string CVirtualMachine::WaitForInputLine() {
+    // A replay reads what the run read here before, without waiting.
+    if (std::optional<std::string> replayed = journal.ReplayedInput())
+        return std::move(*replayed);
     const uint64_t startEpoch = epoch;
     const std::stop_token release = inputRelease.get_token();
     // Views and the user's commands need the lock while the program waits for its user.
@@ -300,6 +343,7 @@ std::string CVirtualMachine::WaitForInputLine() {
     if (holdsLock)
         lock.unlock();
     std::string line;
+    const auto waitBegan = std::chrono::steady_clock::now();
     try {
         line = terminal.WaitForInputLine(release);
     } catch (...) {
@@ -309,7 +353,12 @@ std::string CVirtualMachine::WaitForInputLine() {
     }
     if (holdsLock)
         lock.lock();
+    // The user's time is no work of the machine's.
+    workSinceCheckpoint -= std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now() - waitBegan)
+                               .count();
     if (epoch != startEpoch)
         throw ECancelledStep{};
+    journal.NoteInput(line);
     return line;
 }

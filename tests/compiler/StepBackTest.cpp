@@ -1,0 +1,247 @@
+// Stepping back on the three engines: after a step, a step back gives exactly the state before
+// it (variables, stack, frames, pc, the arrays, where the run stands in its input, its random
+// numbers and its output, the values its lines showed), and the step taken again gives exactly
+// the state after it; input is not read twice, random numbers are the same, nothing is printed
+// twice. Over every program of tests/programs, and over generated programs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "StepBackSupport.h"
+#include "support/Assembly.h"
+
+using namespace stepback;
+
+namespace {
+
+class StepBack : public ::testing::TestWithParam<Engine> {};
+
+const char* const kCounting = "программа\n"            // 1
+                              "ф32 s := 0, i;\n"       // 2
+                              "для i от 1 до 3 цикл\n" // 3
+                              "    s := s + i\n"       // 4
+                              "повторить;\n"           // 5
+                              "печать(s)\n"            // 6
+                              "конец";                 // 7
+
+// Steps forward with `mode` from the start, and after every step goes back and forward again;
+// at most `limit` steps, and steps begun within `seconds` (a step back that replays from the start
+// a program that makes arrays of millions of elements at every step takes its time).
+void StepThrough(CDriven& run, StepMode mode, size_t limit = 400, int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    ASSERT_EQ(run.Go(StepMode::StepInto), VMState::Paused);
+    std::string before = run.State();
+    for (size_t steps = 0; steps < limit && std::chrono::steady_clock::now() < deadline; ++steps) {
+        const VMState s = run.Go(mode);
+        const std::string after = run.State();
+        if (s != VMState::Paused)
+            return;
+        ASSERT_TRUE(run.Back()) << "step " << steps;
+        ASSERT_EQ(run.State(), before) << "back from step " << steps;
+        ASSERT_EQ(run.Go(mode), VMState::Paused);
+        ASSERT_EQ(run.State(), after) << "step " << steps << " again";
+        ASSERT_TRUE(run.BackOneCommand());
+        ASSERT_EQ(run.Go(StepMode::StepCommand), VMState::Paused);
+        ASSERT_EQ(run.State(), after) << "one command back and forward at step " << steps;
+        before = after;
+    }
+}
+
+} // namespace
+
+TEST_P(StepBack, EveryStepOverALoopGoesBackAndForwardAlike) {
+    CDriven run(GetParam());
+    ASSERT_TRUE(run.LoadUtf8(kCounting));
+    StepThrough(run, StepMode::StepOver);
+    EXPECT_EQ(run.machine.GetState(), VMState::Stopped);
+    EXPECT_EQ(run.Output(), "6 "); // printed once, though the step that prints ran three times
+}
+
+TEST_P(StepBack, TheFirstPauseHasNothingBehindIt) {
+    CDriven run(GetParam());
+    ASSERT_TRUE(run.LoadUtf8(kCounting));
+    ASSERT_EQ(run.Go(StepMode::StepInto), VMState::Paused);
+    EXPECT_FALSE(run.machine.CanStepBack());
+    EXPECT_FALSE(run.Back());
+    EXPECT_FALSE(run.BackOneCommand());
+}
+
+// Run to a breakpoint, then back: the state before the run, the program's start.
+TEST_P(StepBack, ARunToABreakpointGoesBackToTheStart) {
+    CDriven run(GetParam());
+    ASSERT_TRUE(run.LoadUtf8(kCounting));
+    run.machine.SetBreakpoints({6});
+    ASSERT_EQ(run.Go(StepMode::StepInto), VMState::Paused);
+    const std::string start = run.State();
+    ASSERT_EQ(run.Go(StepMode::Run), VMState::Paused);
+    const std::string atSix = run.State();
+    ASSERT_TRUE(run.Back());
+    EXPECT_EQ(run.State(), start);
+    ASSERT_EQ(run.Go(StepMode::Run), VMState::Paused);
+    EXPECT_EQ(run.State(), atSix);
+}
+
+TEST_P(StepBack, InputIsReadOnceAndTheSameLinesComeAgain) {
+    CDriven run(GetParam(), {"4", "5"});
+    ASSERT_TRUE(run.LoadUtf8("программа\n"
+                             "ф32 a, b;\n"
+                             "a := ввод();\n"
+                             "b := ввод();\n"
+                             "печать(a * b)\n"
+                             "конец"));
+    StepThrough(run, StepMode::StepOver);
+    EXPECT_EQ(run.machine.GetState(), VMState::Stopped);
+    EXPECT_EQ(run.Output(), "20 "); // the terminal had two lines and gave no third
+}
+
+TEST_P(StepBack, RandomNumbersAreTheSameOnTheWayForward) {
+    CDriven run(GetParam());
+    ASSERT_TRUE(run.LoadUtf8("программа\n"
+                             "ф32 x, y;\n"
+                             "x := случ();\n"
+                             "y := случ();\n"
+                             "печать(x + y)\n"
+                             "конец"));
+    StepThrough(run, StepMode::StepOver);
+}
+
+// After the run ended by itself, a step back goes to its last pause; one command back from an
+// error stands before the command that failed.
+TEST_P(StepBack, AfterAnErrorOneCommandBackStandsBeforeIt) {
+    CDriven run(GetParam());
+    ASSERT_TRUE(run.LoadUtf8("программа\n"
+                             "ф32 м, i;\n"
+                             "м := лок [3] ф32;\n"
+                             "для i от 0 до 5 цикл\n"
+                             "    м[i] := i\n"
+                             "повторить\n"
+                             "конец"));
+    ASSERT_EQ(run.Go(StepMode::StepInto), VMState::Paused);
+    EXPECT_EQ(run.Go(StepMode::Run), VMState::Error);
+    ASSERT_THROW(run.machine.Poll(), ERunTime);
+    ASSERT_TRUE(run.machine.CanStepBack());
+    ASSERT_TRUE(run.BackOneCommand());
+    ASSERT_EQ(run.machine.GetState(), VMState::Paused);
+    {
+        CVirtualMachine::CViewLock lock(run.machine);
+        EXPECT_EQ(run.machine.GetCode()[size_t(run.machine.GetPc())].opcode, Opcode::StoreArr);
+        EXPECT_EQ(run.machine.GetMemory().At(1).ToString(), "3"); // i, past the last element
+    }
+    EXPECT_EQ(run.Go(StepMode::StepCommand), VMState::Error);
+}
+
+// The user's stop ends the history: the next run begins afresh.
+TEST_P(StepBack, AStopLeavesNothingToGoBackTo) {
+    CDriven run(GetParam());
+    ASSERT_TRUE(run.LoadUtf8(kCounting));
+    ASSERT_EQ(run.Go(StepMode::StepInto), VMState::Paused);
+    ASSERT_EQ(run.Go(StepMode::StepOver), VMState::Paused);
+    ASSERT_TRUE(run.machine.CanStepBack());
+    run.machine.Stop();
+    run.Settle();
+    EXPECT_FALSE(run.machine.CanStepBack());
+    EXPECT_FALSE(run.Back());
+}
+
+// A long step back replays from a checkpoint: the program runs for millions of commands in one
+// step over its loop, and going back and forward gives the same states.
+TEST_P(StepBack, AStepOverMillionsOfCommandsGoesBackExactly) {
+    CDriven run(GetParam());
+    ASSERT_TRUE(run.LoadUtf8("программа\n"
+                             "ф32 s := 0, i, k := 0;\n"
+                             "для i от 1 до 3000000 цикл s := s + i остат 7 повторить;\n"
+                             "k := s;\n"
+                             "для i от 1 до 3000000 цикл s := s - 1 повторить;\n"
+                             "печать(s)\n"
+                             "конец"));
+    ASSERT_EQ(run.Go(StepMode::StepInto), VMState::Paused);
+    ASSERT_EQ(run.Go(StepMode::StepOver), VMState::Paused);
+    ASSERT_EQ(run.Go(StepMode::StepOver), VMState::Paused); // past the first loop
+    const std::string atK = run.State();
+    ASSERT_EQ(run.Go(StepMode::StepOver), VMState::Paused);
+    ASSERT_EQ(run.Go(StepMode::StepOver), VMState::Paused); // past the second
+    const std::string atPrint = run.State();
+    ASSERT_TRUE(run.Back());
+    ASSERT_TRUE(run.Back());
+    EXPECT_EQ(run.State(), atK);
+    ASSERT_EQ(run.Go(StepMode::StepOver), VMState::Paused);
+    ASSERT_EQ(run.Go(StepMode::StepOver), VMState::Paused);
+    EXPECT_EQ(run.State(), atPrint);
+    // One command back from here lies in the middle of the second loop's last pass.
+    ASSERT_TRUE(run.BackOneCommand());
+    ASSERT_EQ(run.Go(StepMode::StepCommand), VMState::Paused);
+    EXPECT_EQ(run.State(), atPrint);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StepBack, ::testing::ValuesIn(kEngines),
+                         [](const auto& info) { return EngineName(info.param); });
+
+// --- the corpus -------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> CorpusPrograms() {
+    std::vector<std::string> paths;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(KAVRO_SOURCE_DIR "/tests/programs"))
+        if (entry.path().extension() == ".kvr")
+            paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The output of a run without history, on the same engine.
+std::string PlainOutput(Engine engine, const CProgramFile& program) {
+    CRecordingTerminal terminal;
+    terminal.Take(program.input);
+    CVirtualMachine machine(terminal);
+    machine.SetEngine(engine);
+    CCompileOutcome outcome = CompileText(program.text);
+    machine.InstallCode(std::move(outcome.commands), std::move(outcome.debugInfo));
+    assembly::RunOnWorker(machine);
+    return terminal.Take();
+}
+
+bool DrawsRandomNumbers(const std::string& text) {
+    const CCompileOutcome outcome = CompileText(text);
+    for (const CVMCommand& c : outcome.commands)
+        if (c.operand.GetType() == ValueType::SystemFunction &&
+            c.operand.SystemFunction() == &SysRandom)
+            return true;
+    return false;
+}
+
+class Corpus : public ::testing::TestWithParam<Engine> {};
+
+} // namespace
+
+TEST_P(Corpus, EveryStepOfEveryProgramGoesBackExactly) {
+    const std::vector<std::string> programs = CorpusPrograms();
+    ASSERT_GT(programs.size(), 50u);
+    for (const std::string& path : programs) {
+        SCOPED_TRACE(path);
+        const CProgramFile program = ReadProgram(path);
+        CDriven run(GetParam(), program.input);
+        if (!run.Load(program.text))
+            continue; // a compile error's test
+        for (const StepMode mode : {StepMode::StepInto, StepMode::StepOver}) {
+            run.machine.Stop();
+            run.Settle();
+            run.terminal.Take(program.input);
+            StepThrough(run, mode, 150, 2);
+            if (run.machine.GetState() == VMState::Paused)
+                run.Go(StepMode::Run); // a long program: the rest in one go
+            if (run.machine.GetState() == VMState::Error) {
+                EXPECT_THROW(run.machine.Poll(), ERunTime);
+            }
+            // The output is the run's, each part once.
+            if (!DrawsRandomNumbers(program.text)) {
+                EXPECT_EQ(run.Output(), PlainOutput(GetParam(), program));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Corpus, ::testing::ValuesIn(kEngines),
+                         [](const auto& info) { return EngineName(info.param); });
