@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "RandomPrograms.h"
 #include "StepBackSupport.h"
 #include "support/Assembly.h"
 
@@ -174,6 +175,51 @@ TEST_P(StepBack, AStepOverMillionsOfCommandsGoesBackExactly) {
     EXPECT_EQ(run.State(), atPrint);
 }
 
+// A state too large for a checkpoint: the step back replays from the run's start.
+TEST_P(StepBack, BeyondTheCheckpointsTheRunIsReplayedFromItsStart) {
+    CDriven run(GetParam(), {"5"});
+    ASSERT_TRUE(run.LoadUtf8("программа\n"
+                             "ф32 м, i, n;\n"
+                             "n := ввод();\n"
+                             "м := лок [2000000] ф32;\n"
+                             "м[0] := n;\n"
+                             "для i от 1 до 3 цикл м[i] := м[i - 1] + n повторить;\n"
+                             "печать(м[3])\n"
+                             "конец"));
+    StepThrough(run, StepMode::StepOver);
+    EXPECT_EQ(run.Output(), "20 ");
+    CVirtualMachine::CViewLock lock(run.machine);
+    EXPECT_LE(run.machine.GetHistory().Bytes(), CMachineHistory::kBudget);
+}
+
+// The native code counts no commands: a pause in its run is a place of its own, and the step back
+// from the pause goes to the start.
+TEST_P(StepBack, APauseOfARunOfNativeCodeIsAPlace) {
+    CDriven run(GetParam());
+    ASSERT_TRUE(run.LoadUtf8("программа\n"
+                             "ф32 i := 0;\n"
+                             "цикл\n"
+                             "    i := i + 1\n"
+                             "повторить\n"
+                             "конец"));
+    ASSERT_EQ(run.Go(StepMode::StepInto), VMState::Paused);
+    const std::string start = run.State();
+    run.machine.Start(StepMode::Run, -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    run.machine.Pause();
+    run.Settle();
+    const std::string paused = run.State();
+    ASSERT_EQ(run.Go(StepMode::StepOver), VMState::Paused);
+    const std::string stepped = run.State();
+    ASSERT_TRUE(run.Back());
+    EXPECT_EQ(run.State(), paused);
+    ASSERT_EQ(run.Go(StepMode::StepOver), VMState::Paused);
+    EXPECT_EQ(run.State(), stepped);
+    ASSERT_TRUE(run.Back());
+    ASSERT_TRUE(run.Back());
+    EXPECT_EQ(run.State(), start);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StepBack, ::testing::ValuesIn(kEngines),
                          [](const auto& info) { return EngineName(info.param); });
 
@@ -244,4 +290,63 @@ TEST_P(Corpus, EveryStepOfEveryProgramGoesBackExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Corpus, ::testing::ValuesIn(kEngines),
+                         [](const auto& info) { return EngineName(info.param); });
+
+// --- generated programs -----------------------------------------------------------------------
+
+namespace {
+
+class Generated : public ::testing::TestWithParam<Engine> {};
+
+const StepMode kModes[] = {StepMode::StepInto, StepMode::StepOver, StepMode::StepCommand,
+                           StepMode::StepOut};
+
+// A walk through one program: steps of random modes and steps back, now and then several in a row.
+// Every step back must give the state the trail holds there, and a step taken again from a state
+// with a mode taken from it before the state it gave then.
+void Walk(CDriven& run, std::mt19937& random, int actions) {
+    ASSERT_EQ(run.Go(StepMode::StepInto), VMState::Paused);
+    std::vector<std::string> trail{run.State()};
+    std::map<std::pair<std::string, int>, std::string> seen; // (state, mode) -> the state after
+    for (int n = 0; n < actions; ++n) {
+        const bool ended = run.machine.GetState() != VMState::Paused;
+        if (ended || (trail.size() > 1 && random() % 3 == 0)) {
+            ASSERT_TRUE(run.Back()) << "action " << n;
+            if (!ended)
+                trail.pop_back();
+            ASSERT_EQ(run.State(), trail.back()) << "back at action " << n;
+            continue;
+        }
+        const int mode = static_cast<int>(random() % std::size(kModes));
+        const VMState s = run.Go(kModes[mode]);
+        if (s == VMState::Error) {
+            EXPECT_THROW(run.machine.Poll(), ERunTime);
+        }
+        const std::string after = run.State();
+        const auto [before, fresh] = seen.emplace(std::make_pair(trail.back(), mode), after);
+        ASSERT_EQ(after, before->second) << "the same step again at action " << n;
+        if (run.machine.GetState() == VMState::Paused)
+            trail.push_back(after);
+    }
+}
+
+} // namespace
+
+TEST_P(Generated, RandomWalksThroughRandomProgramsGoBackExactly) {
+    std::mt19937 random(20270104);
+    int compiled = 0;
+    for (uint32_t seed = 1; compiled < 200; ++seed) {
+        const std::string source = programs::CRandomProgram(seed).Write();
+        SCOPED_TRACE(source);
+        CDriven run(GetParam(), {"3", "-2", "7", "100"});
+        if (!run.LoadUtf8(source)) {
+            ADD_FAILURE() << "does not compile";
+            continue;
+        }
+        ++compiled;
+        Walk(run, random, 120);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Generated, ::testing::ValuesIn(kEngines),
                          [](const auto& info) { return EngineName(info.param); });
