@@ -1,6 +1,6 @@
 // The compiled program: one row per command with its index, source line, opcode name and
 // operand; while the program is paused the row of the next command is marked, and every update
-// scrolls that row into sight.
+// scrolls that row into sight. Its menu steps one command forward or back.
 #pragma once
 
 #include "platform/CScrollView.h"
@@ -19,4 +19,10 @@ public:
     void OnDraw(CDC& dc) override;
 
     CKavroDoc* GetKavroDoc() const;
+
+    // The commands of its menu.
+    static const int kMenuCommands[2];
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };

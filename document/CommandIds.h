@@ -74,6 +74,11 @@ inline constexpr int kCourseCount = 16;
 // The windows' arrangement: the debugging layout, and the chooser of every window.
 inline constexpr int kWindowDebugLayout = 32860;
 inline constexpr int kWindowChooser = 32861;
+// The debugger that teaches: the values beside the lines, and stepping back by a step and by a
+// command.
+inline constexpr int kViewLineValues = 32870;
+inline constexpr int kStepBack = 32871;
+inline constexpr int kVmStepBack = 32872;
 // The installed examples in Файл → Примеры, one number each.
 inline constexpr int kExample1 = 32900;
 inline constexpr int kExampleCount = 64;

@@ -691,6 +691,11 @@ int CMDIFrameWnd::AddStatusPane(const char* widest) {
     return int(paneLabels.size()) - 1;
 }
 
+void CMDIFrameWnd::ShowPane(int pane, bool shown) {
+    if (pane >= 0 && pane < int(paneLabels.size()) && paneLabels[size_t(pane)]->isHidden() == shown)
+        paneLabels[size_t(pane)]->setVisible(shown);
+}
+
 void CMDIFrameWnd::SetPaneText(int pane, std::string_view text) {
     if (pane < 0 || pane >= int(paneLabels.size()))
         return;

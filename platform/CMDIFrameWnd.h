@@ -99,6 +99,8 @@ public:
     // A pane of the status bar between the message and the key-state indicators, wide enough
     // for `widest` (Windows-1251); returns its number, from 0, for the two below.
     int AddStatusPane(const char* widest);
+    // A pane shows or is left out; it is shown when added.
+    void ShowPane(int pane, bool shown);
     // Windows-1251; the pane is redrawn only when its text changes.
     void SetPaneText(int pane, std::string_view text);
     QString GetPaneText(int pane) const;

@@ -159,7 +159,7 @@ void ShellTest::programMenus_data() {
                                         "Перейти к строке...\tCtrl+G"});
     QTest::newRow("view") << QString::fromUtf8("Вид")
                           << Utf8Lines({"&Панель инструментов", "&Строка состояния",
-                                        "&Номера строк", "&Окна >"});
+                                        "&Номера строк", "&Значения на полях", "&Окна >"});
     QTest::newRow("program") << QString::fromUtf8("Программа")
                              << Utf8Lines({"&Компилировать\tF7",
                                            "-",
@@ -175,9 +175,11 @@ void ShellTest::programMenus_data() {
                                            "&Шаг в\tF11",
                                            "&Шаг через\tF10",
                                            "Шаг &из\tShift+F11",
+                                           "Шаг на&зад\tCtrl+F11",
                                            "Точка останова\tF9",
                                            "-",
                                            "&Шаг виртуальной машины\tF8",
+                                           "Шаг ВМ наза&д\tShift+F8",
                                            "-",
                                            "&Переменные",
                                            "&Вызовы"});
@@ -781,6 +783,8 @@ void ShellTest::acceleratorTable_data() {
         {Qt::Key_F10, 0, cmd::kStepOver, "F10"},
         {Qt::Key_F10, ctrl, cmd::kRunToCursor, "Ctrl+F10"},
         {Qt::Key_F11, 0, cmd::kStepInto, "F11"},
+        {Qt::Key_F11, ctrl, cmd::kStepBack, "Ctrl+F11"},
+        {Qt::Key_F8, shift, cmd::kVmStepBack, "Shift+F8"},
         {Qt::Key_F6, 0, cmd::kNextPane, "F6"},
         {Qt::Key_F6, shift, cmd::kPrevPane, "Shift+F6"},
         {Qt::Key_Escape, 0, cmd::kCancel, "Esc"},
