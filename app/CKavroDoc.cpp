@@ -22,7 +22,7 @@ const char* const kNoTextToSave = "Окно с текстом программы
 // The machine and the terminal tell of their changes from the worker thread: the windows look.
 CKavroDoc::CKavroDoc(CTerminalDoc& terminal, CProgramWindows& windows)
     : windows(windows), terminal(terminal),
-      terminalPort(terminal, [&windows] { windows.RequestPoll(); }),
+      terminalPort(terminal, [&windows] { windows.RequestPoll(); }, &terminal),
       machine(terminalPort, [&windows] { windows.RequestPoll(); }) {
     text->AddListener(&breakpoints);
     text->AddListener(&textWatch);
@@ -42,6 +42,7 @@ CKavroDoc::CKavroDoc(CTerminalDoc& terminal, CProgramWindows& windows)
 // closing editor may keep the text a moment longer.
 CKavroDoc::~CKavroDoc() {
     std::erase(ProgramDocuments(), this);
+    terminal.SetProgramMark(this, std::nullopt);
     ReleaseText();
 }
 
@@ -329,9 +330,11 @@ void CKavroDoc::OnUpdatePause(CCmdUI& ui) const {
 }
 
 void CKavroDoc::StartMachine(StepMode mode, int32_t line) {
+    terminal.SetProgramMark(this, std::nullopt); // it runs on from where it stands
     if (machine.GetState() == VMState::Stopped) {
         ++runSerial;
         lineValues.Clear();
+        terminalPort.BeginRun();
         const std::string time = FromQt(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
         terminal.BeginRun(GetTitle() + ", " + time);
     }

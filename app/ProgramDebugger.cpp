@@ -5,6 +5,7 @@
 
 #include "CKavroDoc.h"
 #include "document/CLineValues.h"
+#include "document/CTerminalDoc.h"
 #include "editor/CKavroView.h"
 #include "text/Cp1251.h"
 
@@ -56,9 +57,17 @@ void CKavroDoc::ShowRest() {
     // While it runs the values of its last rest stay, until it rests again.
     if (machine.GetState() == VMState::Running)
         return;
-    CVirtualMachine::CViewLock lock(machine);
-    if (machine.IsRecordingValues())
-        lineValues.Capture(machine);
+    std::optional<CTerminalMark> mark;
+    {
+        CVirtualMachine::CViewLock lock(machine);
+        if (machine.IsRecordingValues())
+            lineValues.Capture(machine);
+        // Stepped back: what it printed in the states it came back from stays in the terminal,
+        // marked from where it stands.
+        const CRunJournal& journal = machine.GetJournal();
+        mark = terminalPort.MarkFor(journal.GetCursor().output, journal.GetPrinted());
+    }
+    terminal.SetProgramMark(this, mark);
     if (machine.GetState() == VMState::Stopped)
         liveCheck->Resume();
 }

@@ -118,11 +118,14 @@ void CKavroView::DrawOverText(CDC& dc, const QRect& area) {
         const int saved = dc.SaveDC();
         dc.SelectFont(GetFont());
         dc.SetBkMode(CDC::BkMode::Transparent);
-        dc.SetTextColor(Separated(kValueInk, window));
+        const QColor ink = Separated(kValueInk, window);
+        const int execLine = GetExecLine();
         for (int line = first; line <= last; ++line) {
             const CLineValue* value = values->At(line + 1);
             if (value == nullptr)
                 continue;
+            // On the marked line, in the marker's text colour.
+            dc.SetTextColor(line == execLine ? window : ink);
             const int x = (int(GetBuffer().GetLine(line).size()) + kValueGap) * cw;
             dc.TextOut(x, line * lh, value->text);
             if (value->count > 1)

@@ -35,6 +35,8 @@ namespace {
 constexpr int kMaxListedWindows = 9;
 // How long a command's message stays in the status bar, unless the next command comes first.
 constexpr int kCommandMessageMs = 5000;
+// The property of a status pane that is as wide as its text.
+constexpr const char* kFitsItsText = "kavroFitsItsText";
 // Where the main window's placement is kept in the settings.
 const QString kPlacementKey = QStringLiteral("Settings/WindowPlacement");
 // X11's lock bits in a key event's native modifiers.
@@ -679,6 +681,7 @@ int CMDIFrameWnd::AddStatusPane(const char* widest) {
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(ToQt(widest)) + 8);
+    label->setProperty(kFitsItsText, widest[0] == '\0');
     // Before the indicators, after the panes already there: the indicators go to the end again.
     for (QLabel* indicator : indicatorLabels)
         statusBar()->removeWidget(indicator);
@@ -700,8 +703,15 @@ void CMDIFrameWnd::SetPaneText(int pane, std::string_view text) {
     if (pane < 0 || pane >= int(paneLabels.size()))
         return;
     const QString shown = ToQt(text);
-    if (paneLabels[size_t(pane)]->text() != shown)
-        paneLabels[size_t(pane)]->setText(shown);
+    QLabel* label = paneLabels[size_t(pane)];
+    if (label->text() == shown)
+        return;
+    label->setText(shown);
+    // A pane added without a widest text is as wide as what it says.
+    if (label->property(kFitsItsText).toBool()) {
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(shown) + 8);
+        label->updateGeometry();
+    }
 }
 
 QString CMDIFrameWnd::GetPaneText(int pane) const {

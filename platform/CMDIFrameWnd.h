@@ -98,6 +98,7 @@ public:
     QLabel* GetIndicator(int index) const;
     // A pane of the status bar between the message and the key-state indicators, wide enough
     // for `widest` (Windows-1251); returns its number, from 0, for the two below.
+    // A pane as wide as `widest` says; with an empty one, as wide as its text.
     int AddStatusPane(const char* widest);
     // A pane shows or is left out; it is shown when added.
     void ShowPane(int pane, bool shown);
