@@ -34,6 +34,7 @@ bench: build
 	@$(BUILD)/bin/machine_bench
 	@$(BUILD)/bin/task_check_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/editor_repaint_bench
+	@bench/theme-contrast $(BUILD)
 	@$(BUILD)/bin/editor_search_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/output_flood_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/task_check_ide_bench

@@ -26,7 +26,10 @@
 #include "platform/CDocTemplate.h"
 #include "platform/CMDIChildWnd.h"
 #include "platform/CQueuedCall.h"
+#include "platform/CZoom.h"
 #include "platform/QtText.h"
+#include "platform/Theme.h"
+#include "platform/ThemedIcon.h"
 
 namespace {
 // The kinds of window on a program document, each with its template: what its windows show after
@@ -123,7 +126,7 @@ void CKavroApp::AddTemplates() {
             doc->AddListener(recovery.get());
         return doc;
     };
-    const QIcon programIcon(QString::fromLatin1(res::kProgramIcon));
+    const QIcon programIcon = ThemedIcon(QString::fromLatin1(res::kProgramIcon));
     for (const CProgramTemplateRow& row : kProgramTemplates) {
         auto docTemplate = std::make_unique<CDocTemplate>(
             res::kProgram, res::kProgramDocString,
@@ -155,19 +158,22 @@ void CKavroApp::AddTemplates() {
             [this]() -> std::unique_ptr<CDocument> { return std::move(pendingTerminal); },
             [servedProgram] { return new CTerminalFrame(servedProgram); },
             [] { return new CTerminalView; }});
-    docTemplate->SetIcon(QIcon(QString::fromLatin1(res::kTerminalIcon)));
+    docTemplate->SetIcon(ThemedIcon(QString::fromLatin1(res::kTerminalIcon)));
     terminalTemplate = docTemplate.get();
     AddDocTemplate(std::move(docTemplate));
 }
 
 bool CKavroApp::InitInstance() {
-    LoadQtTranslation(res::kQtTranslation);
+    LoadQtTranslation(res::kQtTranslation, res::kQtWords);
     SetLocale(res::kLocale);
     // The settings, and in them the recent files.
     SetRegistryKey({res::kSettingsOrganisation, res::kSettingsApplication},
                    {res::kEarlierSettingsOrganisation, res::kEarlierSettingsApplication});
     SetAppTitle(res::kAppTitle);
     LoadStdProfileSettings(res::kRecentFiles);
+    // The look a user or a classroom's defaults chose, before the first window.
+    CZoom::Load();
+    UseThemeFromSettings();
 
     AddTemplates();
     recovery = std::make_unique<CRecoveryKeeper>(*GetTemplate(ProgramWindow::Editor));
@@ -186,6 +192,8 @@ bool CKavroApp::InitInstance() {
     if (!ProcessShellCommand(files))
         return false;
     mainFrame->show();
+    // The keys come here at start, also where no window manager hands them over.
+    mainFrame->activateWindow();
 
     // The terminal, hidden until asked for, unless it showed at the end of the last run.
     CDocument* terminalDoc = terminalTemplate->OpenDocumentFile(nullptr, false);

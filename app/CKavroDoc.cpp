@@ -6,17 +6,39 @@
 
 #include "Resources.h"
 #include "compiler/CompileText.h"
+#include "compiler/GrammarMessages.h"
 #include "document/CArchive.h"
 #include "document/CTerminalDoc.h"
 #include "document/CommandIds.h"
 #include "editor/CKavroView.h"
+#include "help/WinHelp.h"
 #include "platform/MessageBox.h"
 #include "platform/QtText.h"
+#include "sysfuncs/RunTimeSentence.h"
+#include "vm/RunTimeFailure.h"
+#include "vm/RunTimeMessages.h"
 #include "vm/RunTimeReport.h"
 
 namespace {
 const char* const kCompileErrorCaption = "Ошибка компиляции"_cp;
 const char* const kNoTextToSave = "Окно с текстом программы закрыто: сохранять нечего."_cp;
+const char* const kStartAgainQuestion = "Текст программы изменён, пока она стояла на паузе.\n"
+                                        "Программа будет запущена заново. Продолжить?"_cp;
+
+// "Подробнее" on an error's box: the help topic that explains its message, when there is one.
+MsgHelp HelpOnTopic(const char* topic) {
+    if (topic == nullptr || *topic == '\0')
+        return {};
+    return [id = std::string(topic)](QWidget* box) {
+        WinHelp(box, CKavroView::kHelpFile, HelpCommand::Topic, id);
+    };
+}
+
+// The column of a line's first character that is not a blank: where its statement starts.
+int FirstNonBlank(std::string_view line) {
+    const size_t at = line.find_first_not_of(" \t");
+    return at == std::string_view::npos ? 0 : static_cast<int>(at);
+}
 } // namespace
 
 // The machine and the terminal tell of their changes from the worker thread: the windows look.
@@ -113,10 +135,16 @@ bool CKavroDoc::Compile(bool force) {
         UpdateAllViews(nullptr);
         return true;
     }
-    editor->MoveCaret(outcome.line - 1, outcome.column - 1, false);
+    // Where the rule gave up, or where the mark it wanted probably belongs; the box says both.
+    editor->MoveCaret(outcome.CaretLine() - 1, outcome.CaretColumn() - 1, false);
     UpdateAllViews(nullptr);
-    ShowMessageBox(editor, outcome.message, kCompileErrorCaption, MsgIcon::Warning);
+    ShowMessageBox(editor, CompileErrorText(outcome), kCompileErrorCaption, MsgIcon::Warning,
+                   MsgButtons::Ok, HelpOnTopic(grammar::HelpTopic(outcome.message)));
     return false;
+}
+
+bool CKavroDoc::IsCodeCurrent() const {
+    return text != nullptr && !text->IsModifiedSinceCompile() && machine.GetCodeCount() > 0;
 }
 
 // --- files -----------------------------------------------------------------------------------
@@ -239,24 +267,35 @@ void CKavroDoc::ChooseFrame(int frame) {
 }
 
 void CKavroDoc::ToggleBreakpoint(int32_t line) {
-    breakpoints.Toggle(line);
-    // Until the next compile a breakpoint stands where it was set.
     std::vector<int32_t> stops;
-    for (const int32_t b : breakpoints.Lines())
-        if (!breakpoints.IsHollow(b))
-            stops.push_back(b + 1);
+    if (IsCodeCurrent()) {
+        // The code is the text's: a breakpoint takes the line it will stop at at once.
+        CVirtualMachine::CViewLock lock(machine);
+        stops = breakpoints.ToggleIn(machine.GetCode(), line);
+    } else {
+        // Until the next compile a breakpoint stands where it was set.
+        breakpoints.Toggle(line);
+        for (const int32_t b : breakpoints.Lines())
+            if (!breakpoints.IsHollow(b))
+                stops.push_back(b + 1);
+    }
     machine.SetBreakpoints(std::move(stops));
     UpdateAllViews(nullptr);
 }
 
-void CKavroDoc::ReportRunTimeError(const ERunTime& error) {
-    CVMCommand failed;
+void CKavroDoc::ReportRunTimeError(const ERunTime& error, CKavroView* shown) {
+    CRunTimeFailure failure;
     {
         CVirtualMachine::CViewLock lock(machine);
-        failed = machine.GetCurrent();
+        failure = FailureOf(machine, error);
     }
-    ShowMessageBox(windows.GetBoxOwner(), RunTimeReport(failed, error.message), kRunTimeErrorTitle,
-                   MsgIcon::Error);
+    // The text may have changed since the compile: a line it no longer has is not looked at.
+    CKavroView* editor = shown != nullptr ? shown : GetEditorView();
+    if (const int32_t line = failure.command.line;
+        editor != nullptr && line >= 1 && line <= editor->GetBuffer().GetLineCount())
+        editor->MoveCaret(line - 1, FirstNonBlank(editor->GetBuffer().GetLine(line - 1)), false);
+    ShowMessageBox(windows.GetBoxOwner(), RunTimeErrorText(failure), kRunTimeErrorTitle,
+                   MsgIcon::Error, MsgButtons::Ok, HelpOnTopic(msg::HelpTopic(error.message)));
     machine.Stop();
 }
 
@@ -346,8 +385,15 @@ void CKavroDoc::OnCompile() {
     Compile(true);
 }
 
+bool CKavroDoc::MayStartAgain() {
+    if (machine.GetState() != VMState::Paused || text == nullptr || !text->IsModifiedSinceCompile())
+        return true;
+    return ShowMessageBox(windows.GetBoxOwner(), kStartAgainQuestion, res::kAppTitle,
+                          MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
+}
+
 void CKavroDoc::OnStart(StepMode mode) {
-    if (!Compile(false))
+    if (!MayStartAgain() || !Compile(false))
         return;
     // Compiling never closes the editor: it is still there.
     StartMachine(mode, mode == StepMode::RunToLine ? GetEditorView()->GetCaretLine() + 1 : -1);

@@ -74,8 +74,10 @@ public:
     // The poll, when the machine or the terminal said that something changed: the views follow
     // the machine's changes, and the news tell the windows the rest.
     CProgramNews Poll();
-    // The report "Ошибка исполнения" of an error a poll found; the machine stops after it.
-    void ReportRunTimeError(const ERunTime& error);
+    // The report "Ошибка исполнения" of an error a poll found, its plain sentence first, with the
+    // caret of `shown` (none: the document's editor) put on the error's line; the machine stops
+    // after it.
+    void ReportRunTimeError(const ERunTime& error, CKavroView* shown = nullptr);
     // The text lives in the editors together: the last of them holds it.
     bool HoldsDataIn(const CView* view) const override;
     void OnViewRemoved() override;
@@ -95,8 +97,11 @@ public:
     static constexpr long kFrameChosenHint = 1;
     CBreakpoints& GetBreakpoints() { return breakpoints; }
     const CBreakpoints& GetBreakpoints() const override { return breakpoints; }
-    // Sets or clears the breakpoint on a 0-based line; the machine takes it at once.
+    // Sets or clears the breakpoint on a 0-based line; the machine takes it at once, and while
+    // the code is the text's it stands on the line it stops at (the next one with commands).
     void ToggleBreakpoint(int32_t line) override;
+    // The installed code is compiled from the text as it is.
+    bool IsCodeCurrent() const;
     // Counts the machine's pauses and stops (an install stops it too): a view that took its
     // picture of the machine at one of them knows when it is out of date.
     uint64_t GetPauseSerial() const { return machine.GetRestCount(); }
@@ -154,6 +159,9 @@ private:
     static const CStartCommand* FindStartCommand(int id);
     // Compiles if needed and starts in `mode`: run to cursor to the caret's line.
     void OnStart(StepMode mode);
+    // A paused program whose text changed cannot go on: the compile starts it from its
+    // beginning. Asks first; false when the user keeps the pause.
+    bool MayStartAgain();
     void OnCompile();
     void OnRestart();
     void OnStop();

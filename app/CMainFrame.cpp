@@ -7,6 +7,7 @@
 
 #include "CKavroDoc.h"
 #include "CTerminalFrame.h"
+#include "CTerminalView.h"
 #include "Resources.h"
 #include "document/CDocument.h"
 #include "document/CTerminalDoc.h"
@@ -70,7 +71,7 @@ void CMainFrame::ShowNews(CKavroDoc& program, const CProgramNews& news) {
         ShowProgramPaused(&program);
 
     if (news.error)
-        program.ReportRunTimeError(*news.error);
+        program.ReportRunTimeError(*news.error, ShowProgramEditor(&program));
 }
 
 CKavroDoc* CMainFrame::GetActiveProgram() const {
@@ -212,12 +213,17 @@ void CMainFrame::BringTerminalForInput() {
         terminal->ActivateFrame();
     else
         terminal->raise(); // the active window is on top
+    // A screen reader hears of the wait, also when the keys were in the terminal already.
+    if (auto* view = dynamic_cast<CTerminalView*>(terminal->GetActiveView()))
+        view->OnInputWaitChanged();
 }
 
 void CMainFrame::ShowProgramPaused(const CKavroDoc* doc) {
     CMDIChildWnd* editor = GetEditorFrame(doc);
     if (editor == nullptr)
         return;
+    if (auto* view = dynamic_cast<CKavroView*>(editor->GetActiveView()))
+        view->ShowLine(doc->GetPausedLine() - 1);
     if (!IsLineCovered(editor))
         return;
     CMDIChildWnd* active = MDIGetActive();
@@ -312,6 +318,16 @@ void CMainFrame::OnUpdateWindowDebugLayout(CCmdUI& ui) const {
     ui.Enable(GetActiveProgram() != nullptr && GetTerminalFrame() != nullptr);
 }
 
+CKavroView* CMainFrame::ShowProgramEditor(const CKavroDoc* doc) {
+    CMDIChildWnd* editor = GetEditorFrame(doc);
+    if (editor == nullptr)
+        return nullptr;
+    // The program has ended on the error: its editor takes the keys, for the line to be mended.
+    if (editor != MDIGetActive())
+        editor->ActivateFrame();
+    return dynamic_cast<CKavroView*>(editor->GetActiveView());
+}
+
 void CMainFrame::CreateStatusPanes() {
     checkPane = AddStatusPane("");
     ShowPane(checkPane, false);
@@ -380,8 +396,33 @@ void CMainFrame::OnHelpTopics() {
     WinHelp(this, CKavroView::kHelpFile, HelpCommand::Finder);
 }
 
+void CMainFrame::OnNextPane() {
+    CMDIChildWnd* terminal = GetTerminalFrame();
+    if (terminal == nullptr)
+        return;
+    if (MDIGetActive() != terminal) {
+        terminal->ActivateFrame();
+        return;
+    }
+    // Back to the editor of the program the terminal serves, else to the window below.
+    if (const CKavroDoc* program = GetServedProgram())
+        if (CKavroView* editor = program->GetEditorView())
+            if (CMDIChildWnd* frame = editor->GetParentFrame()) {
+                frame->ActivateFrame();
+                return;
+            }
+    if (CMDIChildWnd* below = GetNextWindowBelow(terminal))
+        below->ActivateFrame();
+}
+
+void CMainFrame::OnUpdateNextPane(CCmdUI& ui) const {
+    ui.Enable(GetTerminalFrame() != nullptr);
+}
+
 const CCommandRow<CMainFrame> CMainFrame::kCommands[] = {
     {cmd::kTerminal, &CMainFrame::OnTerminal, &CMainFrame::OnUpdateTerminal},
+    {cmd::kNextPane, &CMainFrame::OnNextPane, &CMainFrame::OnUpdateNextPane},
+    {cmd::kPrevPane, &CMainFrame::OnNextPane, &CMainFrame::OnUpdateNextPane},
     {cmd::kHelpTopics, &CMainFrame::OnHelpTopics, nullptr},
     {cmd::kWindowDebugLayout, &CMainFrame::OnWindowDebugLayout,
      &CMainFrame::OnUpdateWindowDebugLayout},

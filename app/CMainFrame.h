@@ -8,6 +8,7 @@
 
 class CDocTemplate;
 class CKavroDoc;
+class CKavroView;
 class CMDIChildWnd;
 class CTerminalDoc;
 struct CProgramNews;
@@ -52,9 +53,9 @@ public:
     // A program began to wait for a line: the terminal shows, clear of the program's line in its
     // editor, and takes the keys.
     void BringTerminalForInput();
-    // A program paused (a breakpoint, a step, Pause): when its line is hidden, the active window
-    // moves off it, keeping the keys and its place on top, and the editor nearest the top comes
-    // up under it if another window still hides the line.
+    // A program paused (a breakpoint, a step, Pause): its editor scrolls to the line; when the
+    // line is hidden, the active window moves off it, keeping the keys and its place on top, and
+    // the editor nearest the top comes up under it if another window still hides the line.
     void ShowProgramPaused(const CKavroDoc* doc);
     // A debugging window just made, before it shows, or one in the way of a paused line: where
     // it covers neither the text of its program's editor nor the terminal, in the right or lower
@@ -66,6 +67,9 @@ public:
     // it shows (from the window's corner to the end of the longest line and of the last line).
     QRect GetLineInSight(CMDIChildWnd* editorFrame) const;
     QRect GetTextInSight(CMDIChildWnd* editorFrame) const;
+    // A program ended by a run-time error: its editor nearest the top is made active, to show
+    // the line; null when none of its editors shows.
+    CKavroView* ShowProgramEditor(const CKavroDoc* doc);
     // What the panes show.
     QString GetProgramPaneText() const { return GetPaneText(programPane); }
     QString GetCaretPaneText() const { return GetPaneText(caretPane); }
@@ -98,6 +102,9 @@ private:
     // `window` moved off `editor`, which keeps its line in sight if it gave up room.
     void MoveClearOf(CMDIChildWnd* window, CMDIChildWnd* editor);
     void OnHelpTopics();
+    // F6 and Shift+F6: from the terminal to the program it serves, else to the terminal.
+    void OnNextPane();
+    void OnUpdateNextPane(CCmdUI& ui) const;
     // Checked while the terminal's window shows.
     void OnUpdateTerminal(CCmdUI& ui) const;
 

@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "Resources.h"
 #include "document/CTerminalDoc.h"
 #include "document/CommandIds.h"
 #include "editor/EditorWindows.h"
 #include "platform/CClipboard.h"
+#include "platform/CMDIChildWnd.h"
 #include "platform/CQueuedCall.h"
 #include "platform/FixedFont.h"
+#include "platform/QtText.h"
+#include "platform/ReadableColour.h"
 
 namespace {
 const QColor kText(196, 196, 196);
@@ -30,8 +34,28 @@ int ClampedCoordinate(int64_t value) {
 // The view's end detaches the worker's update requests, so one arriving afterwards goes nowhere.
 CTerminalView::CTerminalView() : poster(CQueuedCall::Make([this] { OnOutputUpdate(); })) {
     SetEraseBackground(false);
-    m_font = CreateFixedPitchFont(QStringLiteral("fixedsys"), 0);
+    TakeFont();
+}
+
+void CTerminalView::TakeFont() {
+    const CFixedFontChoice choice = ChosenFixedFont();
+    m_font = FixedFontOf(choice.family, std::max(1, Zoomed(choice.pixelSize)));
     m_tm = GetFontMetrics(m_font);
+}
+
+void CTerminalView::OnLookChanged() {
+    TakeFont();
+    if (HasCaret()) {
+        DestroyCaret();
+        CreateSolidCaret(m_tm.tmAveCharWidth, GetCaretHeight());
+        ShowCaret();
+    }
+    const bool following = ShowsTheEnd();
+    UpdateScrollExtent();
+    if (following)
+        ScrollToInput();
+    PlaceCaret();
+    Invalidate();
 }
 
 CTerminalView::~CTerminalView() {
@@ -56,6 +80,7 @@ void CTerminalView::UpdateScrollExtent() {
     if (doc == nullptr)
         return;
     shown = doc->GetExtent();
+    ++revision;
     SetScrollSizes(
         QSize(int(std::min<size_t>(shown.longest * size_t(m_tm.tmAveCharWidth), INT32_MAX)),
               int(std::min<size_t>(shown.lines * size_t(m_tm.tmHeight), INT32_MAX))));
@@ -71,7 +96,7 @@ void CTerminalView::PlaceCaret() {
     const QPoint scroll = GetScrollPosition();
     // In 64 bits: a long last line or many lines times the font's size overflow an int.
     const int64_t x = int64_t(extent.lastLength) * m_tm.tmAveCharWidth - scroll.x();
-    const int64_t y = int64_t(extent.lines) * m_tm.tmHeight - kCaretHeight - scroll.y();
+    const int64_t y = int64_t(extent.lines) * m_tm.tmHeight - GetCaretHeight() - scroll.y();
     SetCaretPos(QPoint(ClampedCoordinate(x), ClampedCoordinate(y)));
 }
 
@@ -138,6 +163,98 @@ void CTerminalView::OnOutputUpdate() {
     else if (top <= client.bottom())
         InvalidateRect(
             QRect(client.left(), int(top), client.width(), client.bottom() + 1 - int(top)));
+    TellOutput(before);
+    OnInputWaitChanged();
+}
+
+void CTerminalView::TellOutput(const CTerminalHistory::CExtent& before) {
+    CTerminalDoc* doc = GetTerminalDoc();
+    if (doc == nullptr || !QAccessible::isActive() || shown.lines == 0)
+        return;
+    // A flood is not read whole: its last lines are what a listener can take in.
+    constexpr size_t kToldLines = 20;
+    constexpr size_t kToldCharacters = 4000;
+    const bool sameStart = shown.droppedLines == before.droppedLines && before.lines > 0 &&
+                           shown.lines >= before.lines;
+    size_t line = sameStart ? before.lines - 1 : 0;
+    size_t column = sameStart ? before.lastLength : 0;
+    if (shown.lines - line > kToldLines) {
+        line = shown.lines - kToldLines;
+        column = 0;
+    }
+    const QString added = ToQt(doc->ReadLines([&](const CTerminalHistory& lines) {
+        std::string text;
+        for (size_t i = line; i < lines.size(); ++i) {
+            const size_t from = i == line ? std::min(column, lines.Length(i)) : 0;
+            if (i > line)
+                text += '\n';
+            text += lines.Piece(i, from, lines.Length(i) - from);
+        }
+        return text;
+    }));
+    accessible::TextAppended(this, added.right(qsizetype(kToldCharacters)));
+}
+
+void CTerminalView::OnInputWaitChanged() {
+    const CTerminalDoc* doc = GetTerminalDoc();
+    const bool waiting = doc != nullptr && doc->IsInputPending();
+    if (waiting == toldWaiting)
+        return;
+    toldWaiting = waiting;
+    accessible::NameChanged(this);
+}
+
+QString CTerminalView::AccessibleName() const {
+    const CMDIChildWnd* frame = GetParentFrame();
+    const QString title = frame != nullptr ? frame->windowTitle() : ToQt(res::kTerminalTitle);
+    return toldWaiting ? title + QStringLiteral(": программа ждёт ввода строки") : title;
+}
+
+QString CTerminalView::AccessibleDescription() const {
+    return toldWaiting ? QStringLiteral("Введите строку и нажмите Enter")
+                       : QStringLiteral("Вывод программы");
+}
+
+int CTerminalView::AccessibleLineCount() const {
+    return int(std::min<size_t>(shown.lines, INT32_MAX));
+}
+
+QString CTerminalView::AccessibleLine(int line) const {
+    const CTerminalDoc* doc = GetTerminalDoc();
+    if (doc == nullptr || line < 0)
+        return {};
+    return ToQt(doc->ReadLines([&](const CTerminalHistory& lines) {
+        return size_t(line) < lines.size() ? lines[size_t(line)] : std::string();
+    }));
+}
+
+TextPos CTerminalView::AccessibleCaret() const {
+    if (shown.lines == 0)
+        return {};
+    return {int32_t(shown.lines - 1), int32_t(std::min<size_t>(shown.lastLength, INT32_MAX))};
+}
+
+TextPos CTerminalView::PosOf(const CPlace& place) const {
+    if (place.line < shown.droppedLines)
+        return {};
+    return {int32_t(std::min<uint64_t>(place.line - shown.droppedLines, INT32_MAX)),
+            int32_t(std::min<size_t>(place.column, INT32_MAX))};
+}
+
+TextPos CTerminalView::AccessibleAnchor() const {
+    // The selection made with the mouse, from its anchor to its end; else none.
+    return HasSelection() ? PosOf(anchor) : AccessibleCaret();
+}
+
+QRect CTerminalView::AccessibleCellOnScreen(TextPos pos) const {
+    const QPoint scroll = GetScrollPosition();
+    const QPoint topLeft(ClampedCoordinate(int64_t(pos.column) * m_tm.tmAveCharWidth - scroll.x()),
+                         ClampedCoordinate(int64_t(pos.line) * LineHeight() - scroll.y()));
+    return QRect(viewport()->mapToGlobal(topLeft), QSize(m_tm.tmAveCharWidth, int(LineHeight())));
+}
+
+TextPos CTerminalView::AccessiblePlaceAt(QPoint screenPoint) const {
+    return PosOf(PlaceAt(viewport()->mapFromGlobal(screenPoint)));
 }
 
 void CTerminalView::OnDraw(CDC& dc) {
@@ -239,12 +356,15 @@ void CTerminalView::DrawSeparator(CDC& dc, std::string_view piece, int x, int y,
                                   int right) {
     const int lh = std::max(1, m_tm.tmHeight);
     const int saved = dc.SaveDC();
-    dc.SetTextColor(kSeparator);
+    // Dimmer than the text; the program's own themes hold it to their contrast too.
+    const QColor ink =
+        ThemeKeepsDesignedColours() ? kSeparator : Separated(kSeparator, kBackground);
+    dc.SetTextColor(ink);
     dc.TextOut(x, y, piece);
     dc.FillRect(QRect(textEnd, y, std::max(0, right - textEnd), lh));
     const int cw = std::max(1, m_tm.tmAveCharWidth);
     dc.FillRect(QRect(textEnd + cw / 2, y + lh / 2, std::max(0, right - textEnd - cw / 2), 1),
-                CBrush(kSeparator));
+                CBrush(ink));
     dc.RestoreDC(saved);
 }
 
@@ -252,6 +372,7 @@ void CTerminalView::OnChar(int code) {
     if (CTerminalDoc* doc = GetTerminalDoc()) {
         doc->InputCharacter(code);
         ScrollToInput(); // typing goes to the input line, wherever the user had scrolled
+        OnInputWaitChanged();
     }
 }
 
@@ -347,7 +468,7 @@ void CTerminalView::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) {
 }
 
 void CTerminalView::OnSetFocus() {
-    CreateSolidCaret(m_tm.tmAveCharWidth, kCaretHeight);
+    CreateSolidCaret(m_tm.tmAveCharWidth, GetCaretHeight());
     PlaceCaret();
     ShowCaret();
 }

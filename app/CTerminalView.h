@@ -3,7 +3,9 @@
 // in the states it came back from dimmed behind a mark of where it stands. Output from a running program arrives on
 // the worker thread and reaches the view merged, as one queued call at a time; the view follows
 // it while it shows the end, and stays where the user scrolled otherwise. Text selected with the
-// mouse can be copied; a paste types its text as input.
+// mouse can be copied; a paste types its text as input. The face is the editor's, at the terminal's
+// zoom. A screen reader reads the text as a terminal's, is told each line of new output as it
+// comes, and the window's name says when a program waits for a line.
 #pragma once
 
 #include <QFont>
@@ -13,13 +15,14 @@
 #include "document/CTerminalHistory.h"
 #include "platform/CDC.h"
 #include "platform/CScrollView.h"
+#include "platform/CTextAccess.h"
 
 class CQueuedCall;
 class CTerminalDoc;
 
-class CTerminalView : public CScrollView {
+class CTerminalView : public CScrollView, public CTextAccess {
 public:
-    static constexpr int kCaretHeight = 3;
+    static constexpr int kCaretHeight = 3; // at a zoom of 100 %
 
     CTerminalView();
     ~CTerminalView() override;
@@ -44,6 +47,24 @@ public:
     int GetOutputRefreshes() const { return outputRefreshes; }
     const TextMetrics& GetMetrics() const { return m_tm; }
     const QFont& GetTerminalFont() const { return m_font; }
+    int GetCaretHeight() const { return Zoomed(kCaretHeight); }
+
+    ZoomPane GetZoomPane() const override { return ZoomPane::Terminal; }
+    void OnLookChanged() override;
+    // A program began or ended its wait for a line: the window's name says so.
+    void OnInputWaitChanged();
+
+    // --- for a screen reader ---
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Terminal; }
+    QString AccessibleName() const override;
+    QString AccessibleDescription() const override;
+    int AccessibleLineCount() const override;
+    QString AccessibleLine(int line) const override;
+    uint64_t AccessibleRevision() const override { return revision; }
+    TextPos AccessibleCaret() const override;
+    TextPos AccessibleAnchor() const override;
+    QRect AccessibleCellOnScreen(TextPos pos) const override;
+    TextPos AccessiblePlaceAt(QPoint screenPoint) const override;
 
 protected:
     void OnChar(int code) override;
@@ -83,6 +104,12 @@ private:
     int64_t LineHeight() const;
     // The scroll position that puts the last line at the bottom (negative when all fit).
     int64_t EndTop() const;
+    // The font at the terminal's zoom, and its metrics.
+    void TakeFont();
+    // The output since `before`, its last lines, for a screen reader.
+    void TellOutput(const CTerminalHistory::CExtent& before);
+    // A place of the selection in the lines as they now stand.
+    TextPos PosOf(const CPlace& place) const;
 
     TextMetrics m_tm;
     QFont m_font;
@@ -91,6 +118,8 @@ private:
     // after it, unless the oldest text went meanwhile.
     CTerminalHistory::CExtent shown;
     int outputRefreshes = 0;
-    CPlace anchor; // the selection, from anchor to end
+    uint64_t revision = 0;    // of the text as last sized
+    bool toldWaiting = false; // what the name last said of a wait for input
+    CPlace anchor;            // the selection, from anchor to end
     CPlace end;
 };

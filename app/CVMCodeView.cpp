@@ -12,6 +12,7 @@
 #include "editor/EditorWindows.h"
 #include "platform/CDC.h"
 #include "platform/CMDIFrameWnd.h"
+#include "platform/QtText.h"
 #include "platform/ReadableColour.h"
 #include "platform/SysColor.h"
 
@@ -32,26 +33,43 @@ CKavroDoc* CVMCodeView::GetKavroDoc() const {
     return dynamic_cast<CKavroDoc*>(GetDocument());
 }
 
+int CVMCodeView::RowCount() const {
+    const CKavroDoc* doc = GetKavroDoc();
+    if (doc == nullptr)
+        return 0;
+    CVirtualMachine::CViewLock lock(doc->GetMachine());
+    return doc->GetMachine().GetCodeCount();
+}
+
 void CVMCodeView::OnUpdate(CView* sender, long hint) {
     CKavroDoc* doc = GetKavroDoc();
     int count = 0;
     int pc = 0;
+    bool paused = false;
     if (doc != nullptr) {
         CVirtualMachine::CViewLock lock(doc->GetMachine());
         count = doc->GetMachine().GetCodeCount();
         pc = doc->GetMachine().GetPc();
+        paused = doc->GetMachine().GetState() == VMState::Paused;
     }
-    SetScrollSizes(QSize(kWidth, kRowHeight * count));
+    SetRowCount(count);
     if (doc != nullptr) {
-        const int y = kRowHeight * pc;
+        const int height = RowHeight();
+        const int y = height * pc;
         const QPoint scroll = GetScrollPosition();
         const QRect client = GetClientRect();
         if (y - scroll.y() < client.top())
             ScrollToPosition(QPoint(scroll.x(), y - client.top()));
-        else if (y - scroll.y() > client.bottom() + 1 - kRowHeight)
-            ScrollToPosition(QPoint(scroll.x(), y + kRowHeight - (client.bottom() + 1)));
+        else if (y - scroll.y() > client.bottom() + 1 - height)
+            ScrollToPosition(QPoint(scroll.x(), y + height - (client.bottom() + 1)));
     }
-    CScrollView::OnUpdate(sender, hint);
+    if (!paused)
+        toldPause = -1;
+    else if (pc != toldPause && pc < count) {
+        toldPause = pc;
+        SetCurrentRow(pc);
+    }
+    CRowListView::OnUpdate(sender, hint);
 }
 
 void CVMCodeView::OnDraw(CDC& dc) {
@@ -61,15 +79,14 @@ void CVMCodeView::OnDraw(CDC& dc) {
     // Rows outside the area would be painted over nothing: only the visible ones are read, under
     // the machine's lock, and drawn after it.
     const QRect area = dc.GetClipBox();
+    const int height = RowHeight();
     std::vector<CRow> rows;
     int pc;
     bool paused;
     {
         const CVirtualMachine& machine = doc->GetMachine();
         CVirtualMachine::CViewLock lock(machine);
-        const int count = machine.GetCodeCount();
-        const int first = std::max(0, area.top() / kRowHeight);
-        const int last = std::min(count - 1, area.bottom() / kRowHeight);
+        const auto [first, last] = RowsIn(area, machine.GetCodeCount());
         for (int i = first; i <= last; ++i) {
             const CVMCommand& command = machine.GetCode()[size_t(i)];
             CRow row{i, command.line, command.GetName(), {}};
@@ -85,11 +102,11 @@ void CVMCodeView::OnDraw(CDC& dc) {
     dc.SetBkMode(CDC::BkMode::Opaque);
     for (const CRow& row : rows) {
         dc.SetBkColor(paused && row.index == pc ? marker : window);
-        const int y = kRowHeight * row.index;
+        const int y = height * row.index;
         dc.TextOut(0, y, std::to_string(row.index));
-        dc.TextOut(kLineColumn, y, std::to_string(row.line));
-        dc.TextOut(kNameColumn, y, row.name);
-        dc.TextOut(kOperandColumn, y, row.operand);
+        dc.TextOut(Zoomed(kLineColumn), y, std::to_string(row.line));
+        dc.TextOut(Zoomed(kNameColumn), y, row.name);
+        dc.TextOut(Zoomed(kOperandColumn), y, row.operand);
     }
 }
 
@@ -103,4 +120,30 @@ void CVMCodeView::contextMenuEvent(QContextMenuEvent* event) {
             menu.addAction(action);
     main->UpdateMenu(&menu);
     menu.exec(event->globalPos());
+}
+
+QString CVMCodeView::AccessibleRowText(int row) const {
+    const CKavroDoc* doc = GetKavroDoc();
+    if (doc == nullptr)
+        return {};
+    const CVirtualMachine& machine = doc->GetMachine();
+    CVirtualMachine::CViewLock lock(machine);
+    if (row < 0 || row >= machine.GetCodeCount())
+        return {};
+    const CVMCommand& command = machine.GetCode()[size_t(row)];
+    std::string operand;
+    command.operand.Format(operand);
+    return QStringLiteral("%1, строка %2, %3 %4")
+        .arg(row)
+        .arg(command.line)
+        .arg(QString::fromLatin1(command.GetName()), ToQt(operand))
+        .trimmed();
+}
+
+bool CVMCodeView::IsAccessibleRowMarked(int row) const {
+    const CKavroDoc* doc = GetKavroDoc();
+    if (doc == nullptr)
+        return false;
+    CVirtualMachine::CViewLock lock(doc->GetMachine());
+    return doc->GetMachine().GetState() == VMState::Paused && doc->GetMachine().GetPc() == row;
 }

@@ -6,24 +6,24 @@
 
 #include "CKavroDoc.h"
 #include "platform/CDC.h"
+#include "platform/QtText.h"
 
 CKavroDoc* CVMStackView::GetKavroDoc() const {
     return dynamic_cast<CKavroDoc*>(GetDocument());
 }
 
-void CVMStackView::SetSizesFromStack() {
-    CKavroDoc* doc = GetKavroDoc();
-    int count = 0;
-    if (doc != nullptr) {
-        CVirtualMachine::CViewLock lock(doc->GetMachine());
-        count = doc->GetMachine().GetStack().GetCount();
-    }
-    SetScrollSizes(QSize(kWidth, kRowHeight * count));
+int CVMStackView::RowCount() const {
+    const CKavroDoc* doc = GetKavroDoc();
+    if (doc == nullptr)
+        return 0;
+    CVirtualMachine::CViewLock lock(doc->GetMachine());
+    return doc->GetMachine().GetStack().GetCount();
 }
 
 void CVMStackView::OnUpdate(CView* sender, long hint) {
-    SetSizesFromStack();
-    CScrollView::OnUpdate(sender, hint);
+    SetRowCount(RowCount());
+    CRowListView::OnUpdate(sender, hint);
+    accessible::RowsChanged(this);
 }
 
 void CVMStackView::OnDraw(CDC& dc) {
@@ -39,15 +39,27 @@ void CVMStackView::OnDraw(CDC& dc) {
         const CVirtualMachine& machine = doc->GetMachine();
         CVirtualMachine::CViewLock lock(machine);
         const CVMStack& stack = machine.GetStack();
-        first = std::max(0, area.top() / kRowHeight);
-        const int last = std::min(stack.GetCount() - 1, area.bottom() / kRowHeight);
-        for (int depth = first; depth <= last; ++depth)
+        const auto rows = RowsIn(area, stack.GetCount());
+        first = rows.first;
+        for (int depth = first; depth <= rows.second; ++depth)
             values.push_back(stack.Peek(depth).ToString());
     }
     for (size_t i = 0; i < values.size(); ++i) {
         const int depth = first + int(i);
-        const int y = kRowHeight * depth;
+        const int y = RowHeight() * depth;
         dc.TextOut(0, y, std::to_string(depth));
-        dc.TextOut(kValueColumn, y, values[i]);
+        dc.TextOut(Zoomed(kValueColumn), y, values[i]);
     }
+}
+
+QString CVMStackView::AccessibleRowText(int row) const {
+    const CKavroDoc* doc = GetKavroDoc();
+    if (doc == nullptr)
+        return {};
+    const CVirtualMachine& machine = doc->GetMachine();
+    CVirtualMachine::CViewLock lock(machine);
+    const CVMStack& stack = machine.GetStack();
+    if (row < 0 || row >= stack.GetCount())
+        return {};
+    return QStringLiteral("%1: %2").arg(row).arg(ToQt(stack.Peek(row).ToString()));
 }

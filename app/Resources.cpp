@@ -60,6 +60,19 @@ constexpr M kRecentFileList{M::RecentFiles, cmd::kFileMru1};
 constexpr M kSeparator{M::Separator};
 constexpr M kEnd{M::End};
 
+// The end of every Вид menu: the zoom, the font, the theme, for reading.
+#define KAVRO_READING_ITEMS                                                                        \
+    kSeparator,                                                                                    \
+    Popup("&Масштаб"_cp),                                                                          \
+        Item(cmd::kZoomIn), Item(cmd::kZoomOut), Item(cmd::kZoomNormal), kSeparator,               \
+        Item(cmd::kZoomShared),                                                                    \
+    kEnd,                                                                                          \
+    Item(cmd::kChooseFont),                                                                        \
+    Popup("О&формление"_cp),                                                                       \
+        Item(cmd::kThemeSystem), Item(cmd::kThemeLight), Item(cmd::kThemeDark),                    \
+        Item(cmd::kThemeHighContrast),                                                             \
+    kEnd,
+
 // Shown while no document window supplies a menu.
 constexpr CMenuItemDef kMainMenu[] = {
     Popup("&Файл"_cp),
@@ -71,6 +84,7 @@ constexpr CMenuItemDef kMainMenu[] = {
     kEnd,
     Popup("&Вид"_cp),
         Item(cmd::kViewToolbar), Item(cmd::kViewStatusBar),
+        KAVRO_READING_ITEMS
     kEnd,
     RightPopup("&Справка"_cp),
         Item(cmd::kHelpTopics), kSeparator, Item(cmd::kAppAbout),
@@ -105,8 +119,9 @@ constexpr CMenuItemDef kProgramMenu[] = {
             Item(cmd::kVariablesWindow), Item(cmd::kCallsWindow),
             Item(cmd::kTaskWindow), Item(cmd::kCheckWindow),
         kEnd,
+        KAVRO_READING_ITEMS
     kEnd,
-    Popup("&Программа"_cp),
+    Popup("П&рограмма"_cp),
         Item(cmd::kCompile), kSeparator,
         Item(cmd::kCheck), Item(cmd::kStopCheck), kSeparator,
         Item(cmd::kRestart), Item(cmd::kRun), Item(cmd::kStop), Item(cmd::kPause), kSeparator,
@@ -148,8 +163,9 @@ constexpr CMenuItemDef kTaskMenu[] = {
         Popup("&Окна"_cp),
             Item(cmd::kTerminal), Item(cmd::kTaskWindow), Item(cmd::kCheckWindow),
         kEnd,
+        KAVRO_READING_ITEMS
     kEnd,
-    Popup("&Программа"_cp),
+    Popup("П&рограмма"_cp),
         Item(cmd::kCheck), Item(cmd::kStopCheck),
     kEnd,
     WindowPopup("&Окна"_cp),
@@ -162,6 +178,7 @@ constexpr CMenuItemDef kTaskMenu[] = {
 };
 // --- end of the tasks' windows ---
 
+#undef KAVRO_READING_ITEMS
 constexpr CMenuDef kMenus[] = {{kMainFrame, kMainMenu}, {kProgram, kProgramMenu}, {kTask, kTaskMenu}};
 
 // 0 is a separator.
@@ -185,6 +202,11 @@ constexpr CAccelDef kMoreKeys[] = {
     {"Shift+F6", cmd::kPrevPane},
     {"Esc", cmd::kCancel},
     {"Alt+Return", cmd::kAltEnter},
+    // Reading and the keyboard.
+    {"Ctrl+=", cmd::kZoomIn},
+    {"Ctrl+Shift++", cmd::kZoomIn},
+    {"Ctrl+Tab", cmd::kNextWindow},
+    {"Ctrl+Shift+Tab", cmd::kPrevWindow},
 };
 // clang-format on
 
@@ -237,6 +259,12 @@ const char* const kCheckViewCaption = "Проверка"_cp;
 const char* const kAboutCaption = "О программе"_cp;
 const char* const kAboutText = "Kavro Версия 1.0 (бета)"_cp;
 const char* const kQtTranslation = "qtbase_ru";
+// The buttons' "OK" as Russian writes it, in Cyrillic letters.
+constexpr CQtWord kQtWordsTable[] = {
+    {"QPlatformTheme", "OK", "ОК"},
+    {"QDialogButtonBox", "OK", "ОК"},
+};
+const std::span<const CQtWord> kQtWords = kQtWordsTable;
 const char* const kLocale = "ru_RU";
 const char* const kProgramStatusTexts[5] = {
     "Остановлена"_cp,              // Stopped

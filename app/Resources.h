@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/CResources.h"
+#include "platform/CWordsTranslator.h"
 
 namespace res {
 inline constexpr int kMainFrame = 128; // main window: menu, toolbar, keys, icon, title
@@ -55,5 +56,7 @@ extern const char* const kCaretLineText;
 extern const char* const kCaretColumnText;
 extern const char* const kCaretPositionWidest;
 extern const char* const kQtTranslation; // Qt's own texts in the program's language
-extern const char* const kLocale;        // and how Qt writes dates, sizes and file types
+// The words of Qt's own that its translation leaves in Latin letters.
+extern const std::span<const CQtWord> kQtWords;
+extern const char* const kLocale; // and how Qt writes dates, sizes and file types
 } // namespace res

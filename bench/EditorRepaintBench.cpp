@@ -1,7 +1,7 @@
 // The editor's repaint after one keystroke, in a text of 10,000 lines with the line-number margin
 // shown: the keystroke's own work and the synchronous repaint of what it invalidated. Aim: 10 ms or
-// less wherever the caret is. And a replace-all of 10,000 matches through the view, its undo and
-// its redo, each with its repaint: 50 ms or less.
+// less wherever the caret is, at a zoom of 100 % and of 200 % (a projector's). And a replace-all of
+// 10,000 matches through the view, its undo and its redo, each with its repaint: 50 ms or less.
 // A text of one line of 1, 16 and 60 MiB: a keystroke at its start, in its middle and at its
 // end, with the repaint (aim: 10 ms), the same among 60 MiB of line ends, and the editor left
 // idle with its caret blinking over a line of 1 MiB (aim: no processor time to speak of, the
@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "editor/CKavroView.h"
 #include "editor/CLineNumberMargin.h"
+#include "platform/CZoom.h"
 #include "platform/QtText.h"
 
 namespace {
@@ -198,6 +200,23 @@ void BM_IdleWithALongLine(benchmark::State& state) {
     QApplication::setCursorFlashTime(flash);
 }
 
+// The same at 200 %: twice the font, a quarter of the lines in the window.
+void TypeAndRepaintAt200(benchmark::State& state, int line) {
+    CZoom::Set(ZoomPane::Editor, 200);
+    TypeAndRepaint(state, *Editor().view, line, 8);
+    CZoom::Reset(ZoomPane::Editor);
+}
+
+void BM_KeystrokeAtTopAt200(benchmark::State& state) {
+    TypeAndRepaintAt200(state, 10);
+}
+void BM_KeystrokeInTheMiddleAt200(benchmark::State& state) {
+    TypeAndRepaintAt200(state, kLines / 2);
+}
+void BM_KeystrokeAtTheEndAt200(benchmark::State& state) {
+    TypeAndRepaintAt200(state, kLines - 2);
+}
+
 // Some 6,000 matches of "сумма" replaced, and the window repainted.
 void BM_ReplaceAllAndRepaint(benchmark::State& state) {
     CKavroView& view = *Editor().view;
@@ -242,6 +261,9 @@ void BM_RedoOfAReplaceAllAndRepaint(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeAtTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInTheMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeAtTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeAtTopAt200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInTheMiddleAt200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeAtTheEndAt200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeAtTheStartOfALongLine)
     ->Arg(1)
     ->Arg(16)
@@ -263,6 +285,9 @@ BENCHMARK(BM_RedoOfAReplaceAllAndRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The zoom is kept in settings of the benchmark's own.
+    const QTemporaryDir settings;
+    setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     QApplication::setCursorFlashTime(0);
     benchmark::Initialize(&argc, argv);

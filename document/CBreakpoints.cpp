@@ -21,6 +21,14 @@ void CBreakpoints::Toggle(int32_t line) {
     hollow.erase(std::remove(hollow.begin(), hollow.end(), line), hollow.end());
 }
 
+std::vector<int32_t> CBreakpoints::ToggleIn(std::span<const CVMCommand> code, int32_t line) {
+    const std::vector<int32_t> withCode = LinesWithCode(code);
+    const auto next = std::lower_bound(withCode.begin(), withCode.end(), line);
+    // On a line without commands it takes its place at once; none below: it stays, hollow.
+    Toggle(next == withCode.end() ? line : *next);
+    return Resolve(code);
+}
+
 void CBreakpoints::Clear() {
     lines.clear();
     hollow.clear();
@@ -40,22 +48,38 @@ void CBreakpoints::OnEdit(int32_t line, int32_t column, int32_t removed, int32_t
             return pushedDown ? b + inserted : -1; // its line went
         return b + inserted - removed;
     };
+    lost.clear();
     for (std::vector<int32_t>* set : {&lines, &hollow}) {
         std::vector<int32_t> kept;
-        for (const int32_t b : *set)
+        for (const int32_t b : *set) {
             if (const int32_t now = moved(b); now >= 0)
                 kept.push_back(now);
+            else if (set == &lines)
+                lost.push_back(b - line);
+        }
         *set = std::move(kept);
     }
     Normalise();
 }
 
-std::vector<int32_t> CBreakpoints::Resolve(std::span<const CVMCommand> code) {
-    std::vector<int32_t> withCode; // 0-based lines that have a command
+void CBreakpoints::OnMarksBack(const CTextChange& change, const std::vector<int32_t>& marks) {
+    for (const int32_t back : marks)
+        lines.push_back(change.at.line + back);
+    Normalise();
+}
+
+std::vector<int32_t> CBreakpoints::LinesWithCode(std::span<const CVMCommand> code) {
+    std::vector<int32_t> withCode;
     for (const CVMCommand& command : code)
         if (command.line >= 1)
             withCode.push_back(command.line - 1);
     std::sort(withCode.begin(), withCode.end());
+    withCode.erase(std::unique(withCode.begin(), withCode.end()), withCode.end());
+    return withCode;
+}
+
+std::vector<int32_t> CBreakpoints::Resolve(std::span<const CVMCommand> code) {
+    const std::vector<int32_t> withCode = LinesWithCode(code);
     hollow.clear();
     for (int32_t& b : lines) {
         const auto next = std::lower_bound(withCode.begin(), withCode.end(), b);

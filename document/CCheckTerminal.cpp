@@ -32,7 +32,7 @@ void CCheckTerminal::NewOutputLine() {
     lineEmpty = true;
 }
 
-std::string CCheckTerminal::WaitForInputLine(std::stop_token release) {
+std::string CCheckTerminal::WaitForInputLine(CInputRelease release) {
     if (release.stop_requested())
         return lastLine;
     if (inputTaken >= input.size())

@@ -24,7 +24,7 @@ public:
     void AppendOutput(std::string_view text) override;
     void NewOutputLine() override;
     // The next line; past the last, the run-time error "Ввод исчерпан", as in kavro-run.
-    std::string WaitForInputLine(std::stop_token release) override;
+    std::string WaitForInputLine(CInputRelease release) override;
 
     // Once the machine's worker has ended.
     bool Overflowed() const { return overflowed; }

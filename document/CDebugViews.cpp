@@ -79,7 +79,7 @@ void CCallsModel::Capture(const CVirtualMachine& machine) {
     for (const CCallFrame& frame : machine.GetCallChain()) {
         const int32_t pc = frame.pc;
         const int32_t line =
-            pc >= 0 && pc < machine.GetCodeCount() ? machine.GetCode()[size_t(pc)].line : -1;
+            pc >= 0 && pc < machine.GetCodeCount() ? machine.GetCode()[size_t(pc)].line : 0;
         rows.push_back(
             {frame.routine < 0 ? kProgramLevel : info.routines[size_t(frame.routine)].name, line});
     }
@@ -91,13 +91,19 @@ void CVariablesModel::Capture(const CVirtualMachine& machine, int chosen, bool s
     if (!sameRun)
         previous.clear();
     current.clear();
-    Build(machine);
+    // Every call's values, so that the next pause compares each frame with its own.
+    const std::vector<CCallFrame> chain = machine.GetCallChain();
+    const size_t shownFrame = FrameIndex(chain, frame);
+    for (size_t i = 0; i < chain.size(); ++i)
+        if (i != shownFrame)
+            Build(machine, chain, i, false);
+    Build(machine, chain, shownFrame, true);
 }
 
 void CVariablesModel::ShowFrame(const CVirtualMachine& machine, int chosen) {
     frame = chosen;
-    current.clear();
-    Build(machine);
+    const std::vector<CCallFrame> chain = machine.GetCallChain();
+    Build(machine, chain, FrameIndex(chain, frame), true);
 }
 
 void CVariablesModel::Toggle(const CVirtualMachine& machine, size_t row) {
@@ -117,11 +123,17 @@ void CVariablesModel::Toggle(const CVirtualMachine& machine, size_t row) {
     ShowFrame(machine, frame); // the marks stay those of the last pause
 }
 
-void CVariablesModel::Build(const CVirtualMachine& machine) {
-    rows.clear();
-    const std::vector<CCallFrame> chain = machine.GetCallChain();
-    const CCallFrame& at = chain[FrameIndex(chain, frame)];
+void CVariablesModel::Build(const CVirtualMachine& machine, const std::vector<CCallFrame>& chain,
+                            size_t frameIndex, bool rowsWanted) {
+    if (rowsWanted)
+        rows.clear();
+    const CCallFrame& at = chain[frameIndex];
     const CDebugInfo& info = machine.GetDebugInfo();
+    // A variable's cell is the same in every frame; a parameter is its call's own.
+    const std::string call = "@" + Number(int64_t(frameIndex)) + ":" + Number(at.frame);
+    const auto placeOf = [&](const std::string& path) {
+        return path[0] == 'P' ? path + call : path;
+    };
 
     // A row for `value` at `path`, and below an opened array its elements, a page at a time.
     const auto add = [&](auto&& self, std::string name, const std::string& path,
@@ -133,12 +145,14 @@ void CVariablesModel::Build(const CVirtualMachine& machine) {
         row.path = path;
         const bool isArray = value.GetType() == ValueType::Array;
         row.value = isArray ? Sizes(*value.ArrayPointer()) : value.ToString();
-        current[path] = row.value;
-        const auto before = previous.find(path);
+        const std::string place = placeOf(path);
+        current[place] = row.value;
+        const auto before = previous.find(place);
         row.changed = before != previous.end() && before->second != row.value;
         row.expandable = isArray && depth < kDepthLimit;
         row.expanded = row.expandable && expanded.count(path) != 0;
-        rows.push_back(row);
+        if (rowsWanted)
+            rows.push_back(row);
         if (!row.expanded)
             return;
         const CVMArray& array = *value.ArrayPointer();
@@ -152,7 +166,8 @@ void CVariablesModel::Build(const CVirtualMachine& machine) {
             more.depth = depth + 1;
             more.more = true;
             more.path = path;
-            rows.push_back(more);
+            if (rowsWanted)
+                rows.push_back(more);
         }
     };
 

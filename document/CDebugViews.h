@@ -11,17 +11,18 @@
 #include <vector>
 
 class CVirtualMachine;
+struct CCallFrame;
 
 // One row of the calls window: the routine (or the program itself) and the line it stands at,
 // for the callers the line of their call.
 struct CCallRow {
     std::string name; // Windows-1251
-    int32_t line = 0; // 1-based
+    int32_t line = 0; // 1-based; 0 where the program stands on no command of its own
 };
 
 class CCallsModel {
 public:
-    // Under the view lock: the machine's chain, the program's level first.
+    // Under the view lock, at a pause: the machine's chain, the program's level first.
     void Capture(const CVirtualMachine& machine);
     void Clear() { rows.clear(); }
     const std::vector<CCallRow>& Rows() const { return rows; }
@@ -50,13 +51,15 @@ public:
     // How deep arrays of arrays open at most, so that an array holding itself ends somewhere.
     static constexpr int kDepthLimit = 16;
 
-    // Under the view lock, at a pause or a stop: the variables visible in frame `frame` of the
-    // call chain (its routine's parameters and locals, then the program's variables), -1 for the
-    // innermost. Marks what changed since the last capture when it was of the same run.
+    // Under the view lock, at a pause: the variables visible in frame `frame` of the call chain
+    // (its routine's parameters and locals, then the program's variables), -1 for the innermost.
+    // Marks what changed since the last capture when it was of the same run: a variable's cell
+    // wherever it shows, a parameter in its own call only.
     void Capture(const CVirtualMachine& machine, int frame = -1, bool sameRun = true);
-    // Another frame of the chain at the same pause; the marks stay those of this pause.
+    // Another frame of the chain at the same pause, marked against the same capture.
     void ShowFrame(const CVirtualMachine& machine, int frame);
-    // While the program runs there is nothing to show.
+    // While the program runs, and once it has stopped, there is nothing to show; the values of
+    // the last pause stay to be compared with at the next one of the same run.
     void Clear() { rows.clear(); }
     // Opens or closes an array's row, or shows the next page for a `more` row; the machine is
     // read again under the view lock.
@@ -65,12 +68,16 @@ public:
     int Frame() const { return frame; }
 
 private:
-    void Build(const CVirtualMachine& machine);
+    // The rows of frame `at` of the chain; with `rowsWanted` false only the values are taken.
+    void Build(const CVirtualMachine& machine, const std::vector<CCallFrame>& chain, size_t at,
+               bool rowsWanted);
 
     int frame = -1;
     std::vector<CVariableRow> rows;
     std::set<std::string> expanded;       // paths of the opened arrays
     std::map<std::string, int64_t> shown; // paths of the opened arrays: how many elements shown
-    std::map<std::string, std::string> previous; // value texts by path at the last capture
+    // Value texts at the last capture and at this one, by the place of the value: its path, and
+    // for a parameter the call it belongs to.
+    std::map<std::string, std::string> previous;
     std::map<std::string, std::string> current;
 };

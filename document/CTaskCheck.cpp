@@ -5,11 +5,6 @@
 
 #include "compiler/CompileText.h"
 
-std::size_t CCheckReport::Passed() const {
-    return static_cast<std::size_t>(std::count_if(
-        tests.begin(), tests.end(), [](const CTestOutcome& t) { return t.Passed(); }));
-}
-
 CTaskCheck::CTaskCheck(std::shared_ptr<const CProblemPackage> package, std::string programText,
                        TestEnded testEnded, Finished finished, unsigned parallel)
     : package(std::move(package)), programText(std::move(programText)),

@@ -20,22 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "CCheckReport.h"
 #include "CProblemPackage.h"
 #include "TestRun.h"
-
-struct CCheckReport {
-    bool compiled = false;
-    // When the program does not compile: the compiler's message and the scanner's place (every
-    // test then has the verdict CompileError with the same).
-    const char* compileMessage = nullptr;
-    int32_t compileLine = 0;
-    int32_t compileColumn = 0;
-    std::vector<CTestOutcome> tests; // in the package's order of tests
-    bool stopped = false;            // Stop came before the end
-
-    std::size_t Passed() const;
-    bool AllPassed() const { return compiled && Passed() == tests.size(); }
-};
 
 class CTaskCheck {
 public:

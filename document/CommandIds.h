@@ -74,11 +74,23 @@ inline constexpr int kCourseCount = 16;
 // The windows' arrangement: the debugging layout, and the chooser of every window.
 inline constexpr int kWindowDebugLayout = 32860;
 inline constexpr int kWindowChooser = 32861;
+// Readability and the keyboard: the zoom, the font and the themes of Вид, the windows in turn.
+inline constexpr int kZoomIn = 32870;
+inline constexpr int kZoomOut = 32871;
+inline constexpr int kZoomNormal = 32872;
+inline constexpr int kZoomShared = 32873;
+inline constexpr int kChooseFont = 32874;
+inline constexpr int kThemeSystem = 32875; // then light, dark and high contrast, in that order
+inline constexpr int kThemeLight = 32876;
+inline constexpr int kThemeDark = 32877;
+inline constexpr int kThemeHighContrast = 32878;
+inline constexpr int kNextWindow = 32879;
+inline constexpr int kPrevWindow = 32880;
 // The debugger that teaches: the values beside the lines, and stepping back by a step and by a
 // command.
-inline constexpr int kViewLineValues = 32870;
-inline constexpr int kStepBack = 32871;
-inline constexpr int kVmStepBack = 32872;
+inline constexpr int kViewLineValues = 32885;
+inline constexpr int kStepBack = 32886;
+inline constexpr int kVmStepBack = 32887;
 // The installed examples in Файл → Примеры, one number each.
 inline constexpr int kExample1 = 32900;
 inline constexpr int kExampleCount = 64;

@@ -14,6 +14,9 @@
 #include "CProblemPackage.h"
 #include "CheckVerdict.h"
 #include "vm/CVMCommand.h"
+#include "vm/ERunTime.h"
+
+class CCheckTerminal;
 
 struct CTestOutcome {
     Verdict verdict = Verdict::NotChecked;
@@ -39,9 +42,20 @@ struct CTestLimits {
 
 CTestLimits LimitsOf(const CProblemPackage& package);
 
-// Runs `code` on `test`; when `stop` is set meanwhile, the run ends at once as NotChecked.
+// Runs `code` on `test` on a machine's worker thread; when `stop` is set meanwhile, the run ends
+// at once as NotChecked.
 CTestOutcome RunTest(const std::vector<CVMCommand>& code, const CPackageTest& test,
                      const CTestLimits& limits, const std::atomic<bool>& stop);
+
+// How a run of the program on a test ended: by itself (its end or an error), at the time limit,
+// or stopped by the check.
+enum class TestRunEnd { Ended, TimedOut, Stopped };
+
+// The outcome of a run that ended so, however it was run (on a worker thread, or in the browser
+// page's slices): `error`, when not null, the run-time error it ended with and `line` the failing
+// command's line; `terminal` holds what the program wrote, taken here.
+CTestOutcome OutcomeOf(TestRunEnd end, const ERunTime* error, int32_t line,
+                       CCheckTerminal& terminal, const CPackageTest& test, double seconds);
 
 // The verdict as the user reads it, Windows-1251: "Верно", "Ошибка исполнения: MESSAGE"…
 std::string VerdictText(const CTestOutcome& outcome);

@@ -3,14 +3,13 @@
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <cmath>
 
 #include "CPrintedPages.h"
 #include "platform/FixedFont.h"
 #include "text/CEditModel.h"
 
 namespace {
-constexpr int kFontHeight = 20;
-
 // The screen: every run in place, with an opaque background, and each line's row filled to the
 // right edge of what is painted.
 class CScreenSink : public CEditorRenderer::CRunSink {
@@ -36,8 +35,12 @@ private:
 };
 } // namespace
 
-void CEditorRenderer::SetUp() {
-    font = CreateFixedPitchFont(QStringLiteral("Courier New Cyr"), kFontHeight);
+void CEditorRenderer::SetUp(int zoomPercent) {
+    const CFixedFontChoice choice = ChosenFixedFont();
+    paperFont = FixedFontOf(choice.family, choice.pixelSize);
+    paperMetrics = GetFontMetrics(paperFont);
+    font = FixedFontOf(choice.family,
+                       std::max(1, int(std::lround(choice.pixelSize * zoomPercent / 100.0))));
     metrics = GetFontMetrics(font);
 }
 
@@ -154,7 +157,7 @@ void CEditorRenderer::Print(QPrinter& printer, const CEditModel& model, const st
     if (!painter.isActive())
         return;
     const CEditorColours colours = CEditorColours::ForPaper();
-    CPrintedPages pages(printer, painter, model.GetBuffer(), font, metrics, colours);
+    CPrintedPages pages(printer, painter, model.GetBuffer(), paperFont, paperMetrics, colours);
     pages.SetTitle(title);
     WalkRuns(model, colours, {}, 0, model.GetBuffer().GetLineCount() - 1, pages);
     pages.Finish();

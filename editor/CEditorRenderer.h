@@ -46,10 +46,12 @@ public:
         virtual void LineEnd(int line, int length, QColor paper) = 0;
     };
 
-    // The editor's font; until then the metrics are zero.
-    void SetUp();
+    // The editor's font: the chosen fixed-pitch face at `zoomPercent` of its size on the screen,
+    // at its own size on paper; until then the metrics are zero.
+    void SetUp(int zoomPercent = 100);
     const TextMetrics& GetMetrics() const { return metrics; }
     const QFont& GetFont() const { return font; }
+    const QFont& GetPaperFont() const { return paperFont; }
 
     // Paints the lines that `area` (logical) meets, and the background below the text.
     void DrawArea(CDC& dc, const QRect& area, const CEditModel& model, int execLine);
@@ -76,4 +78,6 @@ private:
     CColouringScan colouring;
     TextMetrics metrics;
     QFont font;
+    TextMetrics paperMetrics;
+    QFont paperFont;
 };

@@ -1,8 +1,10 @@
 #include "CLineNumberMargin.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "CEditorColours.h"
@@ -85,6 +87,11 @@ void CLineNumberMargin::PaintLine(QPainter& painter, int line, int top, const CI
                                                             : QBrush(Qt::NoBrush));
     painter.drawEllipse(disc);
     painter.setBrush(Qt::NoBrush);
+}
+
+void CLineNumberMargin::wheelEvent(QWheelEvent* event) {
+    if (!CZoom::TakeWheel(*event, view.GetZoomPane()))
+        QApplication::sendEvent(view.viewport(), event);
 }
 
 void CLineNumberMargin::mousePressEvent(QMouseEvent* event) {

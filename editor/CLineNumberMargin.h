@@ -21,6 +21,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Ctrl and the wheel zoom the editor; the wheel alone scrolls its text.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The colours of one paint, worked out once for all its lines.

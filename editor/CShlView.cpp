@@ -17,6 +17,8 @@
 #include "document/CTextOwner.h"
 #include "document/CommandIds.h"
 #include "platform/CClipboard.h"
+#include "platform/CMDIChildWnd.h"
+#include "platform/QtText.h"
 
 namespace {
 // The keys handled on key down, and what each does without Ctrl and with it.
@@ -51,6 +53,7 @@ constexpr CCharAction kCharActions[] = {
 };
 
 const QString kLineNumbersSetting = QStringLiteral("Settings/LineNumbers");
+constexpr int kCaretWidth = 2; // at a zoom of 100 %
 
 // Every editor, to show or hide their margins together.
 std::vector<CShlView*>& Editors() {
@@ -90,7 +93,7 @@ void CShlView::OnInitialUpdate() {
             UseText(std::move(shared));
     CScrollView::OnInitialUpdate();
     viewport()->setCursor(Qt::IBeamCursor);
-    renderer.SetUp();
+    renderer.SetUp(GetZoomPercent());
     model->Reset();
     UpdateScrollSizes();
     UpdateCaretPos();
@@ -138,6 +141,22 @@ void CShlView::scrollContentsBy(int dx, int dy) {
         margin->update();
 }
 
+void CShlView::OnLookChanged() {
+    renderer.SetUp(GetZoomPercent());
+    if (HasCaret()) {
+        const bool shown = IsCaretShown();
+        DestroyCaret();
+        CreateSolidCaret(Zoomed(kCaretWidth), GetLineHeight());
+        if (shown)
+            ShowCaret();
+    }
+    UpdateScrollSizes();
+    ScrollToCaret();
+    UpdateCaretPos();
+    Invalidate();
+    margin->update();
+}
+
 void CShlView::OnViewLineNumbers() {
     ShowLineNumbers(!AreLineNumbersShown());
 }
@@ -182,6 +201,12 @@ void CShlView::ScrollToCaret() {
         ScrollToPosition(scroll);
 }
 
+QRect CShlView::CellRect(TextPos pos) const {
+    const QPoint scroll = GetScrollPosition();
+    return QRect(pos.column * GetCharWidth() - scroll.x(), pos.line * GetLineHeight() - scroll.y(),
+                 GetCharWidth(), GetLineHeight());
+}
+
 void CShlView::ScrollLineIntoView(int line) {
     const int lh = GetLineHeight();
     if (lh <= 0 || line < 0)
@@ -197,13 +222,24 @@ void CShlView::ScrollLineIntoView(int line) {
     UpdateCaretPos();
 }
 
+void CShlView::ShowLine(int line) {
+    const int lh = GetLineHeight();
+    if (lh <= 0 || line < 0 || line >= text->GetBuffer().GetLineCount())
+        return;
+    const int top = line * lh;
+    const int height = GetClientRect().height();
+    QPoint scroll = GetScrollPosition();
+    if (top >= scroll.y() && top + lh <= scroll.y() + height)
+        return;
+    scroll.setY(std::max(0, top - std::max(0, height - lh) / 2));
+    ScrollToPosition(scroll);
+    UpdateCaretPos();
+}
+
 void CShlView::UpdateCaretPos() {
     if (!hasFocus())
         return;
-    const TextPos caret = model->GetCaret();
-    const QPoint scroll = GetScrollPosition();
-    SetCaretPos(QPoint(caret.column * GetCharWidth() - scroll.x(),
-                       caret.line * GetLineHeight() - scroll.y()));
+    SetCaretPos(CellRect(model->GetCaret()).topLeft());
 }
 
 void CShlView::UpdateScrollSizes() {
@@ -223,7 +259,7 @@ void CShlView::UpdateScrollSizes() {
 }
 
 void CShlView::OnSetFocus() {
-    CreateSolidCaret(2, GetLineHeight());
+    CreateSolidCaret(Zoomed(kCaretWidth), GetLineHeight());
     UpdateCaretPos();
     ShowCaret();
 }
@@ -238,14 +274,24 @@ void CShlView::OnKillFocus() {
 void CShlView::ShowChange(const CEditChange& change) {
     if (change.edited) {
         AfterEdit(change);
-        return;
+    } else {
+        if (change.caretMoved)
+            ScrollToCaret();
+        if (change.selectionChanged)
+            InvalidateLines(change.firstLine, change.lastLine);
+        if (change.caretMoved)
+            UpdateCaretPos();
     }
-    if (change.caretMoved)
-        ScrollToCaret();
+    TellScreenReader(change);
+}
+
+void CShlView::TellScreenReader(const CEditChange& change) {
+    if (change.textChanged)
+        accessible::TextChanged(this, change.firstLine, change.lastLine, change.linesMoved);
     if (change.selectionChanged)
-        InvalidateLines(change.firstLine, change.lastLine);
+        accessible::SelectionChanged(this);
     if (change.caretMoved)
-        UpdateCaretPos();
+        accessible::CaretMoved(this);
 }
 
 void CShlView::AfterEdit(const CEditChange& change) {
@@ -270,6 +316,7 @@ void CShlView::ShowOuterChange(const CEditChange& change) {
         margin->update();
     if (change.caretMoved)
         UpdateCaretPos();
+    TellScreenReader(change);
 }
 
 void CShlView::InvalidateLines(int first, int last) {
@@ -298,6 +345,7 @@ void CShlView::DeleteSelection() {
         ScrollToCaret();
         UpdateCaretPos();
     }
+    TellScreenReader(change);
 }
 
 bool CShlView::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -477,6 +525,55 @@ bool CShlView::OnCommand(int id) {
 
 bool CShlView::OnUpdateCommand(CCmdUI& ui) {
     return OnUpdateCommandFrom(kEditCommands, *this, ui);
+}
+
+// --- for a screen reader ---------------------------------------------------------------------
+
+QString CShlView::AccessibleName() const {
+    if (const CMDIChildWnd* frame = GetParentFrame())
+        return frame->windowTitle();
+    const CDocument* doc = GetDocument();
+    return doc != nullptr ? ToQt(doc->GetTitle()) : QString();
+}
+
+QString CShlView::AccessibleDescription() const {
+    return QStringLiteral("Текст программы");
+}
+
+int CShlView::AccessibleLineCount() const {
+    return GetBuffer().GetLineCount();
+}
+
+QString CShlView::AccessibleLine(int line) const {
+    return ToQt(GetBuffer().GetLine(line));
+}
+
+// One character a byte.
+int CShlView::AccessibleLineLength(int line) const {
+    return int(GetBuffer().GetLine(line).size());
+}
+
+uint64_t CShlView::AccessibleRevision() const {
+    return GetBuffer().GetRevision();
+}
+
+void CShlView::AccessibleSelect(TextPos anchor, TextPos caret) {
+    ShowChange(model->Select(anchor, caret));
+}
+
+void CShlView::AccessibleScrollTo(TextPos pos) {
+    const QRect cell = CellRect(pos);
+    if (!GetClientRect().contains(cell))
+        ScrollToPosition(GetScrollPosition() + QPoint(0, cell.top()));
+}
+
+QRect CShlView::AccessibleCellOnScreen(TextPos pos) const {
+    const QRect cell = CellRect(pos);
+    return QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size());
+}
+
+TextPos CShlView::AccessiblePlaceAt(QPoint screenPoint) const {
+    return PointToPos(viewport()->mapFromGlobal(screenPoint));
 }
 
 // --- drawing and printing --------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "CEditorRenderer.h"
 #include "platform/CDC.h"
 #include "platform/CScrollView.h"
+#include "platform/CTextAccess.h"
 #include "text/CEditModel.h"
 #include "text/CLineBuffer.h"
 #include "text/CTextDocument.h"
@@ -23,7 +24,7 @@
 class CArchive;
 class CLineNumberMargin;
 
-class CShlView : public CScrollView {
+class CShlView : public CScrollView, public CTextAccess {
 public:
     // What the margin shows beside a line's number.
     enum class LineMark { None, Breakpoint, HollowBreakpoint };
@@ -71,6 +72,8 @@ public:
     int GetLineHeight() const { return renderer.GetMetrics().tmHeight; }
     int GetCharWidth() const { return renderer.GetMetrics().tmAveCharWidth; }
     const QFont& GetFont() const { return renderer.GetFont(); }
+    // The font of the printed pages: the chosen face at its own size, whatever the zoom.
+    const QFont& GetPaperFont() const { return renderer.GetPaperFont(); }
 
     // The line-number margin, shown in every editor or in none; the choice is kept in the
     // settings.
@@ -95,6 +98,9 @@ public:
     CEditModel::CReplacedAll ReplaceAll(const CSearchQuery& query, const std::string& replacement);
     // The caret to the start of a 0-based line, cut to the text.
     void GoToLine(int line);
+    // Scrolls a 0-based line into sight, to the middle of the window when it was out of it; the
+    // caret stays where it is.
+    void ShowLine(int line);
 
     void OnEditUndo();
     void OnEditRedo();
@@ -120,6 +126,26 @@ public:
     void OnViewLineNumbers();
     void OnUpdateViewLineNumbers(CCmdUI& ui) const;
 
+    ZoomPane GetZoomPane() const override { return ZoomPane::Editor; }
+    // The font, its zoom or the theme changed: the text measured again, the caret kept in sight.
+    void OnLookChanged() override;
+
+    // --- for a screen reader: the text, the caret, the selection and the characters' places ---
+    QAccessible::Role AccessibleRole() const override { return QAccessible::EditableText; }
+    QString AccessibleName() const override;
+    QString AccessibleDescription() const override;
+    bool IsAccessibleReadOnly() const override { return false; }
+    int AccessibleLineCount() const override;
+    QString AccessibleLine(int line) const override;
+    int AccessibleLineLength(int line) const override;
+    uint64_t AccessibleRevision() const override;
+    TextPos AccessibleCaret() const override { return GetCaret(); }
+    TextPos AccessibleAnchor() const override { return GetAnchor(); }
+    void AccessibleSelect(TextPos anchor, TextPos caret) override;
+    void AccessibleScrollTo(TextPos pos) override;
+    QRect AccessibleCellOnScreen(TextPos pos) const override;
+    TextPos AccessiblePlaceAt(QPoint screenPoint) const override;
+
 protected:
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     void OnChar(int code) override;
@@ -139,6 +165,8 @@ private:
     void UseText(std::shared_ptr<CTextDocument> shared);
     // Shows what an operation of the model changed.
     void ShowChange(const CEditChange& change);
+    // And tells a screen reader that listens.
+    void TellScreenReader(const CEditChange& change);
     // After an edit: the new scroll sizes, the caret kept in sight, the document told.
     void AfterEdit(const CEditChange& change);
     // What another view, or the history, changed in the text: shown where the view stands.
@@ -146,6 +174,8 @@ private:
     void MarkModified();
     void ScrollToCaret();
     void InvalidateLines(int first, int last);
+    // The cell of a character in client coordinates.
+    QRect CellRect(TextPos pos) const;
     // The boundary between characters nearest to a point, and the character under it.
     TextPos PointToPos(QPoint point) const;
     TextPos PointToCell(QPoint point) const;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,8 +21,10 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/MessageBox.h"
+#include "platform/ZoomedWidget.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -113,10 +116,15 @@ void CHelpViewer::WinHelp(QWidget* owner, const std::string& helpFile, HelpComma
                           HelpFileCandidates(name).join('\n').toStdString());
         return;
     }
+    // A modal box asking for help lends it to the window the box belongs to.
+    QWidget* box = owner != nullptr && owner->window()->isModal() ? owner->window() : nullptr;
+    QWidget* lasting = owner;
+    if (box != nullptr)
+        lasting = box->parentWidget() != nullptr ? box->parentWidget()->window() : nullptr;
     QPointer<CHelpViewer>& viewer = TheViewer();
     if (!viewer) {
-        viewer = new CHelpViewer(owner);
-        if (!owner) // nothing else would delete a window without a parent
+        viewer = new CHelpViewer(lasting);
+        if (!lasting) // nothing else would delete a window without a parent
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { delete TheViewer(); });
     }
     QString error;
@@ -124,13 +132,29 @@ void CHelpViewer::WinHelp(QWidget* owner, const std::string& helpFile, HelpComma
         Report(owner, "Файл справки повреждён и не может быть показан.\n" + error.toStdString());
         return;
     }
-    if (command == HelpCommand::Finder)
-        viewer->ShowContents();
-    else
-        viewer->ShowPartialKey(key1251);
+    switch (command) {
+    case HelpCommand::Finder: viewer->ShowContents(); break;
+    case HelpCommand::PartialKey: viewer->ShowPartialKey(key1251); break;
+    case HelpCommand::Topic: viewer->ShowTopicById(key1251); break;
+    }
+    if (box != nullptr)
+        viewer->StandOver(*box);
     viewer->show();
     viewer->raise();
     viewer->activateWindow();
+}
+
+// A window transient for the modal box is not blocked by it; once the box is answered the viewer
+// belongs to its own window again.
+void CHelpViewer::StandOver(QWidget& box) {
+    winId(); // the window exists to be given its place
+    windowHandle()->setTransientParent(box.windowHandle());
+    if (auto* dialog = qobject_cast<QDialog*>(&box))
+        connect(dialog, &QDialog::finished, this, [this] {
+            QWidget* own = parentWidget();
+            windowHandle()->setTransientParent(own != nullptr ? own->window()->windowHandle()
+                                                              : nullptr);
+        });
 }
 
 QStringList CHelpViewer::HelpFileCandidates(const QString& name) {
@@ -229,6 +253,7 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
     UpdateNavigation();
+    ZoomWithIde(*this, ZoomPane::Help);
 }
 
 bool CHelpViewer::Open(const QString& path, QString* error) {
@@ -319,6 +344,17 @@ void CHelpViewer::ShowPartialKey(const std::string& key1251) {
 
 void CHelpViewer::ShowTopic(std::size_t topic) {
     Display(topic, true);
+}
+
+void CHelpViewer::ShowTopicById(const std::string& id) {
+    const std::optional<std::size_t> topic = file.FindTopic(id);
+    if (!topic) {
+        ShowContents(); // a topic the file lacks: the reader starts from the contents
+        return;
+    }
+    tabs->setCurrentWidget(contents);
+    ShowTopic(*topic);
+    text->setFocus();
 }
 
 QString CHelpViewer::CurrentTopicId() const {

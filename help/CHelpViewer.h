@@ -1,6 +1,7 @@
 // The help viewer: one window that shows the help file, with its contents, its keyword index and
 // the text of a topic. WinHelp opens it the way the shell asks for help: at the contents
-// (HELP_FINDER, the "Темы справки" command) or at a word of the editor (HELP_PARTIALKEY, F1).
+// (HELP_FINDER, the "Темы справки" command), at a word of the editor (HELP_PARTIALKEY, F1) or at
+// the topic that explains a message (HELP_CONTEXT, "Подробнее" on an error's box).
 // CHelpFile reads and checks the file; this class only shows it.
 #pragma once
 
@@ -14,7 +15,7 @@
 #include <QWidget>
 
 #include "CHelpFile.h"
-#include "WinHelp.h" // HelpCommand: Finder is HELP_FINDER, PartialKey is HELP_PARTIALKEY
+#include "WinHelp.h" // HelpCommand: Finder, PartialKey and Topic are HELP_FINDER, _PARTIALKEY, _CONTEXT
 
 class QLineEdit;
 class QListWidget;
@@ -52,12 +53,16 @@ public:
     void ShowContents();
     void ShowPartialKey(const std::string& key1251);
     void ShowTopic(std::size_t topic);
+    // The topic of that id (HELP_CONTEXT), the contents when the file has none such.
+    void ShowTopicById(const std::string& id);
 
     const CHelpFile& File() const { return file; }
     // The id of the topic shown, or an empty string.
     QString CurrentTopicId() const;
 
 private:
+    // While the modal `box` is open the viewer stands over it and takes input.
+    void StandOver(QWidget& box);
     void BuildContents();
     void BuildIndex();
     void Display(std::size_t topic, bool remember);

@@ -1,5 +1,5 @@
-// The help system: the help file opened at its contents or at its keyword index. Like message
-// boxes, every call goes through one function that a test can intercept.
+// The help system: the help file opened at its contents, at its keyword index or at one topic.
+// Like message boxes, every call goes through one function that a test can intercept.
 #pragma once
 
 #include <functional>
@@ -8,19 +8,20 @@
 
 class QWidget;
 
-enum class HelpCommand { Finder, PartialKey }; // HELP_FINDER, HELP_PARTIALKEY
+enum class HelpCommand { Finder, PartialKey, Topic }; // HELP_FINDER, HELP_PARTIALKEY, HELP_CONTEXT
 
 struct CHelpRequest {
     QWidget* owner = nullptr;
     std::string helpFile;
     HelpCommand command = HelpCommand::Finder;
-    std::string key; // Windows-1251; PartialKey only
+    std::string key; // PartialKey: the word, Windows-1251; Topic: the topic's id
 };
 
 using HelpHook = std::function<void(const CHelpRequest&)>;
 
 // Opens the help file (a name without a folder is looked for where the program's help is
-// installed) for `command`, owned by `owner` (or by no window).
+// installed) for `command`, owned by `owner` (or by no window). Asked from a modal box, the help
+// stands over the box and takes input while the box is open.
 void WinHelp(QWidget* owner, const std::string& helpFile, HelpCommand command,
              std::string_view key = {});
 

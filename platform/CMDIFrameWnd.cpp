@@ -27,16 +27,12 @@
 #include "CWinApp.h"
 #include "CWindowChooserDlg.h"
 #include "QtText.h"
+#include "ThemedIcon.h"
 #include "WindowPlacement.h"
 #include "document/CDocument.h"
 #include "document/CommandIds.h"
 
 namespace {
-constexpr int kMaxListedWindows = 9;
-// How long a command's message stays in the status bar, unless the next command comes first.
-constexpr int kCommandMessageMs = 5000;
-// The property of a status pane that is as wide as its text.
-constexpr const char* kFitsItsText = "kavroFitsItsText";
 // Where the main window's placement is kept in the settings.
 const QString kPlacementKey = QStringLiteral("Settings/WindowPlacement");
 // X11's lock bits in a key event's native modifiers.
@@ -51,11 +47,6 @@ QString PromptPart(const char* prompt, bool tooltip) {
     if (feed < 0)
         return tooltip ? QString() : text;
     return tooltip ? text.mid(feed + 1) : text.left(feed);
-}
-
-QString WithoutMnemonic(QString text) {
-    text.remove(QLatin1Char('&'));
-    return text;
 }
 } // namespace
 
@@ -300,7 +291,7 @@ QAction* CMDIFrameWnd::ActionFor(int id) {
         action->setToolTip(!tip.isEmpty() ? tip
                                           : WithoutMnemonic(action->text().section('\t', 0, 0)));
         if (def->icon != nullptr)
-            action->setIcon(QIcon(QString::fromLatin1(def->icon)));
+            action->setIcon(ThemedIcon(QString::fromLatin1(def->icon)));
     }
     // Keys go through the accelerator table, never through Qt's shortcuts: they must reach
     // the update handler even while the command is disabled.
@@ -383,11 +374,11 @@ const CCommandRow<CMDIFrameWnd> CMDIFrameWnd::kCommands[] = {
 };
 
 bool CMDIFrameWnd::OnCommand(int id) {
-    return OnCommandFrom(kCommands, *this, id);
+    return OnCommandFrom(kCommands, *this, id) || viewCommands.OnCommand(id);
 }
 
 bool CMDIFrameWnd::OnUpdateCommand(CCmdUI& ui) {
-    return OnUpdateCommandFrom(kCommands, *this, ui);
+    return OnUpdateCommandFrom(kCommands, *this, ui) || viewCommands.OnUpdateCommand(ui);
 }
 
 void CMDIFrameWnd::OnViewToolbar() {
@@ -464,323 +455,6 @@ void CMDIFrameWnd::OnUpdateViewStatusBar(CCmdUI& ui) const {
 
 void CMDIFrameWnd::OnUpdateWindowCommand(CCmdUI& ui) const {
     ui.Enable(MDIGetActive() != nullptr);
-}
-
-// --- menus ---------------------------------------------------------------------------------
-
-QMenu* CMDIFrameWnd::NewPopup(const char* text, QWidget* parent) {
-    auto* menu = new QMenu(ToQt(text), parent);
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
-    return menu;
-}
-
-void CMDIFrameWnd::BuildMenu(const CMenuDef& def) {
-    CBuiltMenu built;
-    std::vector<QMenu*> open;
-    for (const CMenuItemDef& item : def.items) {
-        switch (item.kind) {
-        case CMenuItemDef::Popup:
-        case CMenuItemDef::RightPopup:
-        case CMenuItemDef::WindowPopup:
-        case CMenuItemDef::ListPopup: {
-            QMenu* menu = NewPopup(item.text, this);
-            if (item.kind == CMenuItemDef::WindowPopup)
-                connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
-            if (item.kind == CMenuItemDef::ListPopup)
-                connect(menu, &QMenu::aboutToShow, this,
-                        [this, menu, first = item.id] { FillList(menu, first); });
-            if (!open.empty())
-                open.back()->addMenu(menu);
-            else if (item.kind == CMenuItemDef::RightPopup)
-                built.right = menu;
-            else
-                built.left.push_back(menu);
-            if (item.kind != CMenuItemDef::ListPopup) // it has no items of its own to close
-                open.push_back(menu);
-            break;
-        }
-        case CMenuItemDef::End:
-            if (!open.empty())
-                open.pop_back();
-            break;
-        case CMenuItemDef::Separator:
-            if (!open.empty())
-                open.back()->addSeparator();
-            break;
-        case CMenuItemDef::Item:
-            if (open.empty())
-                break;
-            open.back()->addAction(ActionFor(item.id));
-            break;
-        case CMenuItemDef::RecentFiles:
-            if (open.empty())
-                break;
-            // One item at least: it says that the list is empty.
-            for (int i = 0; i < std::max(1, app.GetRecentFileList().GetSize()); ++i)
-                open.back()->addAction(ActionFor(item.id + i));
-            recentFilesFirst = item.id;
-            break;
-        }
-    }
-    menus[def.resourceId] = built;
-}
-
-void CMDIFrameWnd::SetMenuResource(int resourceId) {
-    if (resourceId == currentMenu || menus.count(resourceId) == 0)
-        return;
-    currentMenu = resourceId;
-    const CBuiltMenu& built = menus[resourceId];
-    QMenuBar* bar = menuBar();
-    bar->clear();
-    for (QMenu* menu : built.left)
-        bar->addMenu(menu);
-    if (built.right != nullptr) {
-        // The shell's style puts what follows a separator at the right end.
-        bar->addSeparator();
-        bar->addMenu(built.right);
-    }
-}
-
-QStringList CMDIFrameWnd::GetMenuTitles() const {
-    QStringList titles;
-    for (QAction* action : menuBar()->actions())
-        if (!action->isSeparator())
-            titles << action->text();
-    return titles;
-}
-
-QMenu* CMDIFrameWnd::FindMenu(const QString& title) const {
-    for (QAction* action : menuBar()->actions())
-        if (action->menu() != nullptr && WithoutMnemonic(action->text()) == WithoutMnemonic(title))
-            return action->menu();
-    return nullptr;
-}
-
-void CMDIFrameWnd::UpdateMenu(QMenu* menu) {
-    UpdateRecentFileItems();
-    for (QAction* action : menu->actions()) {
-        bool ok = false;
-        const int id = action->data().toInt(&ok);
-        if (ok && id != 0 && action->menu() == nullptr && GetCommandAction(id) == action)
-            ApplyState(action, QueryCommand(id));
-    }
-}
-
-void CMDIFrameWnd::UpdateRecentFileItems() {
-    const CRecentFileList& list = app.GetRecentFileList();
-    for (int i = 0; i < std::max(1, list.GetSize()); ++i) {
-        QAction* action = GetCommandAction(recentFilesFirst + i);
-        if (action == nullptr)
-            continue;
-        if (i < list.GetCount()) {
-            action->setText(list.GetMenuText(i));
-            action->setVisible(true);
-        } else if (i == 0) {
-            const CCommandDef* def = FindCommandDef(recentFilesFirst);
-            action->setText(def != nullptr && def->menuText != nullptr ? ToQt(def->menuText)
-                                                                       : QString());
-            action->setVisible(true);
-        } else {
-            action->setVisible(false);
-        }
-    }
-}
-
-void CMDIFrameWnd::FillList(QMenu* menu, int firstId) {
-    menu->clear();
-    const std::vector<std::string> entries = app.GetMenuList(firstId);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const int id = firstId + static_cast<int>(i);
-        QAction* action = menu->addAction(ToQt(entries[i]));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
-    }
-    if (entries.empty())
-        menu->addAction(ToQt(resources.emptyListText))->setEnabled(false);
-}
-
-void CMDIFrameWnd::FillWindowList(QMenu* menu) {
-    for (QAction* action : windowListActions) {
-        menu->removeAction(action);
-        delete action;
-    }
-    windowListActions.clear();
-    if (moreWindowsAction != nullptr)
-        menu->removeAction(moreWindowsAction);
-    CMDIChildWnd* active = MDIGetActive();
-    int number = 0;
-    for (CMDIChildWnd* frame : children) {
-        if (frame->isHidden())
-            continue;
-        if (number == kMaxListedWindows) {
-            // The rest are reached through the chooser, which lists them all.
-            moreWindowsAction = ActionFor(cmd::kWindowChooser);
-            ApplyState(moreWindowsAction, QueryCommand(cmd::kWindowChooser));
-            menu->addAction(moreWindowsAction);
-            break;
-        }
-        if (number == 0)
-            windowListActions.push_back(menu->addSeparator());
-        ++number;
-        QString title = frame->windowTitle();
-        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(number).arg(title));
-        action->setCheckable(true);
-        action->setChecked(frame == active);
-        QPointer<CMDIChildWnd> target(frame);
-        connect(action, &QAction::triggered, this, [target] {
-            if (target)
-                target->ActivateFrame();
-        });
-        windowListActions.push_back(action);
-    }
-}
-
-// --- toolbar, status bar, timer ------------------------------------------------------------
-
-bool CMDIFrameWnd::CreateToolBar() {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar%1").arg(resources.toolbar.resourceId));
-    toolBar->setIconSize(QSize(16, 15));
-    toolBar->setMovable(true);
-    toolBar->setFloatable(true);
-    toolBar->setAllowedAreas(Qt::AllToolBarAreas);
-    for (const int id : resources.toolbar.ids) {
-        if (id == 0) {
-            toolBar->addSeparator();
-            continue;
-        }
-        toolBar->addAction(ActionFor(id));
-    }
-    addToolBar(Qt::TopToolBarArea, toolBar);
-    return true;
-}
-
-bool CMDIFrameWnd::CreateStatusBar(const char* idleText) {
-    QStatusBar* bar = statusBar();
-    idleLabel = new QLabel(ToQt(idleText), bar);
-    bar->addWidget(idleLabel, 1);
-    for (const CIndicatorDef& indicator : resources.indicators) {
-        const char* text = indicator.text;
-        auto* label = new QLabel(bar);
-        label->setObjectName(ToQt(text));
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setAlignment(Qt::AlignCenter);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(ToQt(text)) + 8);
-        bar->addPermanentWidget(label);
-        indicatorLabels.push_back(label);
-        indicatorTexts.push_back(ToQt(text));
-    }
-    UpdateIndicators();
-    return true;
-}
-
-int CMDIFrameWnd::AddStatusPane(const char* widest) {
-    auto* label = new QLabel(statusBar());
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(ToQt(widest)) + 8);
-    label->setProperty(kFitsItsText, widest[0] == '\0');
-    // Before the indicators, after the panes already there: the indicators go to the end again.
-    for (QLabel* indicator : indicatorLabels)
-        statusBar()->removeWidget(indicator);
-    statusBar()->addPermanentWidget(label);
-    for (QLabel* indicator : indicatorLabels) {
-        statusBar()->addPermanentWidget(indicator);
-        indicator->show();
-    }
-    paneLabels.push_back(label);
-    return int(paneLabels.size()) - 1;
-}
-
-void CMDIFrameWnd::ShowPane(int pane, bool shown) {
-    if (pane >= 0 && pane < int(paneLabels.size()) && paneLabels[size_t(pane)]->isHidden() == shown)
-        paneLabels[size_t(pane)]->setVisible(shown);
-}
-
-void CMDIFrameWnd::SetPaneText(int pane, std::string_view text) {
-    if (pane < 0 || pane >= int(paneLabels.size()))
-        return;
-    const QString shown = ToQt(text);
-    QLabel* label = paneLabels[size_t(pane)];
-    if (label->text() == shown)
-        return;
-    label->setText(shown);
-    // A pane added without a widest text is as wide as what it says.
-    if (label->property(kFitsItsText).toBool()) {
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(shown) + 8);
-        label->updateGeometry();
-    }
-}
-
-QString CMDIFrameWnd::GetPaneText(int pane) const {
-    return pane >= 0 && pane < int(paneLabels.size()) ? paneLabels[size_t(pane)]->text()
-                                                      : QString();
-}
-
-void CMDIFrameWnd::SetStatusMessage(const std::string& text) {
-    if (text.empty())
-        statusBar()->clearMessage();
-    else
-        statusBar()->showMessage(ToQt(text), kCommandMessageMs);
-}
-
-QLabel* CMDIFrameWnd::GetIndicator(int index) const {
-    return index >= 0 && index < int(indicatorLabels.size()) ? indicatorLabels[index] : nullptr;
-}
-
-void CMDIFrameWnd::UpdateIndicators() {
-    for (size_t i = 0; i < indicatorLabels.size(); ++i) {
-        const QString text = IsLockOn(resources.indicators[i].lock) ? indicatorTexts[i] : QString();
-        if (indicatorLabels[i]->text() != text)
-            indicatorLabels[i]->setText(text);
-    }
-}
-
-bool CMDIFrameWnd::IsLockOn(int lock) const {
-    switch (lock) {
-    case CIndicatorDef::CapsLock: return capsLock;
-    case CIndicatorDef::NumLock: return numLock;
-    case CIndicatorDef::ScrollLock: return scrollLock;
-    default: return false;
-    }
-}
-
-int CMDIFrameWnd::SetTimer(int id, int milliseconds) {
-    KillTimer(id);
-    const int qtId = startTimer(milliseconds, Qt::PreciseTimer);
-    if (qtId != 0)
-        timers[qtId] = id;
-    return qtId != 0 ? id : 0;
-}
-
-void CMDIFrameWnd::KillTimer(int id) {
-    for (auto it = timers.begin(); it != timers.end(); ++it)
-        if (it->second == id) {
-            killTimer(it->first);
-            timers.erase(it);
-            return;
-        }
-}
-
-void CMDIFrameWnd::timerEvent(QTimerEvent* event) {
-    const auto found = timers.find(event->timerId());
-    if (found != timers.end())
-        OnTimer(found->second);
-    else
-        QMainWindow::timerEvent(event);
-}
-
-void CMDIFrameWnd::OnIdleUpdate() {
-    if (toolBar != nullptr && toolBar->isVisible())
-        for (QAction* action : toolBar->actions()) {
-            bool ok = false;
-            const int id = action->data().toInt(&ok);
-            if (ok && id != 0)
-                ApplyState(action, QueryCommand(id));
-        }
-    UpdateIndicators();
 }
 
 // --- events --------------------------------------------------------------------------------

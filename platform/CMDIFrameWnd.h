@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CViewCommands.h"
 #include "document/CCmdTarget.h"
 #include "document/CCommandTable.h"
 #include "document/CResources.h"
@@ -185,6 +186,8 @@ private:
 
     CWinApp& app;
     const CResources& resources;
+    // The zoom, the font, the theme and the windows in turn.
+    CViewCommands viewCommands{*this};
     QMdiArea* mdiArea;
     QToolBar* toolBar = nullptr;
     QLabel* idleLabel = nullptr;

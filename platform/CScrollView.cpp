@@ -12,17 +12,20 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QWheelEvent>
 #include <algorithm>
 #include <vector>
 
 #include "CDC.h"
 #include "CMDIChildWnd.h"
+#include "LookWatch.h"
 #include "QtText.h"
 
 CScrollView::CScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setFrameShape(QFrame::NoFrame);
+    WatchLook(this, [this] { OnLookChanged(); });
 }
 
 CScrollView::~CScrollView() = default;
@@ -258,6 +261,11 @@ void CScrollView::mouseMoveEvent(QMouseEvent* event) {
 void CScrollView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         OnLButtonDblClk(event->modifiers(), event->position().toPoint());
+}
+
+void CScrollView::wheelEvent(QWheelEvent* event) {
+    if (!CZoom::TakeWheel(*event, GetZoomPane()))
+        QAbstractScrollArea::wheelEvent(event);
 }
 
 // --- printing ------------------------------------------------------------------------------

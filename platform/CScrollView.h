@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 
+#include "CZoom.h"
 #include "document/CView.h"
 
 class CDC;
@@ -68,6 +69,14 @@ public:
     // Paints the view into `painter` as a paint request for `clientRect` would.
     void PaintClientArea(QPainter& painter, const QRect& clientRect);
 
+    // The kind of pane the view is, for its zoom; Ctrl and the wheel zoom it.
+    virtual ZoomPane GetZoomPane() const = 0;
+    int GetZoomPercent() const { return CZoom::Percent(GetZoomPane()); }
+    // A length of the view's designed geometry at its zoom.
+    int Zoomed(int designed) const { return CZoom::Scale(designed, GetZoomPane()); }
+    // The zoom, the fixed-pitch font or the theme changed: the view measures its text again.
+    virtual void OnLookChanged() { Invalidate(); }
+
 protected:
     // Key down with the key and the modifiers held; true when the view handled it.
     virtual bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -102,6 +111,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "ZoomedWidget.h"
 #include "document/CommandIds.h"
 
 namespace {
@@ -26,7 +27,7 @@ QString SelectedRowsText(const QAbstractItemView& items) {
 }
 } // namespace
 
-CWidgetView::CWidgetView() {
+CWidgetView::CWidgetView(ZoomPane pane) : pane(pane) {
     SetEraseBackground(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -37,6 +38,7 @@ CWidgetView::CWidgetView() {
 void CWidgetView::SetContent(QWidget* widget, QWidget* focus) {
     content = widget;
     viewport()->layout()->addWidget(widget);
+    ZoomWithIde(*widget, pane);
     setFocusProxy(focus != nullptr ? focus : widget);
 }
 

@@ -1,6 +1,7 @@
 // A view made of Qt's own widgets (a list, a text browser), held in its client area as a form
 // holds its controls: they paint themselves and take the keys and the mouse, and reach the
-// accessibility interfaces as they are. The view carries the edit commands they understand:
+// accessibility interfaces as they are; their text zooms with the view's pane (ZoomWithIde). The
+// view carries the edit commands they understand:
 // Copy and Select All go to the text the user is in, since the accelerator table keeps their
 // keys from the widgets.
 #pragma once
@@ -11,7 +12,10 @@ class QWidget;
 
 class CWidgetView : public CScrollView {
 public:
-    CWidgetView();
+    // A pane of the tasks' unless told.
+    explicit CWidgetView(ZoomPane pane = ZoomPane::Tasks);
+
+    ZoomPane GetZoomPane() const override { return pane; }
 
     // The widget that fills the client area; the view's focus goes to `focus` (the content
     // itself when null).
@@ -33,5 +37,6 @@ private:
     // The text widget the user is in, if any: a text edit, plain or rich, or an item view.
     QWidget* FocusedPart() const;
 
+    ZoomPane pane;
     QWidget* content = nullptr;
 };

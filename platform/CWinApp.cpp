@@ -10,6 +10,7 @@
 #include <QTranslator>
 #include <algorithm>
 
+#include "Accessibility.h"
 #include "CDocTemplate.h"
 #include "CFileDialog.h"
 #include "CMDIChildWnd.h"
@@ -45,6 +46,7 @@ std::string Replace(std::string text, std::string_view marker, const std::string
 
 CWinApp::CWinApp() {
     CShellStyle::Install();
+    InstallAccessibility();
     // Idle is when the event loop is about to wait for more events.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp,
@@ -69,7 +71,7 @@ int CWinApp::Run() {
     return std::max(code, ExitInstance());
 }
 
-void CWinApp::LoadQtTranslation(const char* name) {
+void CWinApp::LoadQtTranslation(const char* name, std::span<const CQtWord> words) {
     static QPointer<QTranslator> loaded; // goes with the QApplication
     if (loaded)
         return;
@@ -81,6 +83,8 @@ void CWinApp::LoadQtTranslation(const char* name) {
     }
     QCoreApplication::installTranslator(translator);
     loaded = translator;
+    // Installed last, asked first.
+    QCoreApplication::installTranslator(new CWordsTranslator(words, qApp));
 }
 
 void CWinApp::SetLocale(const char* name) {

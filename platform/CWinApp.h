@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CRecentFileList.h"
+#include "CWordsTranslator.h"
 #include "SettingsPlace.h"
 #include "document/CCmdTarget.h"
 #include "document/CDocument.h"
@@ -48,9 +49,9 @@ public:
     int Run();
 
     // Qt's own texts (dialog buttons, the file and print dialogs, window and scroll bar menus)
-    // from Qt's translation `name` ("qtbase_ru"), once per process; without the file they stay
-    // Qt's.
-    static void LoadQtTranslation(const char* name);
+    // from Qt's translation `name` ("qtbase_ru"), once per process, and over it `words`, which
+    // that translation leaves in Latin letters; without the file they stay Qt's.
+    static void LoadQtTranslation(const char* name, std::span<const CQtWord> words);
     // The program's locale ("ru_RU") for whatever Qt writes by a locale: the dates, sizes and file
     // types of the file dialogs among them.
     static void SetLocale(const char* name);

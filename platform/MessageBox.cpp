@@ -1,9 +1,11 @@
 #include "MessageBox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpacerItem>
 
 #include "QtText.h"
@@ -26,6 +28,20 @@ void KeepCaptionWhole(QMessageBox& box) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// "Подробнее" and F1 open the help and leave the box as it is: the button is taken out of the
+// buttons that answer the box.
+void OfferHelp(QMessageBox& box, const MsgHelp& help) {
+    auto* button = new QPushButton(QStringLiteral("&") + ::ToQt(kMsgHelpButton));
+    // Enter answers the box even after the help was asked for with the mouse.
+    button->setAutoDefault(false);
+    box.addButton(button, QMessageBox::HelpRole);
+    if (auto* buttons = box.findChild<QDialogButtonBox*>())
+        QObject::disconnect(button, &QAbstractButton::clicked, buttons, nullptr);
+    QObject::connect(button, &QAbstractButton::clicked, &box, [&box, help] { help(&box); });
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &box);
+    QObject::connect(key, &QShortcut::activated, &box, [&box, help] { help(&box); });
+}
+
 QMessageBox::Icon ToQt(MsgIcon icon) {
     switch (icon) {
     case MsgIcon::None: return QMessageBox::NoIcon;
@@ -45,8 +61,9 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
 }
 
 MsgResult ShowMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
-                         MsgIcon icon, MsgButtons buttons) {
-    CMessageBoxRequest request{owner, std::string(text), std::string(caption), icon, buttons};
+                         MsgIcon icon, MsgButtons buttons, MsgHelp help) {
+    CMessageBoxRequest request{owner, std::string(text), std::string(caption),
+                               icon,  buttons,           std::move(help)};
     if (Hook())
         return Hook()(request);
 
@@ -77,8 +94,16 @@ MsgResult ShowMessageBox(QWidget* owner, std::string_view text, std::string_view
     for (const Choice& choice : choices)
         box.addButton(choice.button);
     box.setDefaultButton(choices.front().button);
+    if (request.help)
+        OfferHelp(box, request.help);
     KeepCaptionWhole(box);
+    box.setAccessibleName(box.windowTitle());
+    box.setAccessibleDescription(box.text());
     const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+    // The keys go back to the window the box came from, also where no window manager hands them
+    // back.
+    if (owner != nullptr && owner->window()->isVisible())
+        owner->window()->activateWindow();
     for (const Choice& choice : choices)
         if (choice.button == chosen)
             return choice.result;

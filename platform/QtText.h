@@ -23,3 +23,9 @@ inline std::string PathFromQt(const QString& path) {
 inline QString PathToQt(const std::string& path) {
     return QString::fromStdString(path);
 }
+
+// A menu or button text without its mnemonic's "&".
+inline QString WithoutMnemonic(QString text) {
+    text.remove(QLatin1Char('&'));
+    return text;
+}

@@ -8,8 +8,9 @@ double Linear(int channel) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-bool IsWindowDark() {
-    return IsDark(GetSysColor(SysColor::Window));
+// Whether the palette's own colours are taken as they are: a light window of the desktop's.
+bool AsDesigned() {
+    return ThemeKeepsDesignedColours() && !IsDark(GetSysColor(SysColor::Window));
 }
 } // namespace
 
@@ -48,12 +49,13 @@ QColor Separated(QColor colour, QColor other, double ratio) {
 }
 
 QColor OnSurface(QColor designed, QColor surface) {
-    return IsDark(surface) ? Separated(designed, surface) : designed;
+    return IsDark(surface) || !ThemeKeepsDesignedColours() ? Separated(designed, surface)
+                                                           : designed;
 }
 
 QColor GetReadableSysColor(SysColor which) {
     const QColor colour = GetSysColor(which);
-    if (!IsWindowDark())
+    if (AsDesigned())
         return colour;
     switch (which) {
     case SysColor::WindowText: return Separated(colour, GetSysColor(SysColor::Window));
@@ -63,9 +65,9 @@ QColor GetReadableSysColor(SysColor which) {
 }
 
 QColor DefaultTextColour() {
-    return IsWindowDark() ? GetReadableSysColor(SysColor::WindowText) : QColor(Qt::black);
+    return AsDesigned() ? QColor(Qt::black) : GetReadableSysColor(SysColor::WindowText);
 }
 
 QColor DefaultBkColour() {
-    return IsWindowDark() ? GetSysColor(SysColor::Window) : QColor(Qt::white);
+    return AsDesigned() ? QColor(Qt::white) : GetSysColor(SysColor::Window);
 }

@@ -21,6 +21,21 @@ int32_t ParseInteger(const std::string& text) {
     return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
+// The line an input function reads, taken while its argument count is still on the stack and then
+// removed: a terminal that has no line yet leaves the call undone (CVirtualMachine::
+// WaitForInputLine), so nothing may change before. A wrong count raises what it always did.
+std::string InputLineWithoutArguments(CVirtualMachine& machine) {
+    CVMStack& stack = machine.Stack();
+    const bool noArguments = stack.GetCount() > 0 &&
+                             stack.Peek(0).GetType() == ValueType::Integer &&
+                             stack.Peek(0).Number() == 0;
+    if (!noArguments)
+        ExpectArgumentCount(stack, 0, msg::kNoParametersExpected); // raises
+    std::string line = machine.WaitForInputLine();
+    stack.Pop();
+    return line;
+}
+
 } // namespace
 
 namespace sysfuncs {
@@ -63,15 +78,13 @@ void NewLine(CVirtualMachine& machine) {
 }
 
 void Input(CVirtualMachine& machine) {
-    CVMStack& stack = machine.Stack();
-    ExpectArgumentCount(stack, 0, msg::kNoParametersExpected);
-    stack.Push(CValue::Integer(ParseInteger(machine.WaitForInputLine())));
+    const int32_t value = ParseInteger(InputLineWithoutArguments(machine));
+    machine.Stack().Push(CValue::Integer(value));
 }
 
 void InputChars(CVirtualMachine& machine) {
     CVMStack& stack = machine.Stack();
-    ExpectArgumentCount(stack, 0, msg::kNoParametersExpected);
-    const std::string line = machine.WaitForInputLine();
+    const std::string line = InputLineWithoutArguments(machine);
     if (line.empty()) {
         stack.Push(CValue());
         return;

@@ -89,18 +89,24 @@ CEditChange CEditModel::Reset() {
     return Place({}, {});
 }
 
-CEditChange CEditModel::MoveCaret(TextPos to, bool extend) {
-    TextPos target;
+TextPos CEditModel::Inside(TextPos to) const {
     const int32_t lastLine = GetBuffer().GetLineCount() - 1;
     if (to.line < 0)
-        target = {0, 0};
-    else if (to.line > lastLine)
-        target = TextEnd();
-    else
-        target = {to.line, std::clamp(to.column, 0, LineLength(to.line))};
+        return {0, 0};
+    if (to.line > lastLine)
+        return TextEnd();
+    return {to.line, std::clamp(to.column, 0, LineLength(to.line))};
+}
+
+CEditChange CEditModel::MoveCaret(TextPos to, bool extend) {
+    const TextPos target = Inside(to);
     if (target == caret)
         return {};
     return Place(extend ? anchor : target, target);
+}
+
+CEditChange CEditModel::Select(TextPos newAnchor, TextPos newCaret) {
+    return Place(Inside(newAnchor), Inside(newCaret));
 }
 
 std::optional<TextPos> CEditModel::Destination(EditKey key, int32_t pageLines) const {

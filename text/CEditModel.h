@@ -72,6 +72,9 @@ public:
     // one after the last its end, a column is kept inside its line); `extend` keeps the anchor.
     // Where the caret already stands it changes nothing, the selection included.
     CEditChange MoveCaret(TextPos to, bool extend);
+    // The selection from `anchor` to `caret`, each cut into the text as MoveCaret cuts; equal,
+    // the caret alone stands there. A screen reader's way to the caret.
+    CEditChange Select(TextPos anchor, TextPos caret);
     // What a key does. The moving keys take the anchor along unless `extend`; PageUp and
     // PageDown move by `pageLines`. Delete, Backspace, Tab and Enter are edits even when the
     // text stays as it was; all but Delete first take out the selection.
@@ -126,6 +129,8 @@ private:
     TextPos Insert(TextPos at, std::string_view text);
     void Remove(TextPos start, TextPos end);
     CEditChange Place(TextPos newAnchor, TextPos newCaret);
+    // A place cut into the text, as MoveCaret cuts it.
+    TextPos Inside(TextPos to) const;
     CEditChange MoveThroughHistory(std::optional<TextSelection> (CTextDocument::*move)());
 
     void OnTextChanged(const CTextChange& change) override;

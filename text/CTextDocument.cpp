@@ -18,10 +18,18 @@ void CTextDocument::RemoveListener(CTextListener* listener) {
     std::erase(listeners, listener);
 }
 
-void CTextDocument::Tell(const CTextChange& change) {
+std::vector<int32_t> CTextDocument::Tell(const CTextChange& change,
+                                         const std::vector<int32_t>& marksBack) {
+    std::vector<int32_t> lost;
     // A copy: a listener may go while it is told.
-    for (CTextListener* listener : std::vector<CTextListener*>(listeners))
+    for (CTextListener* listener : std::vector<CTextListener*>(listeners)) {
         listener->OnTextChanged(change);
+        const std::vector<int32_t> its = listener->TakeLostMarks();
+        lost.insert(lost.end(), its.begin(), its.end());
+        if (!marksBack.empty())
+            listener->OnMarksBack(change, marksBack);
+    }
+    return lost;
 }
 
 void CTextDocument::TellDone() {
@@ -38,9 +46,11 @@ void CTextDocument::Load(CLineBuffer lines) {
     buffer = std::move(lines);
     history.Clear();
     const int32_t newLast = buffer.GetLineCount() - 1;
+    // A text set afresh brings no marks back, and nothing keeps those it took.
     Tell({change.at,
           change.removedEnd,
-          {newLast, static_cast<int32_t>(buffer.GetLine(newLast).size())}});
+          {newLast, static_cast<int32_t>(buffer.GetLine(newLast).size())}},
+         {});
     TellDone();
 }
 
@@ -90,20 +100,21 @@ void CTextDocument::EndEdit(TextSelection after) {
     TellDone();
 }
 
-TextPos CTextDocument::Put(TextPos start, TextPos end, const std::vector<std::string>& pieces) {
+TextPos CTextDocument::Put(TextPos start, TextPos end, const std::vector<std::string>& pieces,
+                           const std::vector<int32_t>& marksBack, std::vector<int32_t>& lostMarks) {
     if (start != end)
         buffer.RemoveRange(start, end);
     const TextPos inserted = CTextEdit::IsEmpty(pieces) ? start : buffer.InsertLines(start, pieces);
-    Tell({start, end, inserted});
+    lostMarks = Tell({start, end, inserted}, marksBack);
     return inserted;
 }
 
 TextPos CTextDocument::Replace(TextPos start, TextPos end, std::string_view text) {
     if (start == end && text.empty())
         return start;
-    CTextEdit edit{start, end, start, buffer.GetRangeLines(start, end),
-                   CLineBuffer::SplitLines(text)};
-    edit.insertedEnd = Put(start, end, edit.inserted);
+    CTextEdit edit{
+        start, end, start, buffer.GetRangeLines(start, end), CLineBuffer::SplitLines(text), {}, {}};
+    edit.insertedEnd = Put(start, end, edit.inserted, {}, edit.removedMarks);
     const TextPos inserted = edit.insertedEnd;
     history.Record(std::move(edit));
     return inserted;
@@ -126,22 +137,22 @@ void CTextDocument::AfterHistoryMove() {
 }
 
 std::optional<TextSelection> CTextDocument::Undo() {
-    const CUndoHistory::CStep* step = history.Undo();
+    CUndoHistory::CStep* step = history.Undo();
     if (step == nullptr)
         return std::nullopt;
     for (auto edit = step->edits.rbegin(); edit != step->edits.rend(); ++edit)
-        Put(edit->at, edit->insertedEnd, edit->removed);
+        Put(edit->at, edit->insertedEnd, edit->removed, edit->removedMarks, edit->insertedMarks);
     const TextSelection before = step->before; // the listeners told next may edit
     AfterHistoryMove();
     return before;
 }
 
 std::optional<TextSelection> CTextDocument::Redo() {
-    const CUndoHistory::CStep* step = history.Redo();
+    CUndoHistory::CStep* step = history.Redo();
     if (step == nullptr)
         return std::nullopt;
-    for (const CTextEdit& edit : step->edits)
-        Put(edit.at, edit.removedEnd, edit.inserted);
+    for (CTextEdit& edit : step->edits)
+        Put(edit.at, edit.removedEnd, edit.inserted, edit.insertedMarks, edit.removedMarks);
     const TextSelection after = step->after;
     AfterHistoryMove();
     return after;

@@ -76,9 +76,13 @@ public:
 private:
     // A text read from a file: loaded, saved and not yet compiled.
     void LoadRead(CLineBuffer read);
-    // Puts pieces of lines in place of start..end and tells the listeners; returns their end.
-    TextPos Put(TextPos start, TextPos end, const std::vector<std::string>& pieces);
-    void Tell(const CTextChange& change);
+    // Puts pieces of lines in place of start..end and tells the listeners, with the marks that
+    // come back on them; returns their end, and in `lostMarks` the marks that went with the text
+    // taken away.
+    TextPos Put(TextPos start, TextPos end, const std::vector<std::string>& pieces,
+                const std::vector<int32_t>& marksBack, std::vector<int32_t>& lostMarks);
+    // Returns the marks the listeners lost with the change.
+    std::vector<int32_t> Tell(const CTextChange& change, const std::vector<int32_t>& marksBack);
     void TellDone();
     void AfterHistoryMove();
 

@@ -33,6 +33,12 @@ std::size_t SizeOfPieces(const std::vector<std::string>& pieces) {
     return size;
 }
 
+// The marks of a text that follows another `lines` lines further down, after the other's.
+void AddMarks(std::vector<int32_t>& marks, const std::vector<int32_t>& following, int32_t lines) {
+    for (const int32_t mark : following)
+        marks.push_back(mark + lines);
+}
+
 // The pieces of one text followed by those of the text right after it.
 void Append(std::vector<std::string>& pieces, std::vector<std::string>& after) {
     pieces.back() += after.front();
@@ -56,10 +62,14 @@ bool CUndoHistory::Merge(CTextEdit& last, CTextEdit& edit) {
     if (edit.removedEnd == last.at) { // Backspace on
         Append(edit.removed, last.removed);
         last.removed = std::move(edit.removed);
+        // What went before lies below what went now.
+        AddMarks(edit.removedMarks, last.removedMarks, edit.removedEnd.line - edit.at.line);
+        last.removedMarks = std::move(edit.removedMarks);
         last.at = last.insertedEnd = edit.at;
         return true;
     }
     if (edit.at == last.at) { // Delete on: what went lay after what went before
+        AddMarks(last.removedMarks, edit.removedMarks, last.removedEnd.line - last.at.line);
         last.removedEnd = Shifted(edit.removedEnd, edit.at, last.removedEnd);
         Append(last.removed, edit.removed);
         return true;
@@ -127,7 +137,7 @@ void CUndoHistory::Trim() {
 namespace {
 // Moves the last step of one list onto the other; null when there is none.
 template <typename From, typename To>
-const CUndoHistory::CStep* MoveLast(From& from, To& to) {
+CUndoHistory::CStep* MoveLast(From& from, To& to) {
     if (from.empty())
         return nullptr;
     to.push_back(std::move(from.back()));
@@ -136,12 +146,12 @@ const CUndoHistory::CStep* MoveLast(From& from, To& to) {
 }
 } // namespace
 
-const CUndoHistory::CStep* CUndoHistory::Undo() {
+CUndoHistory::CStep* CUndoHistory::Undo() {
     open = false;
     return MoveLast(undo, redo);
 }
 
-const CUndoHistory::CStep* CUndoHistory::Redo() {
+CUndoHistory::CStep* CUndoHistory::Redo() {
     open = false;
     return MoveLast(redo, undo);
 }

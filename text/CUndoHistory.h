@@ -51,10 +51,11 @@ public:
 
     bool CanUndo() const { return !undo.empty(); }
     bool CanRedo() const { return !redo.empty(); }
-    // The step to take back, now the first to redo; null when there is none.
-    const CStep* Undo();
+    // The step to take back, now the first to redo; null when there is none. Its edits keep the
+    // marks that taking them back and making them again take away.
+    CStep* Undo();
     // The step to make again, now the last to undo; null when there is none.
-    const CStep* Redo();
+    CStep* Redo();
 
     // No steps; the text as it stands counts as saved.
     void Clear();

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <stop_token>
 #include <string>
 #include <string_view>
 
-// What a machine needs of its terminal: the IDE's terminal document, the runner's console and the
-// tests' scripted terminal implement it. Called on the machine's worker thread.
+#include "InputRelease.h"
+
+// What a machine needs of its terminal: the IDE's terminal document, the runner's console, the
+// checks' and the browser page's terminals and the tests' scripted one implement it. Called
+// while the machine executes, on whatever thread runs it.
 class CTerminalInterface {
 public:
     virtual ~CTerminalInterface() = default;
@@ -17,5 +19,9 @@ public:
     // Blocks until the user completes a line, or until `release` is requested (the machine's
     // ReleaseInput); returns the handed-over text: the completed line, or after a release the
     // last line completed before.
-    virtual std::string WaitForInputLine(std::stop_token release) = 0;
+    virtual std::string WaitForInputLine(CInputRelease release) = 0;
+    // Whether WaitForInputLine may be called now. A terminal that waits for its user says yes;
+    // one that must never wait (the browser page's, which runs the machine in slices) only once
+    // a line is there: until then the input function is left undone and the slice ends.
+    virtual bool InputReady() const { return true; }
 };

@@ -30,9 +30,16 @@ void AppendReal(std::string& text, double x) {
         return;
     }
     char buffer[400];
+#if defined(__cpp_lib_to_chars)
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 6);
     text.append(buffer, result.ptr);
+#else
+    // A library without to_chars for reals (the browser's) converts as exactly with printf; there
+    // the locale is always "C", so the point is a point.
+    const int length = std::snprintf(buffer, sizeof buffer, "%.6f", x);
+    text.append(buffer, static_cast<size_t>(length));
+#endif
 }
 
 void AppendNumber(std::string& text, const char* format, int32_t n) {

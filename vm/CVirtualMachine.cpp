@@ -2,21 +2,12 @@
 
 #include <cstdlib>
 #include <new>
-#include <sys/resource.h>
-#include <unistd.h>
 
+#include "CMachineDriver.h"
 #include "ESituation.h"
 #include "Interpreter.h"
 #include "Recording.h"
 #include "text/Cp1251.h"
-
-namespace {
-// The machine whose worker this thread is; lets a step know whether it holds the lock.
-thread_local const CVirtualMachine* workerOf = nullptr;
-
-// Below the user interface, so that it stays responsive while a program computes.
-constexpr int kWorkerNice = 5;
-} // namespace
 
 namespace {
 
@@ -59,19 +50,21 @@ CVirtualMachine::Engine CVirtualMachine::DefaultEngine() {
     return EngineFromEnvironment().value_or(Engine::Native);
 }
 
-CVirtualMachine::CVirtualMachine(CTerminalInterface& terminal, std::function<void()> onChange)
-    : onChange(std::move(onChange)), terminal(terminal) {
-    worker = std::thread(&CVirtualMachine::WorkerProc, this);
-}
+CVirtualMachine::CVirtualMachine(CTerminalInterface& terminal, CCallerDriven,
+                                 std::function<void()> onChange)
+    : onChange(std::move(onChange)), terminal(terminal) {}
 
 CVirtualMachine::~CVirtualMachine() {
     ReleaseInput();
     SetState(VMState::Shutdown);
-    worker.join();
+    if (driver)
+        driver->Finish(); // the worker sees the shutdown and ends
+    driver.reset();
 }
 
-bool CVirtualMachine::OnWorker() const noexcept {
-    return workerOf == this;
+void CVirtualMachine::ReleaseInput() {
+    if (driver)
+        driver->ReleaseInput();
 }
 
 CVirtualMachine::CViewLock::CViewLock(const CVirtualMachine& machine) : machine(machine) {
@@ -130,7 +123,8 @@ void CVirtualMachine::ResetLocked() {
     arrays.CollectCycles(); // what the last run left in cycles goes now
     pc = 0;
     ++epoch;
-    inputRelease = std::stop_source();
+    if (driver)
+        driver->RenewInputRelease();
     BeginHistoryLocked();
 }
 
@@ -248,6 +242,11 @@ void CVirtualMachine::Step() {
             SetStateFromStep(VMState::Stopped);
             return;
         }
+    } catch (const ENoInputYet&) {
+        r.SaveAfterError();
+        --pc; // the input function changed nothing: its call runs again
+        --position;
+        throw;
     } catch (const ESituation& raised) {
         r.SaveAfterError();
         SearchSituation(raised.situation);
@@ -267,79 +266,90 @@ void CVirtualMachine::Step() {
         SetStateFromStep(VMState::Paused);
 }
 
-void CVirtualMachine::YieldToReaders() {
-    lock.unlock();
-    while (readersWaiting.load(std::memory_order_relaxed) != 0)
-        std::this_thread::yield();
-    lock.lock();
+#if !KAVRO_NATIVE
+bool CVirtualMachine::RunNative() {
+    return false;
+}
+#endif
+
+CVirtualMachine::SliceEnd CVirtualMachine::RunSlice(int64_t budget) {
+    std::lock_guard guard(lock);
+    slicing = true;
+    struct CSliceEnd {
+        bool& slicing;
+        ~CSliceEnd() { slicing = false; }
+    } end{slicing};
+    sliceLeft = budget;
+    if (GetState() != VMState::Running)
+        return SliceEnd::Rest;
+    workerIdle = false;
+    const auto began = std::chrono::steady_clock::now();
+    const SliceEnd ended = RunSliceLocked(budget);
+    workSinceCheckpoint += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now() - began)
+                               .count();
+    // At rest: a pause is a place a step back goes to.
+    if (GetState() != VMState::Running) {
+        NoteRestLocked();
+        workerIdle = true;
+    }
+    return ended;
 }
 
-void CVirtualMachine::RunWhileRunning() {
+CVirtualMachine::SliceEnd CVirtualMachine::RunSliceLocked(int64_t budget) {
     try {
         while (state.load(std::memory_order_relaxed) == static_cast<int32_t>(VMState::Running)) {
             const StepMode mode = GetStepMode();
             if (readersWaiting.load(std::memory_order_relaxed) != 0)
-                YieldToReaders();
-            else if (historyOpen.load(std::memory_order_relaxed) && history.CheckpointDue(position))
+                return SliceEnd::Readers;
+            if (sliceLeft <= 0)
+                return SliceEnd::Budget;
+            if (historyOpen.load(std::memory_order_relaxed) && history.CheckpointDue(position))
                 TakeCheckpointLocked();
-            else if (mode == StepMode::Replay && position + ReplayMargin() >= replayTarget)
+            else if (mode == StepMode::Replay && position + ReplayMargin() >= replayTarget) {
                 Step(); // the last stretch of a replay, up to its place
-            else if ((mode == StepMode::Run || mode == StepMode::RunToLine ||
-                      mode == StepMode::Replay) &&
-                     engine != Engine::Step) {
-                // The native code knows no breakpoints and records nothing: the run loop does.
+                --sliceLeft;
+            } else if ((mode == StepMode::Run || mode == StepMode::RunToLine ||
+                        mode == StepMode::Replay) &&
+                       engine != Engine::Step) {
+                // The native code knows no breakpoints, no budget and records nothing: the run
+                // loop does.
                 if (engine == Engine::Loop || mode != StepMode::Run || !breakpoints.empty() ||
-                    recordValues.load(std::memory_order_relaxed) || !RunNativeUncounted())
-                    RunFast();
-            } else
+                    budget != kUnbounded || recordValues.load(std::memory_order_relaxed) ||
+                    !RunNativeUncounted()) {
+                    if (budget == kUnbounded)
+                        RunFast<false>();
+                    else
+                        RunFast<true>();
+                }
+            } else {
                 Step();
+                --sliceLeft;
+            }
         }
     } catch (const ERunTime& error) {
         lastError = ERunTime(error.message, error.detail);
         SetStateFromStep(VMState::Error);
     } catch (const ECancelledStep&) {
+    } catch (const ENoInputYet&) {
+        return SliceEnd::Input;
     } catch (const std::bad_alloc&) {
         lastError = ERunTime(msg::kNotEnoughMemory);
         SetStateFromStep(VMState::Error);
     }
-}
-
-void CVirtualMachine::WorkerProc(CVirtualMachine* machine) {
-    workerOf = machine;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
-    machine->lock.lock();
-    for (;;) {
-        const VMState s = machine->GetState();
-        if (s == VMState::Shutdown)
-            break;
-        if (s == VMState::Running) {
-            machine->workerIdle = false;
-            const auto began = std::chrono::steady_clock::now();
-            machine->RunWhileRunning();
-            machine->workSinceCheckpoint += std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                std::chrono::steady_clock::now() - began)
-                                                .count();
-            continue;
-        }
-        if (!machine->workerIdle) {
-            machine->NoteRestLocked();
-            machine->workerIdle = true;
-        }
-        machine->lock.unlock();
-        machine->event.Wait();
-        machine->lock.lock();
-    }
-    machine->lock.unlock();
+    return SliceEnd::Rest;
 }
 
 std::string CVirtualMachine::WaitForInputLine() {
     // A replay reads what the run read here before, without waiting.
     if (std::optional<std::string> replayed = journal.ReplayedInput())
         return std::move(*replayed);
+    if (!terminal.InputReady())
+        throw ENoInputYet{};
     const uint64_t startEpoch = epoch;
-    const std::stop_token release = inputRelease.get_token();
+    const CInputRelease release = driver ? driver->InputRelease() : CInputRelease{};
     // Views and the user's commands need the lock while the program waits for its user.
-    const bool holdsLock = OnWorker();
+    const bool holdsLock = slicing;
     if (holdsLock)
         lock.unlock();
     std::string line;

@@ -1,5 +1,7 @@
-// The machine: code store, stack and memory, the current command, the run state and a worker
-// thread that executes one step after another.
+// The machine: code store, stack and memory, the current command and the run state. It executes
+// in slices (RunSlice) when something drives it: a worker thread of its own (CMachineThread, on
+// the desktop, in kavro-run and in the checks) or its caller between two events (the browser
+// page), so that the machine itself needs no thread.
 #pragma once
 
 #include <atomic>
@@ -11,9 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CAutoResetEvent.h"
@@ -26,7 +26,9 @@
 #include "CVMStack.h"
 #include "CValueRecord.h"
 #include "ERunTime.h"
+#if KAVRO_NATIVE
 #include "vm/native/CNativeCode.h"
+#endif
 
 enum class VMState : int32_t { Shutdown = 0, Stopped = 1, Paused = 2, Error = 3, Running = 4 };
 enum class StepMode : int32_t {
@@ -47,18 +49,25 @@ struct CCallFrame {
     int32_t pc = 0;       // the next command in the innermost frame, the call in the others
 };
 
+class CMachineDriver;
 class CRegisters;
 
 class CVirtualMachine {
 public:
     static constexpr int32_t kCells = 256;
 
-    // Starts the worker thread; the machine prints into and reads from `terminal`. `onChange`,
-    // when given, is called after every change of the state, on the thread that made it (the
-    // worker's own, or the caller's of Start, Pause and Stop): the IDE wakes its user-interface
-    // thread with it instead of polling.
+    // Starts a worker thread that runs the machine (CMachineThread); the machine prints into and
+    // reads from `terminal`. `onChange`, when given, is called after every change of the state,
+    // on the thread that made it (the worker's own, or the caller's of Start, Pause and Stop): the
+    // IDE wakes its user-interface thread with it instead of polling.
     explicit CVirtualMachine(CTerminalInterface& terminal, std::function<void()> onChange = {});
-    // Releases a waiting input, shuts the worker down and waits for it.
+    // Without a thread: the caller runs the machine with RunSlice and keeps its own turns
+    // (the browser page, between two of its events). The terminal may say that it has no input
+    // line yet (CTerminalInterface::InputReady).
+    struct CCallerDriven {};
+    CVirtualMachine(CTerminalInterface& terminal, CCallerDriven,
+                    std::function<void()> onChange = {});
+    // Releases a waiting input, shuts the worker down (if any) and waits for it.
     virtual ~CVirtualMachine();
 
     CVirtualMachine(const CVirtualMachine&) = delete;
@@ -128,14 +137,14 @@ public:
     void RecordValues(bool on);
     bool IsRecordingValues() const noexcept { return recordValues.load(); }
     // Whether a step back has somewhere to go: the machine is paused, or its run ended by itself,
-    // its worker at rest, and a place it paused at before is within reach.
+    // no slice running it, and a place it paused at before is within reach.
     bool CanStepBack() const;
     // Back to the state before the last step: the place the machine paused at before this one
     // (after the run ended, its last pause). False when there is none.
     bool StepBack();
     // Back to the state before the last command executed.
     bool StepBackCommand();
-    // Whether the machine is not running and its worker is inside no step.
+    // Whether the machine is not running and no slice is running it.
     bool IsAtRest() const noexcept { return workerIdle.load() && GetState() != VMState::Running; }
     // The commands the run has executed (a stretch of native code counts as one).
     uint64_t GetPosition() const noexcept { return position; }
@@ -145,12 +154,21 @@ public:
     const CMachineHistory& GetHistory() const noexcept { return history; }
     const CRunJournal& GetJournal() const noexcept { return journal; }
 
-    // --- worker thread -----------------------------------------------------------------------
+    // --- whatever drives the machine: its worker thread, or the caller -------------------------
 
+    // Why a slice ended: the machine no longer runs (it came to rest, or was stopped); its budget
+    // was spent; an input function wants a line that the terminal does not have yet (the call is
+    // undone, pc on it, and runs at the next slice); a reader of the views waits for the lock.
+    enum class SliceEnd { Rest, Budget, Input, Readers };
+    static constexpr int64_t kUnbounded = INT64_MAX;
+    // Executes while the state is Running, for about `budget` commands: the run loop counts them
+    // where control transfers, so a slice may go on past the budget by one straight stretch of
+    // the program. Holds the view lock meanwhile. A bounded slice runs on the run loop (the
+    // native code knows no budget).
+    SliceEnd RunSlice(int64_t budget);
     // One step: copies the command at pc into current, advances pc, executes it and applies the
     // step mode; a situation raised by the command starts the situation search.
     void Step();
-    static void WorkerProc(CVirtualMachine* machine);
 
     // Access for the interpreter and the system functions while they execute.
     CVMStack& Stack() noexcept { return stack; }
@@ -169,6 +187,7 @@ public:
     // What is wrong with KAVRO_ENGINE (Windows-1251, naming the values it may have), or "".
     static std::string EngineProblem();
 
+#if KAVRO_NATIVE
     // --- called by the native code -----------------------------------------------------------
 
     // Executes command `index` with the interpreter's semantics; returns a CNativeCode::Exit.
@@ -184,25 +203,34 @@ public:
                                  const CValue* stack) noexcept;
     // The stack's last reference to the array goes.
     static void NativeReleaseArray(CVMArray* array) noexcept;
+#endif
 
     // --- for the system functions (sysfuncs/), while they execute ------------------------------
 
     // The terminal for output: what a replay prints again was shown already and goes nowhere.
-    CTerminalInterface& Terminal() noexcept { return output; }
+    CTerminalInterface& Terminal() noexcept {
+        return output;
+    }
     // A number for "случ": the one drawn at this place of the run before, when a replay comes
     // by again; else `draw`'s, kept in the journal.
     double RandomNumber(double (*draw)());
     // Waits for a terminal line without holding the lock; a step whose run was reset meanwhile
-    // ends without effect.
+    // ends without effect. An input function calls it before it changes anything: when the
+    // terminal has no line to give yet, the call is undone and the slice ends (SliceEnd::Input).
     std::string WaitForInputLine();
     // Where the arrays made at run time are kept, to go at the next reset when in a cycle.
-    CVMArrayHeap& Arrays() noexcept { return arrays; }
+    CVMArrayHeap& Arrays() noexcept {
+        return arrays;
+    }
 
 private:
     friend class CRegisters;
+    friend class CMachineThread;
 
     // A step whose run was reset while it waited for input ends without effect.
     struct ECancelledStep {};
+    // An input function found no line to take: its call is undone.
+    struct ENoInputYet {};
 
     // A command prepared for the run loop: its handler there and its operand resolved (a memory
     // cell, a jump target); one more at the end catches a program that runs off its last command.
@@ -227,13 +255,18 @@ private:
     // A state change the step decides for itself; a stop from the user wins over it, and a
     // pause from the user wins only over the step's own pause.
     void SetStateFromStep(VMState s);
-    void ReleaseInput() { inputRelease.request_stop(); }
-    void RunWhileRunning();
+    void ReleaseInput();
+    // RunSlice's executing part, under the lock.
+    SliceEnd RunSliceLocked(int64_t budget);
     // Runs in the Run mode with the registers in locals until End, an error, or a control
-    // transfer at which the state changed or a reader waits.
+    // transfer at which the state changed, a reader waits or (kBounded) the slice's budget is
+    // spent; without a budget the loop does not count.
+    template <bool kBounded>
     void RunFast();
-    // The same with native code; false when there is none for this program.
+    // The same with native code; false when there is none for this program (or in a build
+    // without the native engine).
     bool RunNative();
+#if KAVRO_NATIVE
     // The situation a command raised, with the registers at the raise: searched for with the
     // command as the report's if no handler catches it.
     void RaiseFromNative(CRegisters& r, const CVMCommand& command, const CValue& situation);
@@ -241,9 +274,7 @@ private:
     // back; an error that escapes goes into the context.
     template <typename Body>
     static int32_t NativeCommand(CNativeContext* context, int32_t index, Body&& body) noexcept;
-    // Lets the readers waiting for the lock have it, then takes it back.
-    void YieldToReaders();
-    bool OnWorker() const noexcept;
+#endif
     // The line control comes from into `next` after `executed`: a return comes from its call.
     int32_t FromLine(const CVMCommand& executed, int32_t next) const noexcept {
         return executed.opcode == Opcode::Ret ? LineAt(next - 1) : executed.line;
@@ -255,7 +286,9 @@ private:
         return line != fromLine && IsBreakpoint(line);
     }
     // The number of routine calls the machine stands in, 0 at the top level.
-    int32_t CallDepth() const { return static_cast<int32_t>(GetCallChain().size()) - 1; }
+    int32_t CallDepth() const {
+        return static_cast<int32_t>(GetCallChain().size()) - 1;
+    }
     // The step mode's own pause condition after a step that executed `executed`.
     bool StepModeStops(const CVMCommand& executed);
     // Whether the breakpoints stop the mode the machine runs in.
@@ -275,7 +308,9 @@ private:
     // Runs the native code, which counts no commands: the stretch is a gap in the history.
     bool RunNativeUncounted();
     // How near the run loop takes a replay to its place: the rest goes one step at a time.
-    uint64_t ReplayMargin() const noexcept { return uint64_t(codeCount) + 1; }
+    uint64_t ReplayMargin() const noexcept {
+        return uint64_t(codeCount) + 1;
+    }
     // The position at which the run loop leaves to take a checkpoint or to end a replay.
     uint64_t CountLimit() const noexcept;
     int32_t LineAt(int32_t index) const noexcept {
@@ -296,7 +331,6 @@ private:
     // StepInto and StepOver: control has left targetLine (at the step's depth or shallower).
     bool leftTargetLine = false;
     CVMCommand current;
-    std::thread worker;
     int32_t codeCount = 0;
     int32_t pc = 0;
     std::unique_ptr<CVMCommand[]> code;
@@ -316,7 +350,8 @@ private:
         explicit COutput(CVirtualMachine& machine) : machine(machine) {}
         void AppendOutput(std::string_view text) override;
         void NewOutputLine() override;
-        std::string WaitForInputLine(std::stop_token release) override;
+        std::string WaitForInputLine(CInputRelease release) override;
+        bool InputReady() const override;
 
     private:
         CVirtualMachine& machine;
@@ -337,21 +372,29 @@ private:
     std::atomic<bool> workerIdle{true};
 
     CTerminalInterface& terminal;
-    // Requested by Stop and destruction; a fresh one for every run.
-    std::stop_source inputRelease;
+    // The thread that runs the machine, or null when its caller does; it keeps what ends a wait
+    // for input (requested by Stop and destruction, a fresh one for every run).
+    std::unique_ptr<CMachineDriver> driver;
+    // Set while RunSlice holds the lock, which a wait for input hands over meanwhile.
+    bool slicing = false;
+    // What is left of the slice's budget of commands.
+    int64_t sliceLeft = 0;
     // Counts resets and installs: a step that waited for input checks it before going on.
     uint64_t epoch = 0;
     // Counts installs; the run loop's decoded commands belong to one of them.
     uint64_t codeVersion = 0;
     uint64_t decodedVersion = ~uint64_t{0};
     uint64_t decodedBreakpoints = ~uint64_t{0};
-    int32_t decodedTarget = -1;    // the RunToLine line the decoded commands stop at
-    bool decodedStops = false;     // they stop at the breakpoints (not a replay)
-    bool decodedRecording = false; // they record values
+    int32_t decodedTarget = -1;                   // the RunToLine line the decoded commands stop at
+    bool decodedStops = false;                    // they stop at the breakpoints (not a replay)
+    bool decodedRecording = false;                // they record values
+    const void* const* decodedHandlers = nullptr; // the run loop's labels they jump to
     std::vector<CDecodedCommand> decoded;
+#if KAVRO_NATIVE
     CNativeContext native;
     std::unique_ptr<CNativeCode> nativeCode;
     uint64_t nativeVersion = ~uint64_t{0};
+#endif
     static Engine DefaultEngine();
     Engine engine = DefaultEngine(); // set before a run starts, read by the worker
 

@@ -18,8 +18,12 @@ void CVirtualMachine::COutput::NewOutputLine() {
         machine.terminal.NewOutputLine();
 }
 
-std::string CVirtualMachine::COutput::WaitForInputLine(std::stop_token release) {
+std::string CVirtualMachine::COutput::WaitForInputLine(CInputRelease release) {
     return machine.terminal.WaitForInputLine(std::move(release));
+}
+
+bool CVirtualMachine::COutput::InputReady() const {
+    return machine.terminal.InputReady();
 }
 
 double CVirtualMachine::RandomNumber(double (*draw)()) {

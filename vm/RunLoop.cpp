@@ -2,6 +2,7 @@
 // of handlers, with pc and the stack's state in locals. The semantics are those of Interpreter.h;
 // what the loop adds is resolving operands in advance and looking at the machine's state only at
 // control transfers, which every loop of a program passes through.
+#include <algorithm>
 #include <utility>
 
 #include "ESituation.h"
@@ -90,6 +91,7 @@ bool EnteredInOrder(const CVMCommand* code, int32_t i) {
 
 } // namespace
 
+template <bool kBounded>
 void CVirtualMachine::RunFast() {
     // GCC's labels as values: one indirect jump per command from the end of the one before.
     static const void* const kHandlers[] = {
@@ -110,8 +112,10 @@ void CVirtualMachine::RunFast() {
     const auto stopsAt = [&](int32_t line) {
         return stops && (line == runToLine || IsBreakpoint(line));
     };
+    // Each instantiation of the loop has labels of its own: the decoded commands belong to one.
     if (decodedVersion != codeVersion || decodedBreakpoints != breakpointVersion ||
-        decodedTarget != runToLine || decodedStops != stops || decodedRecording != recording) {
+        decodedTarget != runToLine || decodedStops != stops || decodedRecording != recording ||
+        decodedHandlers != kHandlers) {
         decoded.assign(static_cast<size_t>(codeCount) + 1, CDecodedCommand{});
         for (int32_t i = 0; i < codeCount; ++i) {
             const CVMCommand& c = code[i];
@@ -188,6 +192,7 @@ void CVirtualMachine::RunFast() {
         decodedTarget = runToLine;
         decodedStops = stops;
         decodedRecording = recording;
+        decodedHandlers = kHandlers;
     }
 
     if (!InBounds(pc, codeCount))
@@ -200,10 +205,14 @@ void CVirtualMachine::RunFast() {
     bool pcLive = false;
     const auto index = [base](const CDecodedCommand* c) { return static_cast<int32_t>(c - base); };
     // The commands executed are counted a straight stretch at a time: `counted` before the
-    // stretch that began at `stretch`. The state is looked at, and the count, at transfers.
+    // stretch that began at `stretch`. The state is looked at, and the count, at transfers: the
+    // run leaves for a checkpoint, the end of a replay or the end of the slice's budget.
+    const uint64_t began = position;
     uint64_t counted = position;
     const CDecodedCommand* stretch = base;
-    const uint64_t limit = CountLimit();
+    uint64_t limit = CountLimit();
+    if constexpr (kBounded)
+        limit = std::min(limit, position + uint64_t(std::max<int64_t>(sliceLeft, 0)));
     const auto executedTo = [&](const CDecodedCommand* last) {
         return counted + uint64_t(last - stretch) + 1;
     };
@@ -211,9 +220,21 @@ void CVirtualMachine::RunFast() {
         counted = executedTo(from);
         stretch = to;
     };
-    const auto attention = [&] {
-        return state.load(std::memory_order_relaxed) != static_cast<int32_t>(VMState::Running) ||
-               readersWaiting.load(std::memory_order_relaxed) != 0 || counted >= limit;
+    const auto leaves = [&] {
+        return counted >= limit ||
+               state.load(std::memory_order_relaxed) != static_cast<int32_t>(VMState::Running) ||
+               readersWaiting.load(std::memory_order_relaxed) != 0;
+    };
+    // Whether the run leaves at a transfer from `from` to `to`; the stretch is counted whatever
+    // else holds.
+    const auto attention = [&](const CDecodedCommand* from, const CDecodedCommand* to) {
+        transferred(from, to);
+        return leaves();
+    };
+    // The run leaves having executed up to `at`: the slice's budget is spent by as many.
+    const auto leaveAt = [&](uint64_t at) {
+        position = at;
+        sliceLeft -= int64_t(at - began);
     };
 
 #define NEXT()                                                                                     \
@@ -226,8 +247,7 @@ void CVirtualMachine::RunFast() {
 #define JUMP_TO(to, handler)                                                                       \
     do {                                                                                           \
         const CDecodedCommand* destination = (to);                                                 \
-        transferred(op, destination);                                                              \
-        if (attention()) {                                                                         \
+        if (attention(op, destination)) {                                                          \
             r.pc = index(destination);                                                             \
             goto leave;                                                                            \
         }                                                                                          \
@@ -242,8 +262,7 @@ void CVirtualMachine::RunFast() {
         if (!InBounds(r.pc, codeCount))                                                            \
             ThrowRunTime(msg::kOutsideProgram);                                                    \
         pcLive = false;                                                                            \
-        transferred(op, base + r.pc);                                                              \
-        if (attention()) {                                                                         \
+        if (attention(op, base + r.pc)) {                                                          \
             landingUnchecked = true;                                                               \
             goto leave;                                                                            \
         }                                                                                          \
@@ -278,24 +297,24 @@ void CVirtualMachine::RunFast() {
             current = *op->command;
             r.pc = index(op) + 1;
             r.Save();
-            position = executedTo(op);
+            leaveAt(executedTo(op));
             SetStateFromStep(VMState::Stopped);
             return;
         leave:
             current = *op->command;
             r.Save();
-            position = counted;
+            leaveAt(counted);
             return;
         pauseAfter:
             current = *op->command;
             r.Save();
-            position = counted;
+            leaveAt(counted);
             SetStateFromStep(VMState::Paused);
             return;
         breakHere:
             r.pc = index(op); // nothing of this command has run
             r.Save();
-            position = executedTo(op) - 1;
+            leaveAt(executedTo(op) - 1);
             SetStateFromStep(VMState::Paused);
             return;
 
@@ -397,7 +416,7 @@ void CVirtualMachine::RunFast() {
                 transferred(op, base + r.pc);
                 if (stops && BreaksEntering(op->command->line, r.pc))
                     goto pauseAfter;
-                if (attention())
+                if (leaves())
                     goto leave;
                 op = base + r.pc;
                 goto * op->plain;
@@ -424,11 +443,21 @@ void CVirtualMachine::RunFast() {
                 ThrowRunTime(msg::kOutsideProgram);
             if (stops && BreaksEntering(current.line, r.pc))
                 SetStateFromStep(VMState::Paused);
-            if (attention())
+            if (leaves()) {
+                leaveAt(counted);
                 return;
+            }
             checkLanding = false;
         } catch (const ECancelledStep&) {
             throw; // the code may be gone: touch nothing
+        } catch (const ENoInputYet&) {
+            // The input function changed nothing: its call runs again at the next slice, plain,
+            // as its line's breakpoint was looked at before it.
+            current = *op->command;
+            r.SaveAfterError();
+            pc = index(op);
+            leaveAt(counted + uint64_t(op - stretch));
+            throw;
         } catch (...) {
             if (op->command != nullptr) {
                 current = *op->command;
@@ -453,4 +482,7 @@ void CVirtualMachine::RunFast() {
 #undef JUMP_TO
 #undef PAUSE_AT
 }
+
+template void CVirtualMachine::RunFast<false>();
+template void CVirtualMachine::RunFast<true>();
 #undef KAVRO_RUN_LOOP_HANDLERS

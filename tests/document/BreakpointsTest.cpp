@@ -1,5 +1,8 @@
-// Breakpoints move with their lines and onto the next line with commands at a compile.
+// Breakpoints move with their lines, go with them and come back when their deletion is undone,
+// and move onto the next line with commands at a compile, or at once when the code is current.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "document/CBreakpoints.h"
 #include "text/CEditModel.h"
@@ -96,5 +99,146 @@ TEST(Breakpoints, ACompileMovesThemOntoCommandsOrLeavesThemHollow) {
     EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{1, 2, 5, 8})); // 3 and 4 met on 5
     EXPECT_TRUE(breakpoints.IsHollow(8));
     EXPECT_FALSE(breakpoints.IsHollow(5));
+}
+TEST(Breakpoints, SetWhileTheCodeIsCurrentTheyStandWhereTheyStop) {
+    // Commands on source lines 2, 3 and 6 (buffer lines 1, 2 and 5).
+    const std::vector<CVMCommand> code = {CVMCommand(Opcode::Push, CValue(), 2),
+                                          CVMCommand(Opcode::Store, CValue(), 3),
+                                          CVMCommand(Opcode::End, CValue(), 6)};
+    CBreakpoints breakpoints;
+    // A comment's line: the breakpoint goes to the next line with commands, and stops there.
+    EXPECT_EQ(breakpoints.ToggleIn(code, 3), std::vector<int32_t>{6});
+    EXPECT_EQ(breakpoints.Lines(), std::vector<int32_t>{5});
+    // Set again from the same line it comes off, as from its own.
+    EXPECT_EQ(breakpoints.ToggleIn(code, 3), std::vector<int32_t>{});
+    EXPECT_TRUE(breakpoints.Lines().empty());
+    breakpoints.ToggleIn(code, 4);
+    EXPECT_EQ(breakpoints.ToggleIn(code, 5), std::vector<int32_t>{});
+    EXPECT_TRUE(breakpoints.Lines().empty());
+    // Below the last command there is nothing to stop at: it stays, hollow.
+    EXPECT_EQ(breakpoints.ToggleIn(code, 8), std::vector<int32_t>{});
+    EXPECT_EQ(breakpoints.Lines(), std::vector<int32_t>{8});
+    EXPECT_TRUE(breakpoints.IsHollow(8));
+    EXPECT_EQ(breakpoints.ToggleIn(code, 1), std::vector<int32_t>{2});
+    EXPECT_EQ(breakpoints.Lines(), (std::vector<int32_t>{1, 8}));
+}
+
+// A text of eight one-letter lines, "a" to "h", edited by a model, its breakpoints following it.
+struct CEditedText {
+    CEditedText() {
+        CLineBuffer lines;
+        lines.Clear();
+        for (const char* line : {"a", "b", "c", "d", "e", "f", "g", "h"})
+            lines.AddLine(line);
+        text.Load(std::move(lines));
+        text.AddListener(&breakpoints);
+    }
+    ~CEditedText() { text.RemoveListener(&breakpoints); }
+
+    CBreakpoints breakpoints;
+    CTextDocument text;
+    CEditModel model{text};
+};
+
+struct CDeletionCase {
+    const char* what;
+    std::vector<int32_t> before;
+    std::function<void(CEditModel&)> deletion;
+    std::vector<int32_t> after;
+};
+
+const CDeletionCase kDeletions[] = {
+    {"a whole line selected and deleted",
+     {2, 4},
+     [](CEditModel& m) {
+         m.MoveCaret({2, 0}, false);
+         m.MoveCaret({3, 0}, true);
+         m.Press(EditKey::Delete);
+     },
+     {3}},
+    {"a line joined to the one above by Backspace",
+     {3},
+     [](CEditModel& m) {
+         m.MoveCaret({3, 0}, false);
+         m.Press(EditKey::Backspace);
+     },
+     {}},
+    {"two lines taken by Delete with a letter between, one step",
+     {3, 4, 6},
+     [](CEditModel& m) {
+         m.MoveCaret({2, 1}, false);
+         for (int i = 0; i < 3; ++i)
+             m.Press(EditKey::Delete);
+     },
+     {4}},
+    {"two lines taken by Backspace with a letter between, one step",
+     {3, 4, 6},
+     [](CEditModel& m) {
+         m.MoveCaret({4, 0}, false);
+         for (int i = 0; i < 3; ++i)
+             m.Press(EditKey::Backspace);
+     },
+     {4}},
+    {"a range of lines cut",
+     {1, 2, 3, 6},
+     [](CEditModel& m) {
+         m.MoveCaret({1, 0}, false);
+         m.MoveCaret({4, 0}, true);
+         m.Cut();
+     },
+     {3}},
+    {"lines replaced by a paste",
+     {2, 3, 7},
+     [](CEditModel& m) {
+         m.MoveCaret({1, 1}, false);
+         m.MoveCaret({3, 1}, true);
+         m.Paste("x");
+     },
+     {5}},
+};
+
+// Undone, the deletion brings each line back with its breakpoint; made again, it takes them.
+TEST(Breakpoints, UndoingADeletionBringsItsLinesBreakpointsBack) {
+    for (const CDeletionCase& c : kDeletions) {
+        SCOPED_TRACE(c.what);
+        CEditedText edited;
+        for (const int32_t line : c.before)
+            edited.breakpoints.Toggle(line);
+        c.deletion(edited.model);
+        EXPECT_EQ(edited.breakpoints.Lines(), c.after);
+        edited.model.Undo();
+        EXPECT_EQ(edited.breakpoints.Lines(), c.before);
+        edited.model.Redo();
+        EXPECT_EQ(edited.breakpoints.Lines(), c.after);
+        edited.model.Undo();
+        EXPECT_EQ(edited.breakpoints.Lines(), c.before);
+    }
+}
+
+// A breakpoint set on a line that an undo takes away comes back with the redo.
+TEST(Breakpoints, RedoingAnInsertionBringsItsLinesBreakpointsBack) {
+    CEditedText edited;
+    edited.model.MoveCaret({2, 1}, false);
+    edited.model.Press(EditKey::Enter);
+    edited.breakpoints.Toggle(3);
+    edited.breakpoints.Toggle(5);
+    edited.model.Undo();
+    EXPECT_EQ(edited.breakpoints.Lines(), std::vector<int32_t>{4});
+    edited.model.Redo();
+    EXPECT_EQ(edited.breakpoints.Lines(), (std::vector<int32_t>{3, 5}));
+}
+
+// One taken off after the undo that brought it back stays off through redo and undo.
+TEST(Breakpoints, OneClearedAfterItCameBackStaysOff) {
+    CEditedText edited;
+    edited.breakpoints.Toggle(3);
+    edited.model.MoveCaret({3, 0}, false);
+    edited.model.MoveCaret({4, 0}, true);
+    edited.model.Press(EditKey::Delete);
+    edited.model.Undo();
+    edited.breakpoints.Toggle(3);
+    edited.model.Redo();
+    edited.model.Undo();
+    EXPECT_TRUE(edited.breakpoints.Lines().empty());
 }
 } // namespace

@@ -140,4 +140,88 @@ TEST_F(DebugViews, ALargeArrayShowsAPageThenMore) {
     Toggle(variables.Rows().size() - 1);
     EXPECT_EQ(variables.Rows().size(), 1u + 250u);
 }
+// Each call has its parameters: a deeper call of the same routine is a frame of its own, new at
+// this pause, and the outer one, chosen, is compared with what it held itself.
+TEST_F(DebugViews, AChosenFrameIsMarkedAgainstItsOwnValues) {
+    RunTo({6});
+    Capture();
+    EXPECT_EQ(Render(variables), "n:целое=2\nt:целое=20\na:целое=2\nv:массив=[3, 2]+\n");
+    RunTo({6});
+    Capture();
+    EXPECT_EQ(Render(variables), "n:целое=1\nt:целое=10*\na:целое=2\nv:массив=[3, 2]+\n");
+    {
+        CVirtualMachine::CViewLock lock(machine);
+        variables.ShowFrame(machine, 1);
+    }
+    EXPECT_EQ(Render(variables), "n:целое=2\nt:целое=10*\na:целое=2\nv:массив=[3, 2]+\n");
+    {
+        CVirtualMachine::CViewLock lock(machine);
+        variables.ShowFrame(machine, 0);
+    }
+    EXPECT_EQ(Render(variables), "a:целое=2\nv:массив=[3, 2]+\n");
+}
+
+const char* const kParameterChanged = "программа\n"                  // 1
+                                      "процедура q = проц (ф32 m)\n" // 2
+                                      "начало\n"                     // 3
+                                      "    печать(m)\n"              // 4
+                                      "конец;\n"                     // 5
+                                      "процедура p = проц (ф32 n)\n" // 6
+                                      "начало\n"                     // 7
+                                      "    n := n + 1;\n"            // 8
+                                      "    q(n)\n"                   // 9
+                                      "конец;\n"                     // 10
+                                      "p(1)\n"                       // 11
+                                      "конец";                       // 12
+
+// A parameter changed by a step is marked as a variable is, in its call whichever is shown.
+TEST_F(DebugViews, AParameterChangedByAStepIsMarked) {
+    CCompileOutcome outcome = CompileText(cp1251::FromUtf8(kParameterChanged));
+    ASSERT_TRUE(outcome.Succeeded());
+    machine.InstallCode(std::move(outcome.commands), std::move(outcome.debugInfo));
+    RunTo({8});
+    Capture();
+    EXPECT_EQ(Render(variables), "n:целое=1\n");
+    machine.Start(StepMode::StepOver, -1);
+    while (machine.GetState() == VMState::Running)
+        machine.WaitWhileRunning(100ms);
+    ASSERT_EQ(machine.GetState(), VMState::Paused);
+    Capture();
+    EXPECT_EQ(calls.Rows().back().line, 9);
+    EXPECT_EQ(Render(variables), "n:целое=2*\n");
+    RunTo({4});
+    Capture();
+    EXPECT_EQ(Render(variables), "m:целое=2\n"); // a call new at this pause
+    {
+        CVirtualMachine::CViewLock lock(machine);
+        variables.ShowFrame(machine, 1);
+    }
+    EXPECT_EQ(Render(variables), "n:целое=2\n"); // as at the last pause
+}
+
+// Chosen after a call went deeper, a caller's parameter that changed meanwhile is marked.
+TEST_F(DebugViews, ACallersParameterChangedSinceThePauseIsMarked) {
+    CCompileOutcome outcome = CompileText(cp1251::FromUtf8(kParameterChanged));
+    ASSERT_TRUE(outcome.Succeeded());
+    machine.InstallCode(std::move(outcome.commands), std::move(outcome.debugInfo));
+    RunTo({8});
+    Capture();
+    RunTo({4});
+    Capture(1);
+    EXPECT_EQ(Render(variables), "n:целое=2*\n");
+}
+
+// Once the program has ended it stands at no line: no row of the chain names one below 0.
+TEST_F(DebugViews, AfterTheEndNoCallHasANegativeLine) {
+    machine.Start(StepMode::Run, -1);
+    while (machine.GetState() == VMState::Running)
+        machine.WaitWhileRunning(100ms);
+    ASSERT_EQ(machine.GetState(), VMState::Stopped);
+    {
+        CVirtualMachine::CViewLock lock(machine);
+        calls.Capture(machine);
+    }
+    for (const CCallRow& row : calls.Rows())
+        EXPECT_GE(row.line, 0);
+}
 } // namespace

@@ -275,7 +275,6 @@ void EditorKeysTest::disabledCommandKeysNeverReachTheText() {
     Key(view, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
     Key(view, Qt::Key_Y, Qt::ControlModifier, QStringLiteral("\x19"));
     Key(view, Qt::Key_Backspace, Qt::AltModifier, QStringLiteral("\b"));
-    Key(view, Qt::Key_F6);
     Key(view, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     Key(view, Qt::Key_F, Qt::ControlModifier, QStringLiteral("\x06"));
     Key(view, Qt::Key_H, Qt::ControlModifier, QStringLiteral("\x08"));

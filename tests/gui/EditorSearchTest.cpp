@@ -337,7 +337,7 @@ void EditorSearchTest::goToLine() {
     SetLines(view, lines);
     view->MoveCaret(30, 2, false);
     QCOMPARE(run.Main().GetCommandAction(cmd::kGoToLine)->text(),
-             QString::fromUtf8("Перейти к строке...\tCtrl+G"));
+             QString::fromUtf8("Пере&йти к строке...\tCtrl+G"));
     Key(view, Qt::Key_G, Qt::ControlModifier);
     CGoToLineDialog* dialog = CGoToLineDialog::Current();
     QVERIFY(dialog != nullptr && dialog->isVisible() && !dialog->isModal());

@@ -90,7 +90,7 @@ void FaultsTest::aProgramTooLongIsACompileError() {
     SetProgram(run.ActiveEditor(), program.c_str());
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
     QCOMPARE(int(run.boxes.shown.size()), 1);
-    QCOMPARE(Utf8(run.boxes.shown[0].text), std::string("Слишком длинная программа"));
+    QCOMPARE(FirstLine(Utf8(run.boxes.shown[0].text)), std::string("Слишком длинная программа"));
     QCOMPARE(run.ActiveEditor()->GetCaret().line, 2049);
     QCOMPARE(run.ActiveDoc()->GetMachine().GetState(), VMState::Stopped);
 }

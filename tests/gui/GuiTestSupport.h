@@ -283,6 +283,10 @@ inline std::string Cp(const char* utf8) {
 inline std::string Utf8(const std::string& text) {
     return cp1251::ToUtf8(text);
 }
+// A box's first line: the message the system has always shown there.
+inline std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
 
 // A key as the user types it, to the focus widget of the view's window.
 inline void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,

@@ -13,11 +13,13 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTreeView>
 
 #include "document/CommandIds.h"
 #include "platform/CFileDialog.h"
+#include "platform/MessageBox.h"
 
 using namespace guitest;
 
@@ -119,6 +121,7 @@ private slots:
     void theFileDialogsAreRussian();
     void sizesInTheProgramsWords_data();
     void sizesInTheProgramsWords();
+    void theBoxesButtonsAreRussian();
 };
 
 void LanguageTest::everyMenuIsRussian() {
@@ -202,6 +205,23 @@ void LanguageTest::sizesInTheProgramsWords() {
     QFETCH(QString, text);
     CRunningApp run; // the program's locale
     QCOMPARE(CFileListModel::SizeText(bytes), text);
+}
+
+// Every kind of message box the program shows: its buttons' words, "ОК" among them, which Qt's
+// translation leaves in Latin letters.
+void LanguageTest::theBoxesButtonsAreRussian() {
+    CRunningApp run; // the program's translations
+    QStringList faults;
+    const CRealBoxes real([&](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons())
+            for (const QString& word : LatinWords(button->text()))
+                faults << box.text() + QStringLiteral(": ") + word;
+    });
+    for (const MsgButtons buttons :
+         {MsgButtons::Ok, MsgButtons::OkCancel, MsgButtons::YesNo, MsgButtons::YesNoCancel})
+        ShowMessageBox(&run.Main(), "Текст"_cp, "Kavro", MsgIcon::Information, buttons);
+    QCOMPARE(real.Seen(), 4);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 KAVRO_GUI_TEST_MAIN(LanguageTest)

@@ -120,7 +120,7 @@ void RunTest::compileErrorPutsTheCaretAndStartsNothing() {
     QCOMPARE(int(run.boxes.shown.size()), 1);
     const CMessageBoxRequest& box = run.boxes.shown[0];
     QCOMPARE(Utf8(box.caption), std::string("Ошибка компиляции"));
-    QCOMPARE(Utf8(box.text), std::string("Синтаксическая ошибка"));
+    QCOMPARE(FirstLine(Utf8(box.text)), std::string("Синтаксическая ошибка"));
     QCOMPARE(box.icon, MsgIcon::Warning);
     QCOMPARE(box.buttons, MsgButtons::Ok);
     QCOMPARE(box.owner, static_cast<QWidget*>(editor));
@@ -262,8 +262,11 @@ void RunTest::editingWhilePausedThenRunStartsFromTheBeginning() {
     QVERIFY(run.Main().ExecuteCommand(cmd::kRunToCursor));
     QVERIFY(WaitState(doc, VMState::Paused));
     QCOMPARE(LastTerminalLine(run), std::string("1 "));
-    Type(editor, QStringLiteral(" ")); // an edit that changes nothing of the program
+    Type(editor, QStringLiteral(" "));    // an edit that changes nothing of the program
+    run.boxes.answers = {MsgResult::Yes}; // asked first, the user lets it start again
     QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QCOMPARE(int(run.boxes.shown.size()), 1);
+    QCOMPARE(run.boxes.shown[0].buttons, MsgButtons::YesNo);
     QVERIFY(WaitState(doc, VMState::Stopped));
     QVERIFY(WaitFor([&] { return TerminalEndsWith(run, {"--", "1 ", "--", "1 2 3 "}); }));
 }
@@ -288,7 +291,8 @@ void RunTest::runTimeErrorIsReportedAndStops() {
     QVERIFY(WaitFor([&] { return !run.boxes.shown.empty(); }));
     const CMessageBoxRequest& box = run.boxes.shown[0];
     QCOMPARE(Utf8(box.caption), std::string("Ошибка исполнения"));
-    QCOMPARE(Utf8(box.text), std::string("Строка: 4\nКоманда: LOAD ARR\nАргумент: пусто32\n"
+    QCOMPARE(Utf8(box.text), std::string("Индекс 5 вне границ массива а [0 : 1] в строке 4.\n\n"
+                                         "Строка: 4\nКоманда: LOAD ARR\nАргумент: пусто32\n"
                                          "Ошибка: Индекс выходит за границы"));
     QCOMPARE(box.icon, MsgIcon::Error);
     QCOMPARE(box.buttons, MsgButtons::Ok);

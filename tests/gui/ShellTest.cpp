@@ -147,45 +147,46 @@ void ShellTest::programMenus_data() {
     QTest::newRow("file") << QString::fromUtf8("Файл")
                           << Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >",
                                         "Открыть за&дание...", "&Курсы >", "&Закрыть",
-                                        "&Сохранить\tCtrl+S", "&Сохранить как...", "-",
-                                        "&Печать...\tCtrl+P", "Предварительный просмотр", "-",
+                                        "Со&хранить\tCtrl+S", "Сохр&анить как...", "-",
+                                        "&Печать...\tCtrl+P", "Предварительный п&росмотр", "-",
                                         "Недавние файлы", "-", "&Выход"});
     QTest::newRow("edit") << QString::fromUtf8("Правка")
-                          << Utf8Lines({"&Отмена\tCtrl+Z", "&Повторить\tCtrl+Y", "-",
+                          << Utf8Lines({"&Отмена\tCtrl+Z", "Повто&рить\tCtrl+Y", "-",
                                         "&Вырезать\tCtrl+X", "&Копировать\tCtrl+C",
-                                        "&Вставить\tCtrl+V", "&Выбрать все\tCtrl+A", "-",
-                                        "Очистить окно терминала", "-", "&Поиск...\tCtrl+F",
-                                        "&Поиск следующего\tF3", "&Замена\tCtrl+H",
-                                        "Перейти к строке...\tCtrl+G"});
+                                        "Вст&авить\tCtrl+V", "Выбрать вс&е\tCtrl+A", "-",
+                                        "Очистить окно &терминала", "-", "&Поиск...\tCtrl+F",
+                                        "Поиск &следующего\tF3", "&Замена\tCtrl+H",
+                                        "Пере&йти к строке...\tCtrl+G"});
     QTest::newRow("view") << QString::fromUtf8("Вид")
                           << Utf8Lines({"&Панель инструментов", "&Строка состояния",
-                                        "&Номера строк", "&Значения на полях", "&Окна >"});
+                                        "&Номера строк", "&Значения на полях", "&Окна >", "-",
+                                        "&Масштаб >", "&Шрифт...", "О&формление >"});
     QTest::newRow("program") << QString::fromUtf8("Программа")
                              << Utf8Lines({"&Компилировать\tF7",
                                            "-",
                                            "Прове&рить\tCtrl+F7",
-                                           "Остановить проверку",
+                                           "Ост&ановить проверку",
                                            "-",
                                            "&Перезапустить\tCtrl+F5",
                                            "&Выполнить\tF5",
                                            "&Остановить",
-                                           "&Приостановить",
+                                           "Прио&становить",
                                            "-",
-                                           "&Выполнить до курсора\tCtrl+F10",
+                                           "Выполнить &до курсора\tCtrl+F10",
                                            "&Шаг в\tF11",
-                                           "&Шаг через\tF10",
+                                           "Шаг &через\tF10",
                                            "Шаг &из\tShift+F11",
                                            "Шаг на&зад\tCtrl+F11",
-                                           "Точка останова\tF9",
+                                           "&Точка останова\tF9",
                                            "-",
-                                           "&Шаг виртуальной машины\tF8",
-                                           "Шаг ВМ наза&д\tShift+F8",
+                                           "Шаг виртуальной &машины\tF8",
+                                           "Шаг ВМ &назад\tShift+F8",
                                            "-",
-                                           "&Переменные",
-                                           "&Вызовы"});
+                                           "П&еременные",
+                                           "В&ызовы"});
     QTest::newRow("windows") << QString::fromUtf8("Окна")
                              << Utf8Lines({"&Новое", "&Каскад", "&Мозаика", "&Упорядочить значки",
-                                           "-", "Для отладки\tCtrl+Shift+D", "-", "&1 Kavro1"});
+                                           "-", "&Для отладки\tCtrl+Shift+D", "-", "&1 Kavro1"});
     QTest::newRow("help") << QString::fromUtf8("Справка")
                           << Utf8Lines(
                                  {"&Темы справки", "&Контекстный поиск\tF1", "-", "&О программе"});
@@ -196,19 +197,24 @@ void ShellTest::programMenus() {
     QFETCH(QStringList, items);
     CRunningApp run;
     QCOMPARE(run.Main().GetMenuTitles(),
-             Utf8Lines({"&Файл", "&Правка", "&Вид", "&Программа", "&Окна", "&Справка"}));
+             Utf8Lines({"&Файл", "&Правка", "&Вид", "П&рограмма", "&Окна", "&Справка"}));
     QMenu* popup = run.Main().FindMenu(menu);
     QVERIFY(popup != nullptr);
     QCOMPARE(Items(run.Main(), popup), items);
     if (menu == QString::fromUtf8("Вид")) {
-        QMenu* windows = nullptr;
+        std::vector<QMenu*> submenus;
         for (QAction* action : popup->actions())
             if (action->menu() != nullptr)
-                windows = action->menu();
-        QVERIFY(windows != nullptr);
-        QCOMPARE(Items(run.Main(), windows),
-                 Utf8Lines({"&Терминал", "&Коды виртуальной машины", "&Стек", "&Переменные",
-                            "&Вызовы", "&Задание", "П&роверка"}));
+                submenus.push_back(action->menu());
+        QCOMPARE(int(submenus.size()), 3);
+        QCOMPARE(Items(run.Main(), submenus[0]),
+                 Utf8Lines({"&Терминал", "&Коды виртуальной машины", "&Стек", "П&еременные",
+                            "В&ызовы", "&Задание", "П&роверка"}));
+        QCOMPARE(Items(run.Main(), submenus[1]),
+                 Utf8Lines({"&Увеличить\tCtrl++", "У&меньшить\tCtrl+-", "&Обычный размер\tCtrl+0",
+                            "-", "Один масштаб для &всех окон"}));
+        QCOMPARE(Items(run.Main(), submenus[2]),
+                 Utf8Lines({"&Системное", "Св&етлое", "&Тёмное", "&Высокая контрастность"}));
     }
 }
 
@@ -221,7 +227,8 @@ void ShellTest::mainMenuWithoutDocuments() {
              Utf8Lines({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "Пр&имеры >",
                         "Открыть за&дание...", "&Курсы >", "-", "Недавние файлы", "-", "&Выход"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QStringLiteral("Вид"))),
-             Utf8Lines({"&Панель инструментов", "&Строка состояния"}));
+             Utf8Lines({"&Панель инструментов", "&Строка состояния", "-", "&Масштаб >", "&Шрифт...",
+                        "О&формление >"}));
     QCOMPARE(Items(run.Main(), run.Main().FindMenu(QString::fromUtf8("Справка"))),
              Utf8Lines({"&Темы справки", "-", "&О программе"}));
     QCOMPARE(run.Main().windowTitle(), QStringLiteral("Kavro"));
@@ -504,7 +511,16 @@ void ShellTest::enablingWithAProgramWindow_data() {
         {cmd::kViewLineNumbers, true, "line numbers"},
         {cmd::kStop, false, "stop"},
         {cmd::kPause, false, "pause"},
-        {cmd::kNextPane, false, "next pane"},
+        {cmd::kNextPane, true, "next pane"},
+        {cmd::kPrevPane, true, "previous pane"},
+        {cmd::kZoomIn, true, "zoom in"},
+        {cmd::kZoomOut, true, "zoom out"},
+        {cmd::kZoomNormal, true, "normal size"},
+        {cmd::kZoomShared, true, "one zoom"},
+        {cmd::kChooseFont, true, "font"},
+        {cmd::kThemeDark, true, "dark theme"},
+        {cmd::kNextWindow, true, "next window"},
+        {cmd::kPrevWindow, true, "previous window"},
         {cmd::kCancel, false, "escape"},
         {cmd::kAltEnter, false, "alt+enter"},
         {cmd::kFileMru1, false, "no recent file"},
@@ -564,8 +580,8 @@ void ShellTest::enablingWithAProgramWindow() {
 // And undo and redo while the history has nothing that way.
 void ShellTest::commandsWithoutAHandlerDoNothing() {
     CRunningApp run;
-    for (const int id : {int(cmd::kNextPane), int(cmd::kCancel), int(cmd::kAltEnter),
-                         int(cmd::kEditUndo), int(cmd::kEditRedo)}) {
+    for (const int id :
+         {int(cmd::kCancel), int(cmd::kAltEnter), int(cmd::kEditUndo), int(cmd::kEditRedo)}) {
         QVERIFY(!run.Main().ExecuteCommand(id));
         run.Main().GetCommandAction(id)->trigger();
     }
@@ -787,6 +803,13 @@ void ShellTest::acceleratorTable_data() {
         {Qt::Key_F8, shift, cmd::kVmStepBack, "Shift+F8"},
         {Qt::Key_F6, 0, cmd::kNextPane, "F6"},
         {Qt::Key_F6, shift, cmd::kPrevPane, "Shift+F6"},
+        {Qt::Key_Plus, ctrl, cmd::kZoomIn, "Ctrl++"},
+        {Qt::Key_Plus, ctrl | shift, cmd::kZoomIn, "Ctrl+Shift++ (the key of = and +)"},
+        {Qt::Key_Equal, ctrl, cmd::kZoomIn, "Ctrl+="},
+        {Qt::Key_Minus, ctrl, cmd::kZoomOut, "Ctrl+-"},
+        {Qt::Key_0, ctrl, cmd::kZoomNormal, "Ctrl+0"},
+        {Qt::Key_Tab, ctrl, cmd::kNextWindow, "Ctrl+Tab"},
+        {Qt::Key_Backtab, ctrl | shift, cmd::kPrevWindow, "Ctrl+Shift+Tab"},
         {Qt::Key_Escape, 0, cmd::kCancel, "Esc"},
         {Qt::Key_Return, alt, cmd::kAltEnter, "Alt+Enter"},
         {Qt::Key_Enter, alt, cmd::kAltEnter, "Alt+keypad Enter"},

@@ -687,7 +687,7 @@ void TaskTest::windowsMenuBringsTheTaskWindows() {
     QCOMPARE(check->GetParentFrame()->windowTitle(),
              QString::fromUtf8("Среднее арифметическое:2 — Проверка"));
     // The task windows have a menu of their own: Программа → Проверить checks the task's program.
-    QVERIFY(run.Main().GetMenuTitles().contains(QString::fromUtf8("&Программа")));
+    QVERIFY(run.Main().GetMenuTitles().contains(QString::fromUtf8("П&рограмма")));
     QVERIFY(run.Main().QueryCommand(cmd::kCheck).enabled);
     ViewOf<CTaskView>(doc)->GetParentFrame()->close();
     Idle();

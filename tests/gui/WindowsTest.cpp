@@ -392,7 +392,7 @@ void WindowsTest::everyWindowCanBeReachedPastTheNinth() {
             numbered << action->text();
     QCOMPARE(numbered.size(), 9);
     QAction* more = windows->actions().back();
-    QCOMPARE(more->text(), QString::fromUtf8("Окна..."));
+    QCOMPARE(more->text(), QString::fromUtf8("&Окна..."));
     QVERIFY(more->isEnabled());
     // The chooser lists all eleven, the active one marked; the first is chosen.
     QString listed;

@@ -1,15 +1,21 @@
-// The help viewer on the offscreen platform: WinHelp opens one window at the contents or at a
-// partial key, links move between topics, and a missing or damaged file gives a message box.
+// The help viewer on the offscreen platform: WinHelp opens one window at the contents, at a
+// partial key or at a topic, links move between topics, code examples fit a narrow window, a
+// box's "Подробнее" opens it over the box and it takes input there, and a missing or damaged file
+// gives a message box.
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "help/CHelpViewer.h"
@@ -151,6 +157,69 @@ private slots:
                      qPrintable(QString::number(text->viewport()->width())));
         }
         QVERIFY(examples > 10);
+    }
+
+    // HELP_CONTEXT: the topic of that id; an id the file lacks, the contents.
+    void aTopicByItsId() {
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::Topic, "rterr-arrays");
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("rterr-arrays"));
+        QCOMPARE(Part<QTabWidget>("tabs")->currentIndex(), 0);
+        CHelpViewer::WinHelp(nullptr, "kvr.hlp", HelpCommand::Topic, "нет-такой-темы");
+        QCOMPARE(Part<QTabWidget>("tabs")->currentIndex(), 0);
+        QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("rterr-arrays")); // the page stays
+    }
+
+    // Asked from a box, the viewer belongs to the box's window, stands over the box while it is
+    // open and takes the mouse there; the box waits for its answer.
+    void fromABoxItStandsOverTheBoxAndTakesInput() {
+        delete Viewer();
+        QWidget main;
+        main.resize(400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const MessageBoxHook hook = SetMessageBoxHook({});
+        bool checked = false;
+        QTimer::singleShot(50, [&] {
+            const auto closing = qScopeGuard([] {
+                if (auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    open->buttons().front()->click();
+            });
+            QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            QAbstractButton* more = nullptr;
+            for (QAbstractButton* button : box->buttons())
+                if (button->text().remove('&') == QStringLiteral("Подробнее"))
+                    more = button;
+            QVERIFY(more != nullptr);
+            more->click();
+            QVERIFY(box->isVisible());
+            QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
+            QCOMPARE(Viewer()->parentWidget(), &main);
+            QCOMPARE(Viewer()->CurrentTopicId(), QStringLiteral("cerr-punct"));
+            QVERIFY(QTest::qWaitForWindowExposed(Viewer()));
+            auto* tree = Part<QTreeWidget>("contents");
+            QTreeWidgetItem* item = tree->topLevelItem(0)->child(1);
+            tree->scrollToItem(item);
+            const QPoint at =
+                tree->viewport()->mapTo(Viewer(), tree->visualItemRect(item).center());
+            QTest::mouseClick(Viewer()->windowHandle(), Qt::LeftButton, {}, at);
+            QCOMPARE(Viewer()->CurrentTopicId(),
+                     QString::fromStdString(
+                         Viewer()->File().Topics()[item->data(0, Qt::UserRole).toInt()].id));
+            checked = true;
+        });
+        const MsgResult answer = ShowMessageBox(
+            &main, "Ожидалась точка с запятой"_cp, "Ошибка компиляции"_cp, MsgIcon::Warning,
+            MsgButtons::Ok, [](QWidget* box) {
+                CHelpViewer::WinHelp(box, "kvr.hlp", HelpCommand::Topic, "cerr-punct");
+            });
+        SetMessageBoxHook(hook);
+        QVERIFY(checked);
+        QCOMPARE(answer, MsgResult::Ok);
+        // Answered, the box lends the viewer back to its window.
+        QCOMPARE(Viewer()->windowHandle()->transientParent(), main.windowHandle());
+        delete Viewer();
     }
 
     void missingFileGivesAMessage() {
