@@ -44,7 +44,8 @@ int FirstNonBlank(std::string_view line) {
 // The machine and the terminal tell of their changes from the worker thread: the windows look.
 CKavroDoc::CKavroDoc(CTerminalDoc& terminal, CProgramWindows& windows)
     : windows(windows), terminal(terminal),
-      terminalPort(terminal, [&windows] { windows.RequestPoll(); }, &terminal),
+      terminalPort(
+          terminal, [&windows] { windows.RequestPoll(); }, &terminal),
       machine(terminalPort, [&windows] { windows.RequestPoll(); }) {
     text->AddListener(&breakpoints);
     text->AddListener(&textWatch);

@@ -331,8 +331,7 @@ void CTerminalView::OnDraw(CDC& dc) {
 }
 
 void CTerminalView::DrawProgramMark(CDC& dc, const CTerminalMark& mark, uint64_t line,
-                                    std::string_view piece, size_t length, int firstColumn,
-                                    int y) {
+                                    std::string_view piece, size_t length, int firstColumn, int y) {
     if (line < mark.from.line || line > mark.to.line)
         return;
     const int lh = std::max(1, m_tm.tmHeight);

@@ -1,11 +1,11 @@
 // The terminal's text: light grey in a fixed-pitch face on black, an underline caret after the
 // last character, typed characters to the document; after a program stepped back, what it printed
-// in the states it came back from dimmed behind a mark of where it stands. Output from a running program arrives on
-// the worker thread and reaches the view merged, as one queued call at a time; the view follows
-// it while it shows the end, and stays where the user scrolled otherwise. Text selected with the
-// mouse can be copied; a paste types its text as input. The face is the editor's, at the terminal's
-// zoom. A screen reader reads the text as a terminal's, is told each line of new output as it
-// comes, and the window's name says when a program waits for a line.
+// in the states it came back from dimmed behind a mark of where it stands. Output from a running
+// program arrives on the worker thread and reaches the view merged, as one queued call at a time;
+// the view follows it while it shows the end, and stays where the user scrolled otherwise. Text
+// selected with the mouse can be copied; a paste types its text as input. The face is the editor's,
+// at the terminal's zoom. A screen reader reads the text as a terminal's, is told each line of new
+// output as it comes, and the window's name says when a program waits for a line.
 #pragma once
 
 #include <QFont>
