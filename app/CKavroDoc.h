@@ -5,6 +5,8 @@
 // its poll returns.
 #pragma once
 
+#include <deque>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,6 +142,9 @@ private:
     void OnStepBack();
     void OnVmStepBack();
     void OnUpdateStepBack(CCmdUI& ui) const;
+    // A step back while another one replays waits for it: both are taken, in turn.
+    void StepBackBy(int id);
+    bool IsSteppingBack() const;
     // At a rest of the machine: the values beside the lines, the terminal's mark of where the
     // program stands.
     void ShowRest();
@@ -206,5 +211,6 @@ private:
     CLineValues lineValues;
     CTextWatch textWatch{*this};
     std::unique_ptr<CLiveCheck> liveCheck;
-    bool liveNews = false; // the check found another error since the last poll
+    bool liveNews = false;            // the check found another error since the last poll
+    std::deque<int> stepsBackWaiting; // the commands of the steps back asked for during one
 };

@@ -6,6 +6,7 @@
 #include "CKavroDoc.h"
 #include "document/CLineValues.h"
 #include "document/CTerminalDoc.h"
+#include "document/CommandIds.h"
 #include "editor/CKavroView.h"
 #include "text/Cp1251.h"
 
@@ -70,6 +71,13 @@ void CKavroDoc::ShowRest() {
     terminal.SetProgramMark(this, mark);
     if (machine.GetState() == VMState::Stopped)
         liveCheck->Resume();
+    if (!stepsBackWaiting.empty() && machine.GetState() == VMState::Paused) {
+        const int id = stepsBackWaiting.front();
+        stepsBackWaiting.pop_front();
+        StepBackBy(id);
+    } else {
+        stepsBackWaiting.clear(); // the run ended or went on meanwhile
+    }
 }
 
 void CKavroDoc::CTextWatch::OnTextChanged(const CTextChange& change) {
@@ -86,17 +94,31 @@ void CKavroDoc::OnTextEdited() {
 // --- stepping back -------------------------------------------------------------------------------
 
 void CKavroDoc::OnStepBack() {
-    stoppedByError = false;
-    machine.StepBack();
+    StepBackBy(cmd::kStepBack);
 }
 
 void CKavroDoc::OnVmStepBack() {
+    StepBackBy(cmd::kVmStepBack);
+}
+
+bool CKavroDoc::IsSteppingBack() const {
+    return machine.GetState() == VMState::Running && machine.GetStepMode() == StepMode::Replay;
+}
+
+void CKavroDoc::StepBackBy(int id) {
+    if (IsSteppingBack()) {
+        stepsBackWaiting.push_back(id);
+        return;
+    }
     stoppedByError = false;
-    machine.StepBackCommand();
+    if (id == cmd::kStepBack)
+        machine.StepBack();
+    else
+        machine.StepBackCommand();
 }
 
 void CKavroDoc::OnUpdateStepBack(CCmdUI& ui) const {
-    ui.Enable(machine.CanStepBack());
+    ui.Enable(IsSteppingBack() || machine.CanStepBack());
 }
 
 // --- the value under the pointer -----------------------------------------------------------------

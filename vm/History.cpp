@@ -101,8 +101,9 @@ uint64_t CVirtualMachine::CountLimit() const noexcept {
 
 bool CVirtualMachine::CanStepBack() const {
     const VMState s = GetState();
-    if ((s != VMState::Paused && s != VMState::Stopped) || !historyOpen || !workerIdle)
+    if ((s != VMState::Paused && s != VMState::Stopped) || !historyOpen)
         return false;
+    // Under the lock no slice runs: one that paused the machine has ended.
     CViewLock guard(*this);
     return workerIdle && history.StepBackTarget(s == VMState::Paused).has_value();
 }
