@@ -125,6 +125,7 @@ public:
     static std::string LiveErrorText(const CLiveError& error);
     // A background compile of the text is due or under way.
     bool IsLiveCheckPending() const { return liveCheck->IsPending(); }
+    bool IsLiveCheckCompiling() const { return liveCheck->IsCompiling(); }
 
 private:
     // Follows the text's changes: the values beside it and the check of it no longer stand.

@@ -42,6 +42,8 @@ public:
     std::optional<CLiveError> GetError() const;
     // A check is due or under way.
     bool IsPending() const { return timer.isActive() || compiling; }
+    // The text is being compiled on the check's thread.
+    bool IsCompiling() const { return compiling; }
 
 private:
     void Begin();
