@@ -10,9 +10,13 @@ CLiveError ErrorOf(const CCompileOutcome& outcome) {
     CLiveError error;
     error.line = outcome.CaretLine() - 1;
     error.column = outcome.CaretColumn() - 1;
-    error.length = outcome.details.markLine > 0
-                       ? 1
-                       : std::max<int32_t>(1, static_cast<int32_t>(outcome.details.token.size()));
+    error.length = 1;
+    // The scanner stops after the token it gave up at: the line goes under the token itself.
+    const auto token = static_cast<int32_t>(outcome.details.token.size());
+    if (outcome.details.markLine <= 0 && token > 0) {
+        error.column = std::max(0, error.column - token);
+        error.length = token;
+    }
     error.message = outcome.message;
     return error;
 }

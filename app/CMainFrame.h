@@ -75,6 +75,7 @@ public:
     QString GetCaretPaneText() const { return GetPaneText(caretPane); }
     QString GetEncodingPaneText() const { return GetPaneText(encodingPane); }
     QString GetCheckPaneText() const { return GetPaneText(checkPane); }
+    const QLabel* GetCheckPaneLabel() const { return GetPaneLabel(checkPane); }
 
 protected:
     void OnChildActivated(CMDIChildWnd* frame) override;

@@ -28,6 +28,8 @@ namespace {
 constexpr int kCommandMessageMs = 5000;
 // The property of a status pane that is as wide as its text.
 constexpr const char* kFitsItsText = "kavroFitsItsText";
+// Such a pane's text before it was cut short.
+constexpr const char* kWholeText = "kavroWholeText";
 
 } // namespace
 
@@ -99,19 +101,32 @@ void CMDIFrameWnd::SetPaneText(int pane, std::string_view text) {
         return;
     const QString shown = ToQt(text);
     QLabel* label = paneLabels[size_t(pane)];
-    if (label->text() == shown)
+    if (!label->property(kFitsItsText).toBool()) {
+        if (label->text() != shown)
+            label->setText(shown);
         return;
-    label->setText(shown);
-    // A pane added without a widest text is as wide as what it says.
-    if (label->property(kFitsItsText).toBool()) {
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(shown) + 8);
-        label->updateGeometry();
     }
+    // A pane added without a widest text is as wide as what it says, up to a third of the bar,
+    // so that the other panes keep their room: a longer text is cut short, whole in its tooltip.
+    const int widest = std::max(80, statusBar()->width() / 3);
+    const int width = std::min(label->fontMetrics().horizontalAdvance(shown) + 8, widest);
+    const QString fitted = label->fontMetrics().elidedText(shown, Qt::ElideRight, width - 8);
+    if (label->text() == fitted && label->minimumWidth() == width)
+        return;
+    label->setText(fitted);
+    label->setProperty(kWholeText, shown);
+    label->setToolTip(fitted != shown ? shown : QString());
+    label->setMinimumWidth(width);
+    label->setMaximumWidth(width);
+    label->updateGeometry();
 }
 
 QString CMDIFrameWnd::GetPaneText(int pane) const {
-    return pane >= 0 && pane < int(paneLabels.size()) ? paneLabels[size_t(pane)]->text()
-                                                      : QString();
+    if (pane < 0 || pane >= int(paneLabels.size()))
+        return {};
+    const QLabel* label = paneLabels[size_t(pane)];
+    return label->property(kFitsItsText).toBool() ? label->property(kWholeText).toString()
+                                                  : label->text();
 }
 
 void CMDIFrameWnd::SetStatusMessage(const std::string& text) {

@@ -106,6 +106,9 @@ public:
     // Windows-1251; the pane is redrawn only when its text changes.
     void SetPaneText(int pane, std::string_view text);
     QString GetPaneText(int pane) const;
+    const QLabel* GetPaneLabel(int pane) const {
+        return pane >= 0 && pane < int(paneLabels.size()) ? paneLabels[size_t(pane)] : nullptr;
+    }
     // A command's message (Windows-1251) in the status bar for a few seconds, until the next
     // command or prompt replaces it; an empty one brings back the idle text.
     void SetStatusMessage(const std::string& text);

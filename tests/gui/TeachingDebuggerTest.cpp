@@ -6,7 +6,9 @@
 #include "GuiTestSupport.h"
 
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolTip>
 
 #include "app/CVMCodeView.h"
@@ -291,6 +293,8 @@ void TeachingDebuggerTest::anErrorIsMarkedHalfASecondAfterTyping() {
     QVERIFY(WaitFor([&] { return doc->GetLiveError().has_value(); }, 3000));
     const CLiveError error = *doc->GetLiveError();
     QCOMPARE(error.line, 3);
+    QCOMPARE(error.column, 16); // under the ";" the rule gave up at, not after it
+    QCOMPARE(error.length, 1);
     QCOMPARE(ToQt(error.message), QString::fromUtf8("Ожидалось первичное"));
     run.Main().OnIdleUpdate();
     QVERIFY(run.Main().GetCheckPaneText().contains(QString::fromUtf8("Ожидалось первичное")));
@@ -310,6 +314,14 @@ void TeachingDebuggerTest::anErrorIsMarkedHalfASecondAfterTyping() {
         }
     QVERIFY(reddish > 0);
     QCOMPARE(editor->TipAt(at), QString::fromUtf8("Ожидалось первичное"));
+    // In a narrow window the pane keeps to a third of the bar, its whole text in its tooltip.
+    run.Main().resize(500, run.Main().height());
+    Idle();
+    run.Main().OnIdleUpdate();
+    const QLabel* pane = run.Main().GetCheckPaneLabel();
+    QVERIFY(pane->width() <= std::max(80, run.Main().statusBar()->width() / 3));
+    QVERIFY(pane->text().endsWith(QChar(0x2026)));
+    QCOMPARE(pane->toolTip(), run.Main().GetCheckPaneText());
     // Fixed: the mark and the pane go.
     Key(editor, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
     QVERIFY(WaitFor([&] { return !doc->GetLiveError(); }, 3000));
