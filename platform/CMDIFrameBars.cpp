@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "CDocTemplate.h"
+#include "CFittingPane.h"
 #include "CMDIChildWnd.h"
 #include "CScrollView.h"
 #include "CWinApp.h"
@@ -26,10 +27,6 @@ namespace {
 
 // How long a command's message stays in the status bar, unless the next command comes first.
 constexpr int kCommandMessageMs = 5000;
-// The property of a status pane that is as wide as its text.
-constexpr const char* kFitsItsText = "kavroFitsItsText";
-// Such a pane's text before it was cut short.
-constexpr const char* kWholeText = "kavroWholeText";
 
 } // namespace
 
@@ -74,11 +71,12 @@ bool CMDIFrameWnd::CreateStatusBar(const char* idleText) {
 }
 
 int CMDIFrameWnd::AddStatusPane(const char* widest) {
-    auto* label = new QLabel(statusBar());
+    // Without a widest text, as wide as its text where the bar has the room.
+    QLabel* label = widest[0] == '\0' ? new CFittingPane(statusBar()) : new QLabel(statusBar());
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(ToQt(widest)) + 8);
-    label->setProperty(kFitsItsText, widest[0] == '\0');
+    if (widest[0] != '\0')
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(ToQt(widest)) + 8);
     // Before the indicators, after the panes already there: the indicators go to the end again.
     for (QLabel* indicator : indicatorLabels)
         statusBar()->removeWidget(indicator);
@@ -101,32 +99,19 @@ void CMDIFrameWnd::SetPaneText(int pane, std::string_view text) {
         return;
     const QString shown = ToQt(text);
     QLabel* label = paneLabels[size_t(pane)];
-    if (!label->property(kFitsItsText).toBool()) {
-        if (label->text() != shown)
-            label->setText(shown);
-        return;
-    }
-    // A pane added without a widest text is as wide as what it says, up to a third of the bar,
-    // so that the other panes keep their room: a longer text is cut short, whole in its tooltip.
-    const int widest = std::max(80, statusBar()->width() / 3);
-    const int width = std::min(label->fontMetrics().horizontalAdvance(shown) + 8, widest);
-    const QString fitted = label->fontMetrics().elidedText(shown, Qt::ElideRight, width - 8);
-    if (label->text() == fitted && label->minimumWidth() == width)
-        return;
-    label->setText(fitted);
-    label->setProperty(kWholeText, shown);
-    label->setToolTip(fitted != shown ? shown : QString());
-    label->setMinimumWidth(width);
-    label->setMaximumWidth(width);
-    label->updateGeometry();
+    if (auto* fitting = dynamic_cast<CFittingPane*>(label))
+        fitting->SetWholeText(shown);
+    else if (label->text() != shown)
+        label->setText(shown);
 }
 
 QString CMDIFrameWnd::GetPaneText(int pane) const {
     if (pane < 0 || pane >= int(paneLabels.size()))
         return {};
     const QLabel* label = paneLabels[size_t(pane)];
-    return label->property(kFitsItsText).toBool() ? label->property(kWholeText).toString()
-                                                  : label->text();
+    if (const auto* fitting = dynamic_cast<const CFittingPane*>(label))
+        return fitting->GetWholeText();
+    return label->text();
 }
 
 void CMDIFrameWnd::SetStatusMessage(const std::string& text) {

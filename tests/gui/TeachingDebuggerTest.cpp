@@ -314,14 +314,21 @@ void TeachingDebuggerTest::anErrorIsMarkedHalfASecondAfterTyping() {
         }
     QVERIFY(reddish > 0);
     QCOMPARE(editor->TipAt(at), QString::fromUtf8("Ожидалось первичное"));
-    // In a narrow window the pane keeps to a third of the bar, its whole text in its tooltip.
-    run.Main().resize(500, run.Main().height());
-    Idle();
+    // In a narrow window, where the other panes just fit, the pane gives way: its text cut
+    // short, whole in its tooltip, and no pane drawn over another.
+    run.Main().resize(850, run.Main().height());
     run.Main().OnIdleUpdate();
+    Idle();
     const QLabel* pane = run.Main().GetCheckPaneLabel();
-    QVERIFY(pane->width() <= std::max(80, run.Main().statusBar()->width() / 3));
     QVERIFY(pane->text().endsWith(QChar(0x2026)));
     QCOMPARE(pane->toolTip(), run.Main().GetCheckPaneText());
+    QList<QRect> places;
+    for (const QLabel* label : run.Main().statusBar()->findChildren<QLabel*>())
+        if (label->isVisible() && label->parentWidget() == run.Main().statusBar())
+            places << label->geometry();
+    for (qsizetype i = 0; i < places.size(); ++i)
+        for (qsizetype j = i + 1; j < places.size(); ++j)
+            QVERIFY2(!places[i].intersects(places[j]), "status bar panes overlap");
     // Fixed: the mark and the pane go.
     Key(editor, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
     QVERIFY(WaitFor([&] { return !doc->GetLiveError(); }, 3000));
