@@ -83,6 +83,84 @@ TEST_P(StepBack, ARunToABreakpointGoesBackToTheStart) {
     EXPECT_EQ(run.State(), atSix);
 }
 
+namespace {
+// A state without the command last executed, which the run loop does not keep when it stops at
+// a breakpoint it fell or jumped into (nothing shows it at a pause).
+std::string WithoutLastCommand(std::string state) {
+    const size_t from = state.find(" current ");
+    if (from != std::string::npos)
+        state.erase(from, state.find('\n', from) - from);
+    return state;
+}
+} // namespace
+
+// The run loop counts what it executed as the steps do: at every breakpoint, after a caught
+// situation too, each engine stands where one command at a time stands; and the steps back from
+// the last pause replay past the breakpoints to each pause before it.
+TEST_P(StepBack, AtEveryBreakpointTheEnginesAgreeAndTheStepsBackReplayPastThem) {
+    const char* const program = "программа\n"                // 1
+                                "ф32 s := 0, i, x;\n"        // 2
+                                "для i от 1 до 4 цикл\n"     // 3
+                                "    до делнаноль начало\n"  // 4
+                                "        x := 1 / (i - 2)\n" // 5
+                                "    конец;\n"               // 6
+                                "    s := s + i\n"           // 7
+                                "повторить;\n"               // 8
+                                "печать(s)\n"                // 9
+                                "конец";                     // 10
+    const auto pauses = [&](Engine engine) {
+        CDriven run(engine);
+        EXPECT_TRUE(run.LoadUtf8(program));
+        run.machine.SetBreakpoints({7});
+        std::vector<std::string> states;
+        while (run.Go(StepMode::Run) == VMState::Paused)
+            states.push_back(WithoutLastCommand(run.State()));
+        return states;
+    };
+    const std::vector<std::string> expected = pauses(Engine::Step);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(pauses(GetParam()), expected);
+
+    CDriven run(GetParam());
+    ASSERT_TRUE(run.LoadUtf8(program));
+    run.machine.SetBreakpoints({7});
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(run.Go(StepMode::Run), VMState::Paused);
+    for (size_t i = expected.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(run.Back());
+        EXPECT_EQ(WithoutLastCommand(run.State()), expected[i - 1]) << "back to pause " << i - 1;
+    }
+}
+
+// A run records what each line stored, answered and returned as the steps record it: into a
+// variable, a parameter and an element, the tests of a loop and a conditional, a function's
+// result; the run loop with its handlers that record, the steps command by command.
+TEST_P(StepBack, ARunRecordsTheValuesTheStepsRecord) {
+    const char* const program = "программа\n"                                    // 1
+                                "ф32 s := 0, i, м := лок [4] ф32;\n"             // 2
+                                "процедура добавить = проц (ф32 n)\n"            // 3
+                                "начало\n"                                       // 4
+                                "    n := n * n;\n"                              // 5
+                                "    s := s + n\n"                               // 6
+                                "конец;\n"                                       // 7
+                                "процедура квадрат = функция (ф32 x) (x * x);\n" // 8
+                                "для i от 1 до 3 цикл\n"                         // 9
+                                "    м[i] := квадрат(i);\n"                      // 10
+                                "    если м[i] > 3 то добавить(м[i]) все\n"      // 11
+                                "повторить;\n"                                   // 12
+                                "печать(s)\n"                                    // 13
+                                "конец";                                         // 14
+    const auto ran = [&](Engine engine) {
+        CDriven run(engine);
+        EXPECT_TRUE(run.LoadUtf8(program));
+        EXPECT_EQ(run.Go(StepMode::Run), VMState::Stopped);
+        return run.State();
+    };
+    const std::string state = ran(GetParam());
+    EXPECT_EQ(state, ran(Engine::Step));
+    EXPECT_NE(state.find("record "), std::string::npos);
+}
+
 TEST_P(StepBack, InputIsReadOnceAndTheSameLinesComeAgain) {
     CDriven run(GetParam(), {"4", "5"});
     ASSERT_TRUE(run.LoadUtf8("программа\n"
