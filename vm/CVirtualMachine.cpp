@@ -149,6 +149,7 @@ void CVirtualMachine::Start(StepMode mode, int32_t line) {
         return;
     }
     case VMState::Paused:
+        NotePendingRestLocked();
         targetLine = mode == StepMode::StepInto || mode == StepMode::StepOver ? LineAt(pc) : line;
         if (mode == StepMode::StepOver || mode == StepMode::StepOut)
             targetDepth = CallDepth();
@@ -280,19 +281,22 @@ CVirtualMachine::SliceEnd CVirtualMachine::RunSlice(int64_t budget) {
         ~CSliceEnd() { slicing = false; }
     } end{slicing};
     sliceLeft = budget;
-    if (GetState() != VMState::Running)
+    if (GetState() != VMState::Running) {
+        NotePendingRestLocked(); // paused between two slices
         return SliceEnd::Rest;
+    }
     workerIdle = false;
     const auto began = std::chrono::steady_clock::now();
     const SliceEnd ended = RunSliceLocked(budget);
     workSinceCheckpoint += std::chrono::duration_cast<std::chrono::nanoseconds>(
                                std::chrono::steady_clock::now() - began)
                                .count();
-    // At rest: a pause is a place a step back goes to.
-    if (GetState() != VMState::Running) {
+    // At rest: a pause is a place a step back goes to. Still running: a pause may come before
+    // the next slice, which notes it, or whatever takes the lock first (a start, a step back).
+    restPending = GetState() == VMState::Running;
+    if (!restPending)
         NoteRestLocked();
-        workerIdle = true;
-    }
+    workerIdle = true;
     return ended;
 }
 

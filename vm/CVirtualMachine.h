@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CAutoResetEvent.h"
@@ -301,6 +302,11 @@ private:
     void BeginHistoryLocked();
     // The worker comes to rest: a pause is a place a step back goes to.
     void NoteRestLocked();
+    // A pause that came between two slices, noted by the first to hold the lock after it.
+    void NotePendingRestLocked() {
+        if (std::exchange(restPending, false))
+            NoteRestLocked();
+    }
     void TakeCheckpointLocked();
     // Puts the machine back at `target`: the checkpoint before it, then a replay (on the worker)
     // when it lies further.
@@ -368,8 +374,9 @@ private:
     // The run keeps its history: from its start until the user stops it or new code comes.
     std::atomic<bool> historyOpen{false};
     std::atomic<bool> recordValues{false};
-    // The worker sleeps: it is inside no step.
+    // No slice runs the machine.
     std::atomic<bool> workerIdle{true};
+    bool restPending = false; // the last slice ended running: its pause is not noted yet
 
     CTerminalInterface& terminal;
     // The thread that runs the machine, or null when its caller does; it keeps what ends a wait

@@ -43,6 +43,7 @@ void CVirtualMachine::BeginHistoryLocked() {
     position = 0;
     replayTarget = 0;
     workSinceCheckpoint = 0;
+    restPending = false;
     journal.Begin(keepHistory);
     record.Clear();
     history.Clear();
@@ -105,11 +106,15 @@ bool CVirtualMachine::CanStepBack() const {
         return false;
     // Under the lock no slice runs: one that paused the machine has ended.
     CViewLock guard(*this);
+    if (restPending) // the pause it stands at goes on top: a step back goes to the one before
+        return s == VMState::Paused && !history.Pauses().empty() &&
+               history.From(history.Pauses().back()) != nullptr;
     return workerIdle && history.StepBackTarget(s == VMState::Paused).has_value();
 }
 
 bool CVirtualMachine::StepBack() {
     CViewLock guard(*this);
+    NotePendingRestLocked();
     const VMState s = GetState();
     if ((s != VMState::Paused && s != VMState::Stopped) || !historyOpen || !workerIdle)
         return false;
@@ -119,6 +124,7 @@ bool CVirtualMachine::StepBack() {
 
 bool CVirtualMachine::StepBackCommand() {
     CViewLock guard(*this);
+    NotePendingRestLocked();
     const VMState s = GetState();
     if ((s != VMState::Paused && s != VMState::Stopped) || !historyOpen || !workerIdle ||
         position == 0)

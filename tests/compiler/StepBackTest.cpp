@@ -161,6 +161,40 @@ TEST_P(StepBack, ARunRecordsTheValuesTheStepsRecord) {
     EXPECT_NE(state.find("record "), std::string::npos);
 }
 
+// A machine its caller drives, paused between two of its slices: the pause is a place a step
+// back goes to, as one a slice came to.
+TEST_P(StepBack, APauseBetweenTwoSlicesIsAPlace) {
+    CRecordingTerminal terminal;
+    CVirtualMachine machine(terminal, CVirtualMachine::CCallerDriven{});
+    machine.SetEngine(GetParam());
+    machine.KeepHistory(true);
+    CCompileOutcome outcome = CompileText(support::Cp("программа\n"
+                                                      "ф32 s := 0, i;\n"
+                                                      "для i от 1 до 1000 цикл\n"
+                                                      "    s := s + i\n"
+                                                      "повторить;\n"
+                                                      "печать(s)\n"
+                                                      "конец"));
+    ASSERT_TRUE(outcome.Succeeded());
+    machine.InstallCode(std::move(outcome.commands), std::move(outcome.debugInfo));
+    machine.Start(StepMode::StepInto, -1);
+    const auto runAndPause = [&] {
+        machine.Start(StepMode::Run, -1);
+        EXPECT_EQ(machine.RunSlice(50), CVirtualMachine::SliceEnd::Budget);
+        machine.Pause();
+        return state::Of(machine);
+    };
+    const std::string first = runAndPause();
+    const std::string second = runAndPause();
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(machine.CanStepBack());
+    ASSERT_TRUE(machine.StepBack());
+    while (machine.GetState() == VMState::Running)
+        machine.RunSlice(CVirtualMachine::kUnbounded);
+    EXPECT_TRUE(machine.IsAtRest());
+    EXPECT_EQ(state::Of(machine), first);
+}
+
 TEST_P(StepBack, InputIsReadOnceAndTheSameLinesComeAgain) {
     CDriven run(GetParam(), {"4", "5"});
     ASSERT_TRUE(run.LoadUtf8("программа\n"
@@ -296,6 +330,29 @@ TEST_P(StepBack, APauseOfARunOfNativeCodeIsAPlace) {
     ASSERT_TRUE(run.Back());
     ASSERT_TRUE(run.Back());
     EXPECT_EQ(run.State(), start);
+}
+
+// Paused soon after it began, a run of native code has no checkpoint of its own: what the native
+// code ran counts as one command, so no replay from before it reaches the pause, and a step back
+// to it is refused, or, where a checkpoint was taken all the same, gives it exactly.
+TEST_P(StepBack, NoReplayCrossesWhatTheNativeCodeRan) {
+    CDriven run(GetParam());
+    ASSERT_TRUE(run.LoadUtf8("программа\n"
+                             "ф32 i := 0;\n"
+                             "цикл\n"
+                             "    i := i + 1\n"
+                             "повторить\n"
+                             "конец"));
+    ASSERT_EQ(run.Go(StepMode::StepInto), VMState::Paused);
+    run.machine.Start(StepMode::Run, -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    run.machine.Pause();
+    run.Settle();
+    const std::string paused = run.State();
+    ASSERT_EQ(run.Go(StepMode::StepOver), VMState::Paused);
+    if (run.Back()) {
+        EXPECT_EQ(run.State(), paused);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StepBack, ::testing::ValuesIn(kEngines),
