@@ -337,6 +337,7 @@ TEST_P(StepBack, APauseOfARunOfNativeCodeIsAPlace) {
 // to it is refused, or, where a checkpoint was taken all the same, gives it exactly.
 TEST_P(StepBack, NoReplayCrossesWhatTheNativeCodeRan) {
     CDriven run(GetParam());
+    run.machine.RecordValues(false); // which would take the run loop
     ASSERT_TRUE(run.LoadUtf8("программа\n"
                              "ф32 i := 0;\n"
                              "цикл\n"
