@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 KAVRO_WERROR ?= OFF
 WERROR = -DKAVRO_WERROR=$(KAVRO_WERROR)
 
-.PHONY: all deps configure build test run bench mutate tsan asan fuzz package clean
+.PHONY: all deps configure build test run bench mutate tsan asan fuzz package clean web web-test web-bench
 
 all: build
 
@@ -103,9 +103,10 @@ fuzz: deps
 # packaging/check-package unpacks it and finds every file where the desktop expects it.
 PACKAGE_BUILD ?= build-package
 package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
-package: deps
+package: deps web
 	@scripts/install-deps scripts/packages-hardening.txt
 	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRO_TESTS=OFF \
+		-DKAVRO_WEB_SITE=$(CURDIR)/$(WEB_SITE) \
 		-DKAVRO_BENCH=OFF -DCMAKE_STRIP=$(CURDIR)/packaging/strip \
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" > /dev/null
@@ -114,5 +115,40 @@ package: deps
 	@cd $(PACKAGE_BUILD) && cpack -G DEB > cpack.log || { cat cpack.log; exit 1; }
 	@packaging/check-package $(PACKAGE_BUILD)/kavro_*.deb
 
+# The browser edition: the Qt-free layers compiled with Debian's Emscripten, the page bundled with
+# its npm packages (web/package-lock.json), all in one folder, $(WEB_BUILD)/site, that any static
+# file server serves. kavro-syntax-gen (the colouring) and kavro-run (the tests' yardstick) come
+# from the native build.
+WEB_BUILD ?= build-web
+WEB_SITE = $(WEB_BUILD)/site
+# Emscripten's optimizer runs on the system's node and needs Debian's modules.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web: configure
+	@scripts/install-deps scripts/packages-web.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target kavro_syntax_files kavro-run
+	@$(WEB_ENV) web/build-libraries $(WEB_BUILD)/libraries
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD)/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR) \
+		-DKAVRO_WEB_LIBRARIES=$(CURDIR)/$(WEB_BUILD)/libraries/prefix > /dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD)/wasm -j $(JOBS)
+	@cd web && npm ci --no-audit --no-fund --update-notifier=false --ignore-scripts --loglevel=error
+	@node web/make-site.mjs $(WEB_SITE) $(WEB_BUILD)/wasm/bin/kavro.js $(BUILD)/syntax/kavro-codemirror.js \
+		$(WEB_BUILD)/libraries/src
+	@echo "The site: $(WEB_SITE)/index.html"
+
+# The page in Debian's Chromium, headless, driven by playwright-core: every program of
+# tests/programs against kavro-run, the debugger, input, stops, files, storage and a task's check;
+# then in Firefox ESR, driven by puppeteer-core: the programs again, a stop and a reload.
+web-test: web
+	@cmake --build $(BUILD) -j $(JOBS) --target token_classes
+	@cd web && KAVRO_SITE=$(CURDIR)/$(WEB_SITE) KAVRO_RUN=$(CURDIR)/$(BUILD)/bin/kavro-run \
+		KAVRO_SYNTAX=$(CURDIR)/$(BUILD)/syntax/kavro-codemirror.js \
+		KAVRO_TOKEN_CLASSES=$(CURDIR)/$(BUILD)/bin/token_classes \
+		node --test --test-concurrency=1 tests/
+
+# The page's benchmarks beside the native runner's (not part of the tests).
+web-bench: web
+	@cd web && KAVRO_SITE=$(CURDIR)/$(WEB_SITE) KAVRO_RUN=$(CURDIR)/$(BUILD)/bin/kavro-run \
+		node ../bench/web/web-bench.mjs
+
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) build-mutate fuzz-out
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD) build-mutate fuzz-out

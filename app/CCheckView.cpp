@@ -143,6 +143,10 @@ QString DetailText(const CPackageTest& test, const CTestOutcome& outcome,
     case Verdict::OutputLimit:
         return ToQt("Превышен объём вывода: программа вывела больше "_cp) +
                QString::number(double(package.outputLimitBytes) / (1024 * 1024)) + ToQt(" МиБ."_cp);
+    case Verdict::MemoryLimit:
+        return ToQt("Превышен объём памяти: массивы программы заняли бы больше "_cp) +
+               QString::number(double(LimitsOf(package).memoryBytes) / (1024 * 1024)) +
+               ToQt(" МиБ."_cp);
     default: return ResultText(outcome);
     }
 }

@@ -2,7 +2,7 @@
 # itself and the layers below it. The layers below the Qt platform include no Qt at all.
 # Usage: cmake -DSOURCE_DIR=<project> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
-set(layers text vm sysfuncs compiler integrations document cli platform help editor app)
+set(layers text vm sysfuncs compiler integrations document cli web platform help editor app)
 set(first_qt_layer platform)
 
 set(below "")

@@ -84,14 +84,11 @@ CVMArray::CVMArray(std::string_view representation, int width) {
     const int64_t count = (bitLength + width - 1) / width;
 
     // Nothing may fail once the elements are counted as alive: the destructor would not run.
-    auto size = std::make_unique<int32_t[]>(1);
     try {
-        Allocate(count);
+        Allocate(count, 1, nullptr);
     } catch (const ERunTime& error) {
         throw EGrammar(error.message); // at compile time, running out of room is a compile error
     }
-    dims = size.release();
-    dimCount = 1;
     dims[0] = static_cast<int32_t>(count);
 
     // Characters enter an accumulator from the low end; full elements leave it from there, so

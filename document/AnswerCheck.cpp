@@ -1,12 +1,9 @@
 #include "AnswerCheck.h"
 
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 #include "text/Cp1251.h"
+#include "text/RealPrefix.h"
 
 namespace {
 
@@ -137,23 +134,11 @@ std::optional<double> ParseJudgeNumber(std::string_view token) {
         return std::nullopt;
     // from_chars takes no '+', and "5." only as far as the point: the grammar is checked above,
     // so what it reads of the digits is the value.
-    double value = 0;
     const std::string_view number = token.substr(token[0] == '+' ? 1 : 0);
-#if defined(__cpp_lib_to_chars)
-    const auto [end, fault] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (fault != std::errc() || !std::isfinite(value) || end == number.data())
+    const std::optional<CRealPrefix> read = ReadRealPrefix(number);
+    if (!read || !std::isfinite(read->value))
         return std::nullopt;
-#else
-    // A library without from_chars for reals (the browser's, always in the "C" locale): strtod
-    // reads the same grammar to the same value, and says ERANGE where from_chars is out of range.
-    const std::string copy(number);
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(copy.c_str(), &end);
-    if (errno == ERANGE || !std::isfinite(value) || end == copy.c_str())
-        return std::nullopt;
-#endif
-    return value;
+    return read->value;
 }
 
 std::optional<CAnswerDifference> CompareAnswer(std::string_view output, std::string_view answer,

@@ -137,6 +137,13 @@ private:
             outputMiB = static_cast<int64_t>(*mib);
         }
         package.outputLimitBytes = static_cast<std::size_t>(outputMiB) << 20;
+        int64_t memoryMiB = kDefaultMemoryMiB;
+        if (const auto mib = NumberAt(limits, "memory", "limits.memory", settingsFile)) {
+            if (!(*mib >= 1 && *mib <= double(kMaxMemoryMiB) && std::floor(*mib) == *mib))
+                throw EPackage{settingsFile, AtKey("limits.memory", pkgmsg::kMemoryLimitRange)};
+            memoryMiB = static_cast<int64_t>(*mib);
+        }
+        package.memoryLimitBytes = static_cast<std::size_t>(memoryMiB) << 20;
     }
 
     void ReadFlags(const YAML::Node& top) {

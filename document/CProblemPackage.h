@@ -1,8 +1,8 @@
 // A task as programming judges share one: a problem package, a folder or the same as a .zip.
 //
-//   problem.yaml                  name, uuid, limits (time_limit in seconds, output in MiB),
-//                                 validator_flags; a custom validation or an interactive type is
-//                                 refused
+//   problem.yaml                  name, uuid, limits (time_limit in seconds, output and memory
+//                                 in MiB), validator_flags; a custom validation or an
+//                                 interactive type is refused
 //   problem_statement/problem.ru.md   the statement in Markdown (or problem.md, problem.en.md, any
 //                                 problem.LANG.md; the folder may also be statement/)
 //   data/sample/NAME.in, NAME.ans tests shown to the student
@@ -38,6 +38,7 @@ struct CProblemPackage {
     std::string statementFile; // its path in the package
     double timeLimitSeconds = 1.0;
     std::size_t outputLimitBytes = 0;
+    std::size_t memoryLimitBytes = std::size_t{2048} << 20;
     std::vector<CPackageTest> tests; // the samples first; each kind sorted by name
 
     std::size_t SampleCount() const;

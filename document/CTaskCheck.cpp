@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <sched.h>
+#include <unistd.h>
+#include <utility>
 
 #include "compiler/CompileText.h"
 
@@ -50,7 +52,7 @@ void CTaskCheck::Run() {
             Announce(i);
         }
     } else {
-        RunTests(compiled.commands);
+        RunTests(std::move(compiled.commands));
     }
     report.stopped = stop.load();
     finished.store(true, std::memory_order_release);
@@ -68,25 +70,50 @@ unsigned Processors() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The memory of the computer, or 0 when the system does not say.
+int64_t PhysicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? int64_t{pages} * size : 0;
+}
+
 } // namespace
 
-void CTaskCheck::RunTests(const std::vector<CVMCommand>& code) {
+unsigned TestsAtOnce(unsigned wanted, std::size_t tests, int64_t memoryPerTest,
+                     int64_t physicalMemory) {
+    std::size_t most = std::min<std::size_t>(wanted, tests);
+    if (memoryPerTest > 0 && physicalMemory > 0)
+        most = std::min<std::size_t>(most, static_cast<std::size_t>(std::max<int64_t>(
+                                               1, physicalMemory / 2 / memoryPerTest)));
+    return static_cast<unsigned>(std::max<std::size_t>(most, 1));
+}
+
+void CTaskCheck::RunTests(std::vector<CVMCommand> code) {
     const CTestLimits limits = LimitsOf(*package);
-    const auto work = [&](const std::vector<CVMCommand>& own) {
+    // Each test runs a compile of its own, the first one the check's: an array constant
+    // (стр8 "…") that one test changes, or an array it stores there, never reaches the next one,
+    // and the constants' references are counted without atomics, so no two machines may share one.
+    std::mutex compiled;
+    const auto ownCode = [&]() -> std::vector<CVMCommand> {
+        {
+            std::lock_guard guard(compiled);
+            if (!code.empty())
+                return std::exchange(code, {});
+        }
+        return CompileText(programText).commands;
+    };
+    const auto work = [&] {
         for (std::size_t i = nextTest++; i < report.tests.size(); i = nextTest++) {
             if (!stop.load())
-                report.tests[i] = RunTest(own, package->tests[i], limits, stop);
+                report.tests[i] = RunTest(ownCode(), package->tests[i], limits, stop);
             Announce(i);
         }
     };
-    unsigned threads = parallel != 0 ? parallel : Processors();
-    threads = std::min<unsigned>(threads, static_cast<unsigned>(report.tests.size()));
+    const unsigned threads = TestsAtOnce(parallel != 0 ? parallel : Processors(),
+                                         report.tests.size(), limits.memoryBytes, PhysicalMemory());
     std::vector<std::thread> pool;
-    // Each thread compiles the program for itself: the commands' array constants (стр8 "…") are
-    // counted without atomics, so no two machines may share one.
     for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back([&] { work(CompileText(programText).commands); });
-    work(code); // the driver is one of them
+        pool.emplace_back(work);
+    work(); // the driver is one of them
     for (std::thread& thread : pool)
         thread.join();
 }

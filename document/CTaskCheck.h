@@ -1,7 +1,8 @@
-// Checking a program against a problem package: compiled once, then run on every test, each on a
-// machine of its own, as many at once as there are processors. All of it happens on threads of
-// the check's own, so the caller (the IDE's interface thread) never waits; it hears of each test
-// as it ends and of the end of the whole, and may stop the check at any moment.
+// Checking a program against a problem package: compiled, then run on every test, each on a
+// machine and a compile of its own, as many at once as there are processors and the memory holds.
+// All of it happens on threads of the check's own, so the caller (the IDE's interface thread) never
+// waits; it hears of each test as it ends and of the end of the whole, and may stop the check at
+// any moment.
 //
 //   auto check = std::make_unique<CTaskCheck>(package, text, onTest, onFinished);
 //   check->Start();             // returns at once
@@ -23,6 +24,11 @@
 #include "CCheckReport.h"
 #include "CProblemPackage.h"
 #include "TestRun.h"
+
+// How many tests run at once: `wanted` (one a processor), no more than there are tests, and no
+// more than half the computer's memory holds at each test's memory (at least one).
+unsigned TestsAtOnce(unsigned wanted, std::size_t tests, int64_t memoryPerTest,
+                     int64_t physicalMemory);
 
 class CTaskCheck {
 public:
@@ -52,7 +58,7 @@ public:
 
 private:
     void Run();
-    void RunTests(const std::vector<CVMCommand>& code);
+    void RunTests(std::vector<CVMCommand> code);
     void Announce(std::size_t index);
 
     std::shared_ptr<const CProblemPackage> package;

@@ -37,5 +37,9 @@ inline constexpr double kMaxTimeLimitSeconds = 60.0;
 // most a package may allow, in MiB.
 inline constexpr int64_t kDefaultOutputMiB = 8;
 inline constexpr int64_t kMaxOutputMiB = 64;
+// The memory of a test when the package gives none (the layout's default) and the most it may
+// give, in MiB; a test's machine never gives its arrays more than its own cap.
+inline constexpr int64_t kDefaultMemoryMiB = 2048;
+inline constexpr int64_t kMaxMemoryMiB = 65536;
 
 } // namespace package_limits

@@ -1,10 +1,16 @@
 #include "TestRun.h"
 
+#include <algorithm>
+
 #include "CCheckTerminal.h"
 #include "text/Cp1251.h"
+#include "vm/CVMArrayHeap.h"
+#include "vm/RunTimeMessages.h"
 
 CTestLimits LimitsOf(const CProblemPackage& package) {
-    return {package.timeLimitSeconds, package.outputLimitBytes};
+    const int64_t memory =
+        std::min(static_cast<int64_t>(package.memoryLimitBytes), CVMArrayHeap::kDefaultCap);
+    return {package.timeLimitSeconds, package.outputLimitBytes, memory};
 }
 
 CTestOutcome OutcomeOf(TestRunEnd end, const ERunTime* error, int32_t line,
@@ -14,8 +20,10 @@ CTestOutcome OutcomeOf(TestRunEnd end, const ERunTime* error, int32_t line,
         return outcome;
     outcome.seconds = seconds;
     if (error != nullptr) {
-        outcome.verdict = Verdict::RunTimeError;
-        outcome.message = error->message;
+        // Past the cap, or the system had no more: either way more memory than the test's.
+        const bool memory = error->message == msg::kNotEnoughMemory;
+        outcome.verdict = memory ? Verdict::MemoryLimit : Verdict::RunTimeError;
+        outcome.message = memory ? nullptr : error->message;
         outcome.line = line;
     }
     if (terminal.Overflowed()) {

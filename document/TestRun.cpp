@@ -49,6 +49,7 @@ CTestOutcome RunTest(const std::vector<CVMCommand>& code, const CPackageTest& te
     double seconds = 0;
     {
         CVirtualMachine machine(terminal);
+        machine.Arrays().SetCap(limits.memoryBytes);
         machine.InstallCode(code);
         terminal.SetOverflowHook([&machine] { machine.Stop(); });
         end = RunUntilEnd(machine, limits.seconds, stop, seconds);

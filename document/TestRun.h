@@ -1,6 +1,6 @@
 // One test of a check: the compiled program on a machine and a terminal of its own, fed the
-// test's input, stopped at the package's time limit or at its output's bound, and its output
-// compared with the answer.
+// test's input, stopped at the package's time limit or at its output's bound, its arrays bounded
+// by the package's memory, and its output compared with the answer.
 #pragma once
 
 #include <atomic>
@@ -38,8 +38,10 @@ struct CTestOutcome {
 struct CTestLimits {
     double seconds = 1.0;
     std::size_t outputBytes = 0;
+    int64_t memoryBytes = 0; // the cap of the machine's arrays
 };
 
+// The package's limits; its memory, as far as a machine's own cap allows.
 CTestLimits LimitsOf(const CProblemPackage& package);
 
 // Runs `code` on `test` on a machine's worker thread; when `stop` is set meanwhile, the run ends

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 
 #include "EPackage.h"
 #include "PackageMessages.h"
 #include "text/Cp1251.h"
+#include "text/RealPrefix.h"
 
 namespace {
 
@@ -130,9 +130,8 @@ std::optional<double> ParseYamlNumber(std::string_view text) {
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == 'e' ||
               c == 'E'))
             return std::nullopt;
-    double value = 0;
-    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (fault != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    const std::optional<CRealPrefix> read = ReadRealPrefix(text);
+    if (!read || read->length != text.size() || !std::isfinite(read->value))
         return std::nullopt;
-    return value;
+    return read->value;
 }

@@ -84,8 +84,8 @@ bool FillLine(std::string_view line, const std::map<std::string, std::string, st
 SyntaxEscape EscapeForFile(std::string_view fileName) {
     if (fileName.ends_with(".xml") || fileName.ends_with(".lang"))
         return SyntaxEscape::Xml;
-    if (fileName.ends_with(".json"))
-        return SyntaxEscape::Json;
+    if (fileName.ends_with(".json") || fileName.ends_with(".js"))
+        return SyntaxEscape::Json; // a JavaScript string takes JSON's escapes
     if (fileName.ends_with(".vim"))
         return SyntaxEscape::Vim;
     return SyntaxEscape::None;

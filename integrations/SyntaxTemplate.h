@@ -15,7 +15,8 @@
 
 enum class SyntaxEscape { None, Xml, Json, Vim };
 
-// The escape that a file of that name needs: .xml and .lang are XML, .json JSON, .vim Vim.
+// The escape that a file of that name needs: .xml and .lang are XML, .json and .js JSON, .vim
+// Vim.
 SyntaxEscape EscapeForFile(std::string_view fileName);
 
 // False, with the unknown placeholder in `error`, when the template names one that is not above.

@@ -38,7 +38,7 @@ void RealToInteger(CVMStack& stack, Rounding rounding) {
 namespace sysfuncs {
 
 void NewArray(CVirtualMachine& machine) {
-    machine.Arrays().Track(new CVMArray(machine.Stack())); // which pushes itself
+    new CVMArray(machine.Stack(), machine.Arrays()); // which pushes itself and enters the heap
 }
 
 void Length(CVirtualMachine& machine) {

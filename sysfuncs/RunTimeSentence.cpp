@@ -1,5 +1,7 @@
 #include "RunTimeSentence.h"
 
+#include <iterator>
+
 #include "SystemFunctions.h"
 #include "vm/CVirtualMachine.h"
 #include "vm/ESituation.h"
@@ -126,6 +128,26 @@ std::string SituationSentence(const CRunTimeFailure& failure) {
     return text;
 }
 
+// "1 ГиБ", "64 МиБ", "512 КиБ": an amount of KiB in the largest unit that says it exactly.
+std::string Amount(int64_t kib) {
+    static const char* const kUnits[] = {" КиБ"_cp, " МиБ"_cp, " ГиБ"_cp};
+    size_t unit = 0;
+    while (unit + 1 < std::size(kUnits) && kib >= 1024 && kib % 1024 == 0) {
+        kib /= 1024;
+        ++unit;
+    }
+    return std::to_string(kib) + kUnits[unit];
+}
+
+std::string MemorySentence(const CRunTimeFailure& failure) {
+    std::string text = "Массивам не хватило памяти в строке "_cp;
+    text += std::to_string(failure.command.line);
+    text += ": все массивы программы вместе могут занимать не больше "_cp;
+    text += Amount(failure.detail.value);
+    text += '.';
+    return text;
+}
+
 } // namespace
 
 std::string RunTimeSentence(const CRunTimeFailure& failure) {
@@ -136,6 +158,7 @@ std::string RunTimeSentence(const CRunTimeFailure& failure) {
     case CRunTimeDetail::Kind::Index: return IndexSentence(failure);
     case CRunTimeDetail::Kind::IndexCount: return IndexCountSentence(failure);
     case CRunTimeDetail::Kind::Situation: return SituationSentence(failure);
+    case CRunTimeDetail::Kind::Memory: return MemorySentence(failure);
     case CRunTimeDetail::Kind::None: break;
     }
     if (const msg::CMessageFacts* facts = msg::FactsOf(message))

@@ -1,4 +1,6 @@
 // Terminal input and output: печать, печатьмс, печатькс, ввод, вводмс.
+#include <limits>
+
 #include "Arguments.h"
 #include "SystemFunctions.h"
 #include "vm/CVMArray.h"
@@ -89,8 +91,8 @@ void InputChars(CVirtualMachine& machine) {
         stack.Push(CValue());
         return;
     }
-    if (static_cast<int64_t>(line.size()) > CVMArray::ElementCap())
-        ThrowRunTime(msg::kNotEnoughMemory);
+    if (line.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        ThrowRunTime(msg::kNotEnoughMemory); // no size to give it; the heap refuses shorter ones
     stack.Push(CValue::Integer(static_cast<int32_t>(line.size())));
     stack.Push(CValue::Integer(1));
     NewArray(machine); // takes the two, pushes the array

@@ -134,8 +134,7 @@ void CCheckpoint::PutBack(std::span<CValue> memory, std::span<CValue> stack,
         for (const int32_t size : kept.sizes)
             shape.Push(CValue::Integer(size));
         shape.Push(CValue::Integer(static_cast<int32_t>(kept.sizes.size())));
-        auto* array = new CVMArray(shape); // which pushes itself
-        heap.Track(array);
+        new CVMArray(shape, heap); // which pushes itself, taken into the heap's account
         made.push_back(shape.Pop());
     }
     for (size_t k = 0; k < arrays.size(); ++k) {

@@ -34,6 +34,8 @@ void CMachineThread::Run() {
         if (s == VMState::Shutdown)
             return;
         if (s != VMState::Running) {
+            if (s != VMState::Paused)
+                machine.EndRun(); // a stop while paused: the run ended without a slice
             machine.event.Wait(); // a change made meanwhile has left the event signalled
             continue;
         }

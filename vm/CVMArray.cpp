@@ -10,9 +10,12 @@
 #include "CVMStack.h"
 
 std::atomic<int64_t> CVMArray::elementsAlive{0};
-std::atomic<int64_t> CVMArray::elementCap{kElementCap};
 
-CVMArray::CVMArray(CVMStack& stack) {
+int64_t CVMArray::CapOf(const CVMArrayHeap* heap) noexcept {
+    return heap != nullptr ? heap->GetCap() : CVMArrayHeap::kDefaultCap;
+}
+
+CVMArray::CVMArray(CVMStack& stack, CVMArrayHeap* heap) {
     const int32_t n = stack.Pop().AsInteger();
     if (n < 1)
         ThrowRunTime(msg::kDimensionExpected);
@@ -24,19 +27,19 @@ CVMArray::CVMArray(CVMStack& stack) {
         if (sizes.back() < 1)
             ThrowRunTime(msg::kDimensionExpected);
     }
-    // Stopping at the cap keeps the product far from overflowing: at most the cap times a size.
+    // Elements that alone would take more than the cap are refused before the product could
+    // overflow.
+    const int64_t mostElements = CapOf(heap) / int64_t{sizeof(CValue)};
     int64_t product = 1;
     for (const int32_t size : sizes) {
+        if (size > mostElements / product)
+            CVMArrayHeap::NotEnoughMemory(CapOf(heap));
         product *= size;
-        if (product > ElementCap())
-            ThrowRunTime(msg::kNotEnoughMemory);
     }
-    auto sizesInOrder = std::make_unique<int32_t[]>(static_cast<size_t>(n));
+    // The last thing that may fail: the destructor would not run after it.
+    Allocate(product, n, heap);
     for (int32_t i = 0; i < n; ++i)
-        sizesInOrder[i] = sizes[n - 1 - i];
-    Allocate(product); // the last thing that may fail: the destructor would not run after it
-    dimCount = n;
-    dims = sizesInOrder.release();
+        dims[i] = sizes[size_t(n - 1 - i)];
     stack.Push(CValue(this));
 }
 
@@ -64,36 +67,43 @@ CVMArray::~CVMArray() {
     if (heap != nullptr)
         heap->Untrack(this);
     // One pass: what the elements refer to goes (through Destroy's list, so not by recursion),
-    // and then the elements, which hold nothing more, with their storage.
+    // and then the elements, which hold nothing more, with their storage and the sizes.
     if (MayHoldArrays())
         for (int64_t i = 0; i < elementCount; ++i)
             if (elements[i].GetType() == ValueType::Array)
                 CValue dropped = std::move(elements[i]);
     std::free(elements);
-    delete[] dims;
     elementsAlive.fetch_sub(elementCount, std::memory_order_relaxed);
 }
 
-void CVMArray::Allocate(int64_t count) {
-    if (elementsAlive.fetch_add(count, std::memory_order_relaxed) + count > ElementCap()) {
-        elementsAlive.fetch_sub(count, std::memory_order_relaxed);
-        ThrowRunTime(msg::kNotEnoughMemory);
-    }
-    const size_t bytes = static_cast<size_t>(count) * sizeof(CValue);
+void CVMArray::Allocate(int64_t count, int32_t dimensions, CVMArrayHeap* owner) {
+    const int64_t charged = BytesOf(count, dimensions);
+    if (owner == nullptr && charged > CapOf(nullptr))
+        CVMArrayHeap::NotEnoughMemory(CapOf(nullptr));
+    if (owner != nullptr)
+        owner->Reserve(charged);
+    const size_t elementBytes = static_cast<size_t>(count) * sizeof(CValue);
+    const size_t bytes = elementBytes + static_cast<size_t>(dimensions) * sizeof(int32_t);
     // A large array lies on huge pages where the system offers them: a loop striding through it
     // then misses the address cache far less often.
     constexpr size_t kHugePage = size_t{2} << 20;
     const bool huge = bytes >= 2 * kHugePage;
     void* storage = nullptr;
     if (posix_memalign(&storage, huge ? kHugePage : alignof(CValue), bytes) != 0) {
-        elementsAlive.fetch_sub(count, std::memory_order_relaxed);
+        if (owner != nullptr)
+            owner->Unreserve(charged);
         ThrowRunTime(msg::kNotEnoughMemory);
     }
     if (huge)
         madvise(storage, bytes & ~(kHugePage - 1), MADV_HUGEPAGE); // advice: failing is harmless
     elements = static_cast<CValue*>(storage);
     std::uninitialized_default_construct_n(elements, count);
+    dims = reinterpret_cast<int32_t*>(static_cast<char*>(storage) + elementBytes);
+    dimCount = dimensions;
     elementCount = count;
+    elementsAlive.fetch_add(count, std::memory_order_relaxed);
+    if (owner != nullptr)
+        owner->Track(this);
 }
 
 void CVMArray::Destroy(CVMArray* array) noexcept {

@@ -15,7 +15,10 @@ class CVMArray {
 public:
     // Makes an array from the stack and pushes it: pops the number of dimensions n, then n sizes
     // (the last dimension's first), allocates the elements (all Empty32) and pushes an Array value.
-    explicit CVMArray(CVMStack& stack);
+    // The machine's heap takes it into its account, and refuses it past its cap.
+    CVMArray(CVMStack& stack, CVMArrayHeap& heap) : CVMArray(stack, &heap) {}
+    // The same for an array of no machine, which may take as much as a machine's arrays together.
+    explicit CVMArray(CVMStack& stack) : CVMArray(stack, nullptr) {}
     // A one-dimensional array of Integer elements of `width` bits from an element-wise
     // representation; a compile-time construction, defined with the element-wise constants
     // (compiler/Elementwise.cpp), where its refusals are compile errors.
@@ -61,12 +64,18 @@ public:
     void NoteArrayStored() noexcept { holdsArrays = 1; }
     bool MayHoldArrays() const noexcept { return holdsArrays != 0; }
 
-    // Runaway allocation stops with "Недостаточно памяти" at this many elements alive at once.
-    static constexpr int64_t kElementCap = int64_t{64} << 20;
+    // The bytes an array of `count` elements and `dimCount` dimensions takes: the object and one
+    // block of its elements and sizes, each as the C library's allocator hands blocks out (a size
+    // word before it, steps of 16 bytes, 32 at least). What a machine's cap counts.
+    static constexpr int64_t BytesOf(int64_t count, int32_t dimCount) noexcept {
+        return Block(sizeof(CVMArray)) +
+               Block(count * int64_t{sizeof(CValue)} + dimCount * int64_t{sizeof(int32_t)});
+    }
+    int64_t Bytes() const noexcept { return BytesOf(elementCount, dimCount); }
+    // The elements of every array of the process alive now, for the tests' look for leaks.
     static int64_t ElementsAlive() noexcept {
         return elementsAlive.load(std::memory_order_relaxed);
     }
-    static int64_t ElementCap() noexcept { return elementCap.load(std::memory_order_relaxed); }
     // Where the reference count, the elements, the dimensions and their number lie in the object,
     // for the native code of the run loop.
     static size_t ReferenceCountOffset() noexcept;
@@ -74,21 +83,28 @@ public:
     static size_t DimsOffset() noexcept;
     static size_t DimCountOffset() noexcept;
     static size_t HoldsArraysOffset() noexcept;
-    // A lower cap, for the fuzzers: they run a program thousands of times a second.
-    static void SetElementCap(int64_t cap) noexcept { elementCap.store(cap); }
 
 private:
     friend class CVMArrayHeap;
     friend void RetainArray(CVMArray*) noexcept;
     friend void ReleaseArray(CVMArray*) noexcept;
 
-    // Reserves room for `count` elements under the cap and allocates them.
-    void Allocate(int64_t count);
+    CVMArray(CVMStack& stack, CVMArrayHeap* heap);
+    static constexpr int64_t Block(int64_t bytes) noexcept {
+        return bytes + 8 <= 32 ? 32 : (bytes + 8 + 15) & ~int64_t{15};
+    }
+    // The cap an array of `heap` (or of none) is made under.
+    static int64_t CapOf(const CVMArrayHeap* heap) noexcept;
+    // Takes the bytes of `count` elements and `dimensions` sizes into the heap's account (or
+    // checks them against the cap of none) and allocates them in one block, the sizes after the
+    // elements; the array then enters the heap, the last thing that may fail being done.
+    void Allocate(int64_t count, int32_t dimensions, CVMArrayHeap* owner);
     // Frees an array whose last reference went; arrays it alone kept alive follow, without
     // recursion, however long a chain of arrays is.
     static void Destroy(CVMArray* array) noexcept;
 
-    // Owned; plain pointers, so that the native code of the run loop finds them at known places.
+    // Owned, in one block (the sizes after the elements); plain pointers, so that the native code
+    // of the run loop finds them at known places.
     CValue* elements = nullptr;
     int32_t* dims = nullptr;
     int32_t dimCount = 0;
@@ -103,7 +119,6 @@ private:
     int64_t trialReferences = 0;
 
     static std::atomic<int64_t> elementsAlive;
-    static std::atomic<int64_t> elementCap;
 };
 
 inline void RetainArray(CVMArray* array) noexcept {

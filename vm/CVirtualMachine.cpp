@@ -121,6 +121,7 @@ void CVirtualMachine::ResetLocked() {
     memory.Reset();
     stack.Reset();
     arrays.CollectCycles(); // what the last run left in cycles goes now
+    arrays.GiveBackMemory();
     pc = 0;
     ++epoch;
     if (driver)
@@ -140,6 +141,7 @@ void CVirtualMachine::Start(StepMode mode, int32_t line) {
         targetDepth = 0;
         stepMode.store(static_cast<int32_t>(mode));
         ResetLocked();
+        runToEnd = true;
         // The step modes stand before the first command without executing anything; a run stands
         // there when its first line is one it stops at.
         const bool running = mode == StepMode::Run || mode == StepMode::RunToLine;
@@ -341,7 +343,22 @@ CVirtualMachine::SliceEnd CVirtualMachine::RunSliceLocked(int64_t budget) {
         lastError = ERunTime(msg::kNotEnoughMemory);
         SetStateFromStep(VMState::Error);
     }
+    EndRunLocked();
     return SliceEnd::Rest;
+}
+
+void CVirtualMachine::EndRun() {
+    std::lock_guard guard(lock);
+    EndRunLocked();
+}
+
+void CVirtualMachine::EndRunLocked() {
+    const VMState s = GetState();
+    if (!runToEnd || s == VMState::Running || s == VMState::Paused)
+        return;
+    runToEnd = false;
+    arrays.CollectCycles(); // the cycles the run left go with it, not at the next one
+    arrays.GiveBackMemory();
 }
 
 std::string CVirtualMachine::WaitForInputLine() {

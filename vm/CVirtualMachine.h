@@ -122,7 +122,8 @@ public:
     // Counts the times the machine came to rest (paused, stopped, ended by an error): a view that
     // took its picture of the machine at one of them knows when it is out of date.
     uint64_t GetRestCount() const noexcept { return rests.load(); }
-    // The arrays this machine made at run time, while it does not run.
+    // The arrays this machine made at run time, while it does not run (under the view lock: at the
+    // end of a run the worker collects them before it lets a reader in).
     const CVMArrayHeap& GetArrays() const noexcept { return arrays; }
     // Under the view lock: the calls from the program's top level (first) to the routine the
     // machine stands in (last), found from the frames on the stack and the debugger's table.
@@ -166,7 +167,12 @@ public:
     // where control transfers, so a slice may go on past the budget by one straight stretch of
     // the program. Holds the view lock meanwhile. A bounded slice runs on the run loop (the
     // native code knows no budget).
+    // A run that ends in the slice leaves no garbage behind (EndRun).
     SliceEnd RunSlice(int64_t budget);
+    // At rest after a run that ended: its cycles go now and the memory freed goes back to the
+    // system, not at the next start. RunSlice does it for a run that ends in it; the driver calls
+    // it when a stop came while the machine was paused. Takes the view lock.
+    void EndRun();
     // One step: copies the command at pc into current, advances pc, executes it and applies the
     // step mode; a situation raised by the command starts the situation search.
     void Step();
@@ -219,7 +225,7 @@ public:
     // ends without effect. An input function calls it before it changes anything: when the
     // terminal has no line to give yet, the call is undone and the slice ends (SliceEnd::Input).
     std::string WaitForInputLine();
-    // Where the arrays made at run time are kept, to go at the next reset when in a cycle.
+    // Where the arrays made at run time are kept and counted against the machine's cap.
     CVMArrayHeap& Arrays() noexcept {
         return arrays;
     }
@@ -259,6 +265,9 @@ private:
     void ReleaseInput();
     // RunSlice's executing part, under the lock.
     SliceEnd RunSliceLocked(int64_t budget);
+    // Under the lock: once a run has ended (by End, an error or a stop), what it no longer refers
+    // to goes, the arrays in cycles too; nothing while it runs or is paused.
+    void EndRunLocked();
     // Runs in the Run mode with the registers in locals until End, an error, or a control
     // transfer at which the state changed, a reader waits or (kBounded) the slice's budget is
     // spent; without a budget the loop does not count.
@@ -349,6 +358,8 @@ private:
     uint64_t breakpointVersion = 0;
     // The run loop left on a control transfer before the command at pc had its breakpoint check.
     bool landingUnchecked = false;
+    // A run began whose end has not yet been seen to (EndRun).
+    bool runToEnd = false;
 
     // The output through the journal (Terminal()).
     class COutput : public CTerminalInterface {

@@ -10,6 +10,7 @@ struct CRunTimeDetail {
         Index,      // value: the index; size: its dimension's size; dimension of dimensions
         IndexCount, // value: the indices given; size: the array's dimensions
         Situation,  // value: the number of the situation no handler caught
+        Memory,     // value: the cap of the machine's arrays in KiB
     };
     Kind kind = Kind::None;
     int32_t value = 0;

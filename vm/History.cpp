@@ -158,6 +158,7 @@ bool CVirtualMachine::GoBackLocked(uint64_t target) {
     journal.SetCursor(from->cursor);
     record.Restore(from->record);
     history.WentBackTo(target);
+    runToEnd = true; // the run goes on from here, and its end is seen to again
     if (position == target) {
         SetState(VMState::Paused);
         return true;

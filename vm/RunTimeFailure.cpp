@@ -55,6 +55,7 @@ CRunTimeFailure FailureOf(const CVirtualMachine& machine, const ERunTime& error)
     case CRunTimeDetail::Kind::Situation:
         failure.situationName = SituationName(machine, error.detail.value);
         break;
+    case CRunTimeDetail::Kind::Memory:
     case CRunTimeDetail::Kind::None: break;
     }
     return failure;

@@ -185,9 +185,10 @@ TEST(CompilerCore, ArrayConstantsLiveAsLongAsTheCommandsThatLoadThem) {
     EXPECT_EQ(CVMArray::ElementsAlive(), before);
 }
 
-TEST(CompilerCore, AnArrayConstantBeyondTheElementCapIsACompileError) {
-    // Each character gives eight 1-bit elements: one character more than the cap allows.
-    const std::string text(static_cast<std::size_t>(CVMArray::kElementCap / 8 + 1), 'a');
+TEST(CompilerCore, AnArrayConstantBeyondTheCapIsACompileError) {
+    // Each character gives eight 1-bit elements of 16 bytes: elements that alone fill the cap
+    // leave no room for the array itself.
+    const std::string text(static_cast<std::size_t>(CVMArrayHeap::kDefaultCap / 16 / 8), 'a');
     const CCompileOutcome outcome =
         CompileText(support::Cp("программа печатьмс(стр1 \"") + text + "\") конец");
     ASSERT_FALSE(outcome.Succeeded());

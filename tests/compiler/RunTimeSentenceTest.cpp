@@ -61,6 +61,9 @@ const CSentenceCase kCases[] = {
     {"ф32 x := 1;\nпечать(x[0])",
      "В строке 3 индексы, «длина» или «печатьмс» применены не к массиву."},
     {"печать(лок [0] ф32)", "Размер массива в строке 2 меньше 1."},
+    {"печать(лок вект [65536 : 65536] ф32)",
+     "Массивам не хватило памяти в строке 2: все массивы программы вместе могут занимать не "
+     "больше 1 ГиБ."},
     // the count is checked at the routine's entry, which carries its heading's line
     {"процедура ф = функция (ф32 x) (x);\nпечать(ф(1, 2))",
      "Процедуру или функцию, описанную в строке 2, вызвали не с тем числом аргументов, с каким "
@@ -161,6 +164,26 @@ TEST(RunTimeSentence, TheBoxPutsItAboveTheReport) {
     EXPECT_EQ(support::Utf8(RunTimeErrorText(failure)),
               "Деление на ноль в строке 5.\n\nСтрока: 5\nКоманда: DIV\nАргумент: пусто32\n"
               "Ошибка: Непойманное исключение");
+}
+
+// The cap in the largest unit that says it exactly, as a check's smaller cap may be.
+TEST(RunTimeSentence, OfTheMemoryNamesTheCap) {
+    const struct {
+        int32_t kib;
+        const char* amount;
+    } cases[] = {{1 << 20, "1 ГиБ"},   {3 << 20, "3 ГиБ"},   {1536 << 10, "1536 МиБ"},
+                 {16 << 10, "16 МиБ"}, {1024, "1 МиБ"},      {1536, "1536 КиБ"},
+                 {1, "1 КиБ"},         {1 << 30, "1024 ГиБ"}};
+    for (const auto& c : cases) {
+        CRunTimeFailure failure;
+        failure.message = msg::kNotEnoughMemory;
+        failure.detail = {CRunTimeDetail::Kind::Memory, c.kib, 0, 0, 0};
+        failure.command = CVMCommand(Opcode::Call, CValue(), 4);
+        EXPECT_EQ(support::Utf8(RunTimeSentence(failure)),
+                  std::string("Массивам не хватило памяти в строке 4: все массивы программы "
+                              "вместе могут занимать не больше ") +
+                      c.amount + ".");
+    }
 }
 
 TEST(RunTimeSentence, WithoutALineItIsTheMessage) {

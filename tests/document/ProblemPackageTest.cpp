@@ -39,7 +39,7 @@ TEST(ProblemPackage, ReadsWhatTheLayoutGives) {
     CScratchFolder folder;
     CFiles files = MinimalPackage();
     files["problem.yaml"] = "name:\n  en: Sum\n  ru: Сумма\nuuid: 1234\n"
-                            "limits:\n  time_limit: 2.5\n  output: 2\n"
+                            "limits:\n  time_limit: 2.5\n  output: 2\n  memory: 64\n"
                             "validator_flags: float_tolerance 1e-4\n";
     files["problem_statement/problem.en.md"] = "Add.\n";
     files["problem_statement/problem.ru.md"] = "\xEF\xBB\xBFСложите.\n";
@@ -57,6 +57,7 @@ TEST(ProblemPackage, ReadsWhatTheLayoutGives) {
     EXPECT_EQ(package.statementFile, "problem_statement/problem.ru.md");
     EXPECT_DOUBLE_EQ(package.timeLimitSeconds, 2.5);
     EXPECT_EQ(package.outputLimitBytes, std::size_t{2} << 20);
+    EXPECT_EQ(package.memoryLimitBytes, std::size_t{64} << 20);
     ASSERT_EQ(package.tests.size(), 4u);
     EXPECT_EQ(package.SampleCount(), 1u);
     const char* const names[] = {"sample/1", "secret/01", "secret/02", "secret/group/03"};
@@ -83,6 +84,7 @@ TEST(ProblemPackage, TakesItsDefaultsAndTheNamesOfTheDatedVersions) {
     EXPECT_EQ(package.statementFile, "statement/problem.en.md");
     EXPECT_DOUBLE_EQ(package.timeLimitSeconds, 1.0);
     EXPECT_EQ(package.outputLimitBytes, std::size_t{8} << 20);
+    EXPECT_EQ(package.memoryLimitBytes, std::size_t{2048} << 20);
     EXPECT_EQ(package.tests[0].validator, CValidatorOptions{});
     EXPECT_EQ(package.tests[1].validator, (CValidatorOptions{false, false, 0.5, 0.5}));
 
@@ -128,6 +130,16 @@ const CRefusal kRefusals[] = {
      {{"problem.yaml", "limits:\n  output: 100\n"}},
      "/problem.yaml: Ключ «limits.output»: ограничение вывода должно быть целым числом МиБ от 1 "
      "до 64."},
+    {"no memory",
+     {{"problem.yaml", "limits:\n  memory: 0\n"}},
+     "/problem.yaml: Ключ «limits.memory»: ограничение памяти должно быть целым числом МиБ от 1 "
+     "до 65536."},
+    {"memory in parts of a MiB",
+     {{"problem.yaml", "limits:\n  memory: 1.5\n"}},
+     "/problem.yaml: Ключ «limits.memory»: ограничение памяти"},
+    {"too much memory",
+     {{"problem.yaml", "limits:\n  memory: 65537\n"}},
+     "/problem.yaml: Ключ «limits.memory»: ограничение памяти"},
     {"interactive", {{"problem.yaml", "type: interactive\n"}}, "/problem.yaml: Ключ «type»: "},
     {"custom validation",
      {{"problem.yaml", "validation: custom\n"}},

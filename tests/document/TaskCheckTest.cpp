@@ -96,6 +96,83 @@ TEST(TaskCheck, ArrayConstantsAreEachTestsOwn) {
     EXPECT_EQ(report.Passed(), 24u) << VerdictText(report.tests.front());
 }
 
+// One test per input, each answered "да".
+std::shared_ptr<CProblemPackage> YesPackage(int tests, std::size_t memoryMiB) {
+    auto package = std::make_shared<CProblemPackage>();
+    package->timeLimitSeconds = 20;
+    package->outputLimitBytes = 1 << 20;
+    package->memoryLimitBytes = memoryMiB << 20;
+    for (int t = 0; t < tests; ++t)
+        package->tests.push_back({"secret/" + std::to_string(t), false, "", "да\n", {}});
+    return package;
+}
+
+// A chain of 200 000 one-element arrays, each holding the one before: 25 MB that all stay.
+const char* const kChain = "программа\n ф32 список, новый, i;\n"
+                           " для i от 1 до 200000 цикл\n"
+                           "  новый := лок [1] ф32; новый[0] := список; список := новый\n"
+                           " повторить;\n печатьмс(стр8 \"да\")\nконец";
+
+TEST(TaskCheck, ArraysPastThePackagesMemoryAreItsVerdict) {
+    for (const std::size_t memory : {16, 64}) {
+        SCOPED_TRACE(memory);
+        const CCheckReport report = Check(YesPackage(3, memory), kChain, 2);
+        for (const CTestOutcome& outcome : report.tests) {
+            EXPECT_EQ(outcome.verdict, memory == 16 ? Verdict::MemoryLimit : Verdict::Accepted);
+            if (memory == 16) {
+                EXPECT_EQ(outcome.message, nullptr);
+                EXPECT_EQ(outcome.line, 4);
+                EXPECT_EQ(cp1251::ToUtf8(VerdictText(outcome)), "Превышен объём памяти");
+            }
+        }
+    }
+    // The package gives a test no more than a machine's own cap.
+    EXPECT_EQ(LimitsOf(*YesPackage(1, 64)).memoryBytes, int64_t{64} << 20);
+    EXPECT_EQ(LimitsOf(*YesPackage(1, 2048)).memoryBytes, CVMArrayHeap::kDefaultCap);
+}
+
+// A million arrays that refer to themselves, 128 MB made one after another under a bound of
+// 16 MiB: each is garbage at the next, and the bound is never reached.
+TEST(TaskCheck, ArraysInCyclesAreCollectedUnderThePackagesMemory) {
+    const CCheckReport report =
+        Check(YesPackage(2, 16),
+              "программа\n ф32 a, i;\n для i от 1 до 1000000 цикл a := лок [1] ф32; a[0] := a "
+              "повторить;\n печатьмс(стр8 \"да\")\nконец",
+              1);
+    EXPECT_EQ(report.Passed(), 2u) << cp1251::ToUtf8(VerdictText(report.tests.front()));
+}
+
+// Each test changes an array constant; the next, on the same thread, sees it as the program has it.
+TEST(TaskCheck, AnArrayConstantOneTestChangedIsFreshInTheNext) {
+    auto package = YesPackage(4, 64);
+    for (CPackageTest& test : package->tests)
+        test.answer = "97\n";
+    const CCheckReport report = Check(
+        package, "программа\n ф32 x;\n x := стр8 \"a\";\n печать(x[0]);\n x[0] := 0\nконец", 1);
+    EXPECT_EQ(report.Passed(), 4u) << cp1251::ToUtf8(VerdictText(report.tests.back()));
+}
+
+TEST(TaskCheck, TestsAtOnceAreAsManyAsTheProcessorsAndTheMemoryAllow) {
+    constexpr int64_t kGiB = int64_t{1} << 30;
+    const struct {
+        unsigned wanted;
+        std::size_t tests;
+        int64_t memory, physical;
+        unsigned atOnce;
+    } cases[] = {
+        {8, 20, kGiB, 64 * kGiB, 8},    // the processors
+        {8, 3, kGiB, 64 * kGiB, 3},     // the tests
+        {8, 20, kGiB, 8 * kGiB, 4},     // half the memory at a GiB each
+        {8, 20, 64 << 20, 8 * kGiB, 8}, // small tests: the processors again
+        {8, 20, 4 * kGiB, 2 * kGiB, 1}, // never none
+        {8, 20, kGiB, 0, 8},            // the system does not say
+        {8, 0, kGiB, 8 * kGiB, 1},      // no tests: the driver alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TestsAtOnce(c.wanted, c.tests, c.memory, c.physical), c.atOnce)
+            << c.wanted << " " << c.tests << " " << c.memory << " " << c.physical;
+}
+
 TEST(TaskCheck, AWrongAnswerIsShownOnSamplesOnly) {
     auto package = SumPackage();
     package->tests[1].input = "-4\n10\n"; // a sample on which it fails

@@ -2,9 +2,9 @@
 // time, with a terminal that hands out a few lines and then reports the end of the input. When it
 // ends within the budget, it runs again on a worker thread with the run loop and with the native
 // code, which must end it exactly alike: the same output, error, stack, pc, current command and
-// memory, and the same arrays alive with the same references, which add up to the values that
-// hold them (a leak or an early free on any engine is a difference). Each engine runs its own
-// compile, so that arrays of the code are its own.
+// memory, and the same arrays alive after a collection, with the same bytes and references, which
+// add up to the values that hold them (a leak or an early free on any engine is a difference). Each
+// engine runs its own compile, so that arrays of the code are its own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +17,12 @@
 namespace {
 
 constexpr long kBudget = 20000;
+// A smaller cap on each machine's arrays: a program runs thousands of times a second here.
+constexpr int64_t kArrayCap = int64_t{1} << 20;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CVMArray::SetElementCap(1 << 16); // a program runs thousands of times a second here
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CCompileOutcome compiled = CompileText(text);
     if (!compiled.Succeeded())
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
 
     const auto outcomes = engines::Run([&] { return CompileText(text).commands; }, kBudget,
-                                       {"1", "-7", "", "абв", "2147483648"});
+                                       {"1", "-7", "", "абв", "2147483648"}, kArrayCap);
     if (!outcomes)
         return 0; // an endless or long program: nothing to compare
     const CMachineOutcome& stepped = (*outcomes)[0];

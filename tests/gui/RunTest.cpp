@@ -32,6 +32,22 @@ const char* const kDoubling = "программа\n"
                               "    a := ввод();\n"
                               "    печать(a * 2)\n"
                               "конец";
+// Arrays that refer to themselves, each garbage at the next step; at the end, or never.
+const char* const kCyclesLetGo = "программа\n"
+                                 "    ф32 a, i;\n"
+                                 "    для i от 1 до 100000 цикл\n"
+                                 "        a := лок [1] ф32;\n"
+                                 "        a[0] := a\n"
+                                 "    повторить;\n"
+                                 "    a := 0\n"
+                                 "конец";
+const char* const kCyclesForEver = "программа\n"
+                                   "    ф32 a;\n"
+                                   "    цикл\n"
+                                   "        a := лок [1] ф32;\n"
+                                   "        a[0] := a\n"
+                                   "    повторить\n"
+                                   "конец";
 const char* const kIndexError = "программа\n"
                                 "    ф32 а;\n"
                                 "    а := лок [2] ф32;\n"
@@ -80,6 +96,7 @@ private slots:
     void editingWhilePausedThenRunStartsFromTheBeginning();
     void restartWhilePausedStartsAgain();
     void runTimeErrorIsReportedAndStops();
+    void theArraysARunLeftGoWhenItEndsOrIsStopped();
     void inputTypedIntoTheTerminal();
     void stopWhileWaitingForInput();
     void refusalsThatSlipThroughAreShown();
@@ -281,6 +298,44 @@ void RunTest::restartWhilePausedStartsAgain() {
     Key(run.ActiveEditor(), Qt::Key_F5, Qt::ControlModifier);
     QVERIFY(WaitFor([&] { return TerminalEndsWith(run, {"--", "1 2 ", "--", "1 2 3 "}); }));
     QVERIFY(WaitState(doc, VMState::Stopped));
+}
+
+void RunTest::theArraysARunLeftGoWhenItEndsOrIsStopped() {
+    CRunningApp run;
+    CKavroDoc* doc = run.ActiveDoc();
+    const auto census = [doc] {
+        CVirtualMachine::CViewLock lock(doc->GetMachine());
+        return doc->GetMachine().GetArrays().Census();
+    };
+    // A hundred thousand cycles made and let go: none is left once the program has ended.
+    SetProgram(run.ActiveEditor(), kCyclesLetGo);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitState(doc, VMState::Stopped, 20000));
+    QCOMPARE(census().arrays, int64_t{0});
+    QCOMPARE(census().bytes, int64_t{0});
+
+    // Stopped while it makes them: what its variable and the stack hold (the step's array, one
+    // just made) is left for the windows, the cycles of the steps before go.
+    const auto collections = [doc] {
+        CVirtualMachine::CViewLock lock(doc->GetMachine());
+        return doc->GetMachine().GetArrays().GetCollections();
+    };
+    const int64_t before = collections();
+    SetProgram(run.ActiveEditor(), kCyclesForEver);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitFor([&] { return collections() > before + 2; }));
+    QVERIFY(run.Main().ExecuteCommand(cmd::kStop));
+    QVERIFY2(WaitFor([&] {
+                 const int64_t left = census().arrays;
+                 return left >= 1 && left <= 2;
+             }),
+             std::to_string(census().arrays).c_str());
+    // The next run lets those go too.
+    SetProgram(run.ActiveEditor(), kThreePrints);
+    QVERIFY(run.Main().ExecuteCommand(cmd::kRun));
+    QVERIFY(WaitState(doc, VMState::Stopped));
+    QCOMPARE(census(), CHeapCensus{});
+    QVERIFY(run.boxes.shown.empty());
 }
 
 void RunTest::runTimeErrorIsReportedAndStops() {

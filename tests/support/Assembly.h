@@ -97,6 +97,10 @@ inline std::string RunOnWorker(CVirtualMachine& machine) {
     machine.Start(StepMode::Run, -1);
     while (machine.GetState() == VMState::Running)
         machine.WaitWhileRunning(std::chrono::milliseconds(100));
+    {
+        // The worker holds the lock from the run's end until it has seen to it (EndRun).
+        CVirtualMachine::CViewLock settled(machine);
+    }
     try {
         machine.Poll();
     } catch (const ERunTime& error) {

@@ -1,7 +1,8 @@
 // The end of a run as every engine must leave it alike: the output, the error, the stack, pc and
-// the frame, the current command, the memory, and the arrays the machine made at run time, their
-// number and the references to them. A leak or an early free on one engine shows in the census;
-// an audit checks the heap's count of references against the values that hold them.
+// the frame, the current command, the memory, and the arrays the machine made at run time that a
+// collection leaves, their number, their bytes and the references to them. A leak or an early
+// free on one engine shows in the census; an audit checks the heap's count of references against
+// the values that hold them, and its account of bytes against the arrays.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,9 @@ struct CMachineOutcome {
         return "error \"" + cp1251::ToUtf8(error) + "\" pc " + std::to_string(pc) + " frame " +
                std::to_string(frame) + " current " + cp1251::ToUtf8(current) + "\n  stack " +
                cp1251::ToUtf8(stack) + "\n  memory " + cp1251::ToUtf8(memory) + "\n  arrays " +
-               std::to_string(arrays.arrays) + " references " + std::to_string(arrays.references) +
-               " (held by arrays " + std::to_string(arrays.held) + ") " + audit + "\n  output " +
+               std::to_string(arrays.arrays) + " of " + std::to_string(arrays.bytes) +
+               " bytes, references " + std::to_string(arrays.references) + " (held by arrays " +
+               std::to_string(arrays.held) + ") " + audit + "\n  output " +
                cp1251::ToUtf8(output.substr(0, 400)) + "\n";
     }
 };
@@ -66,6 +68,9 @@ inline std::string Audit(const CVirtualMachine& machine, const CHeapCensus& cens
     if (census.references != outside + census.held)
         return "the heap counts " + std::to_string(census.references) +
                " references, the values hold " + std::to_string(outside + census.held);
+    if (census.bytes != machine.GetArrays().GetBytes())
+        return "the arrays take " + std::to_string(census.bytes) + " bytes, the account says " +
+               std::to_string(machine.GetArrays().GetBytes());
     return "";
 }
 

@@ -24,8 +24,8 @@ struct CEngineOutcome {
 
 inline void PrintTo(const CEngineOutcome& o, std::ostream* out) {
     *out << "error [" << o.error << "] output [" << o.output << "] pc " << o.pc << " frame "
-         << o.frame << " arrays " << o.heap.arrays << " references " << o.heap.references
-         << " stack";
+         << o.frame << " arrays " << o.heap.arrays << " of " << o.heap.bytes
+         << " bytes, references " << o.heap.references << " stack";
     for (const std::string& text : o.stack)
         *out << " [" << text << "]";
     for (size_t cell = 0; cell < o.memory.size(); ++cell)
@@ -53,6 +53,7 @@ inline CEngineOutcome RunOn(CVirtualMachine::Engine engine, const std::vector<CV
     machine.InstallCode(code);
     CEngineOutcome o;
     o.error = RunOnWorker(machine);
+    CVirtualMachine::CViewLock lock(machine);
     o.output = terminal.Text();
     const CVMStack& stack = machine.GetStack();
     for (int32_t i = stack.GetCount() - 1; i >= 0; --i)

@@ -29,9 +29,10 @@ struct CEngine {
 };
 
 // The outcomes in the order of kNames; none when the steps do not reach the end within `budget`
-// steps (an endless program: nothing to compare).
+// steps (an endless program: nothing to compare). Each machine's arrays may take `cap` bytes.
 inline std::optional<COutcomes> Run(const std::function<std::vector<CVMCommand>()>& make,
-                                    long budget = 100'000, std::deque<std::string> input = {}) {
+                                    long budget = 100'000, std::deque<std::string> input = {},
+                                    int64_t cap = CVMArrayHeap::kDefaultCap) {
     using Engine = CVirtualMachine::Engine;
     static std::unique_ptr<CEngine> kept[3];
     COutcomes o;
@@ -41,6 +42,7 @@ inline std::optional<COutcomes> Run(const std::function<std::vector<CVMCommand>(
             kept[i] = std::make_unique<CEngine>(engine);
         CVirtualMachine& machine = kept[i]->machine;
         kept[i]->terminal.Take(input);
+        machine.Arrays().SetCap(cap);
         machine.InstallCode(make());
         std::string error;
         if (engine == Engine::Step) {
@@ -51,6 +53,8 @@ inline std::optional<COutcomes> Run(const std::function<std::vector<CVMCommand>(
         } else {
             error = assembly::RunOnWorker(machine);
         }
+        CVirtualMachine::CViewLock lock(machine); // the worker has seen to the run's end
+        machine.Arrays().CollectCycles();         // as the worker did, for the single steps too
         o[i] = OutcomeOf(machine, error, kept[i]->terminal.Take());
         if (!o[i].audit.empty())
             kept[i].reset();

@@ -80,8 +80,10 @@ TEST(Arrays, Refusals) {
 TEST(Arrays, ARequestBeyondTheCapAllocatesNothing) {
     const int64_t before = CVMArray::ElementsAlive();
     CVMStack stack(32);
-    EXPECT_EQ(ErrorOf([&] { MakeArray(stack, {int32_t(CVMArray::kElementCap + 1)}); }),
-              msg::kNotEnoughMemory);
+    // Elements that take the whole cap leave no room for the array's own bytes.
+    const auto exactly = int32_t(CVMArrayHeap::kDefaultCap / int64_t{sizeof(CValue)});
+    for (const int32_t count : {exactly, exactly + 1})
+        EXPECT_EQ(ErrorOf([&] { MakeArray(stack, {count}); }), msg::kNotEnoughMemory) << count;
     EXPECT_EQ(CVMArray::ElementsAlive(), before);
 }
 

@@ -4,7 +4,7 @@
 // alone between two calls (its own code, outside every run), and after a bail (a failing check
 // earlier in its run hands the rest of the run to the commands' own code). The engines must end
 // alike: output, error, stack, pc, frame, current command, memory, and the arrays the machine
-// made, with their references.
+// made that a collection leaves, with their bytes and references.
 #include <gtest/gtest.h>
 
 #include <cmath>
