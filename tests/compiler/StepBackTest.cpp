@@ -5,8 +5,10 @@
 // twice. Over every program of tests/programs, and over generated programs.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 #include "RandomPrograms.h"
 #include "StepBackSupport.h"
@@ -394,39 +396,54 @@ bool DrawsRandomNumbers(const std::string& text) {
     return false;
 }
 
-class Corpus : public ::testing::TestWithParam<Engine> {};
+// One case for each program and engine, so that each takes little time and they run side by side.
+class Corpus : public ::testing::TestWithParam<std::tuple<Engine, std::string>> {};
+
+// "loop_errors_array_index_out_of_bounds": the engine and the program's path in tests/programs.
+std::string CorpusCaseName(const ::testing::TestParamInfo<Corpus::ParamType>& info) {
+    const std::string root = KAVRO_SOURCE_DIR "/tests/programs/";
+    std::string name =
+        EngineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).substr(root.size());
+    name.resize(name.size() - 4); // ".kvr"
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
 
 } // namespace
 
-TEST_P(Corpus, EveryStepOfEveryProgramGoesBackExactly) {
-    const std::vector<std::string> programs = CorpusPrograms();
-    ASSERT_GT(programs.size(), 50u);
-    for (const std::string& path : programs) {
-        SCOPED_TRACE(path);
-        const CProgramFile program = ReadProgram(path);
-        CDriven run(GetParam(), program.input);
-        if (!run.Load(program.text))
-            continue; // a compile error's test
-        for (const StepMode mode : {StepMode::StepInto, StepMode::StepOver}) {
-            run.machine.Stop();
-            run.Settle();
-            run.terminal.Take(program.input);
-            StepThrough(run, mode, 150, 2);
-            if (run.machine.GetState() == VMState::Paused)
-                run.Go(StepMode::Run); // a long program: the rest in one go
-            if (run.machine.GetState() == VMState::Error) {
-                EXPECT_THROW(run.machine.Poll(), ERunTime);
-            }
-            // The output is the run's, each part once.
-            if (!DrawsRandomNumbers(program.text)) {
-                EXPECT_EQ(run.Output(), PlainOutput(GetParam(), program));
-            }
+TEST(CorpusPrograms, AreThere) {
+    EXPECT_GT(CorpusPrograms().size(), 50u);
+}
+
+TEST_P(Corpus, EveryStepGoesBackExactly) {
+    const auto& [engine, path] = GetParam();
+    const CProgramFile program = ReadProgram(path);
+    CDriven run(engine, program.input);
+    if (!run.Load(program.text))
+        return; // a compile error's test
+    for (const StepMode mode : {StepMode::StepInto, StepMode::StepOver}) {
+        run.machine.Stop();
+        run.Settle();
+        run.terminal.Take(program.input);
+        StepThrough(run, mode, 150, 2);
+        if (run.machine.GetState() == VMState::Paused)
+            run.Go(StepMode::Run); // a long program: the rest in one go
+        if (run.machine.GetState() == VMState::Error) {
+            EXPECT_THROW(run.machine.Poll(), ERunTime);
+        }
+        // The output is the run's, each part once.
+        if (!DrawsRandomNumbers(program.text)) {
+            EXPECT_EQ(run.Output(), PlainOutput(engine, program));
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Corpus, ::testing::ValuesIn(kEngines),
-                         [](const auto& info) { return EngineName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Programs, Corpus,
+                         ::testing::Combine(::testing::ValuesIn(kEngines),
+                                            ::testing::ValuesIn(CorpusPrograms())),
+                         CorpusCaseName);
 
 // --- generated programs -----------------------------------------------------------------------
 
