@@ -2,6 +2,7 @@
 
 #include <QTime>
 #include <sstream>
+#include <utility>
 
 #include "Resources.h"
 #include "compiler/CompileText.h"
@@ -43,14 +44,28 @@ int FirstNonBlank(std::string_view line) {
 // The machine and the terminal tell of their changes from the worker thread: the windows look.
 CKavroDoc::CKavroDoc(CTerminalDoc& terminal, CProgramWindows& windows)
     : windows(windows), terminal(terminal),
-      terminalPort(terminal, [&windows] { windows.RequestPoll(); }),
+      terminalPort(
+          terminal, [&windows] { windows.RequestPoll(); }, &terminal),
       machine(terminalPort, [&windows] { windows.RequestPoll(); }) {
     text->AddListener(&breakpoints);
+    text->AddListener(&textWatch);
+    machine.KeepHistory(true);
+    machine.RecordValues(AreLineValuesShown());
+    liveCheck = std::make_unique<CLiveCheck>([this] { return TextToCheck(); },
+                                             [this] { return IsProgramActive(); },
+                                             [this, &windows] {
+                                                 liveNews = true;
+                                                 UpdateAllViews(nullptr);
+                                                 windows.RequestPoll();
+                                             });
+    ProgramDocuments().push_back(this);
 }
 
 // The machine goes with the document: a waiting input is released and the worker joined. A
 // closing editor may keep the text a moment longer.
 CKavroDoc::~CKavroDoc() {
+    std::erase(ProgramDocuments(), this);
+    terminal.SetProgramMark(this, std::nullopt);
     ReleaseText();
 }
 
@@ -98,6 +113,7 @@ void CKavroDoc::ReleaseText() {
     if (text == nullptr)
         return;
     text->RemoveListener(&breakpoints);
+    text->RemoveListener(&textWatch);
     text.reset();
 }
 
@@ -203,6 +219,7 @@ CProgramNews CKavroDoc::Poll() {
     news.beganWaiting = terminalPort.TakeBeganWaiting();
     try {
         if (machine.Poll()) {
+            ShowRest();
             UpdateAllViews(nullptr);
             if (machine.GetState() == VMState::Paused && machine.GetRestCount() != shownPause) {
                 shownPause = machine.GetRestCount();
@@ -211,8 +228,13 @@ CProgramNews CKavroDoc::Poll() {
         }
     } catch (const ERunTime& error) {
         stoppedByError = true;
+        ShowRest();
         UpdateAllViews(nullptr);
         news.error = error;
+    }
+    if (std::exchange(liveNews, false)) {
+        const std::optional<CLiveError> found = liveCheck->GetError();
+        news.checked = found ? LiveErrorText(*found) : std::string();
     }
     return news;
 }
@@ -301,6 +323,10 @@ const CCommandRow<CKavroDoc> CKavroDoc::kCommands[] = {
     {cmd::kCallsWindow, &CKavroDoc::OnCallsWindow, nullptr},
     {cmd::kFileSave, nullptr, &CKavroDoc::OnUpdateHasText},
     {cmd::kFileSaveAs, nullptr, &CKavroDoc::OnUpdateHasText},
+    // The debugger that teaches.
+    {cmd::kViewLineValues, &CKavroDoc::OnViewLineValues, &CKavroDoc::OnUpdateViewLineValues},
+    {cmd::kStepBack, &CKavroDoc::OnStepBack, &CKavroDoc::OnUpdateStepBack},
+    {cmd::kVmStepBack, &CKavroDoc::OnVmStepBack, &CKavroDoc::OnUpdateStepBack},
 };
 
 const CKavroDoc::CStartCommand* CKavroDoc::FindStartCommand(int id) {
@@ -344,8 +370,11 @@ void CKavroDoc::OnUpdatePause(CCmdUI& ui) const {
 }
 
 void CKavroDoc::StartMachine(StepMode mode, int32_t line) {
+    terminal.SetProgramMark(this, std::nullopt); // it runs on from where it stands
     if (machine.GetState() == VMState::Stopped) {
         ++runSerial;
+        lineValues.Clear();
+        terminalPort.BeginRun();
         const std::string time = FromQt(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
         terminal.BeginRun(GetTitle() + ", " + time);
     }

@@ -5,18 +5,23 @@
 // its poll returns.
 #pragma once
 
+#include <deque>
+
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "CLiveCheck.h"
 #include "CProgramWindows.h"
 #include "document/CBreakpoints.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
+#include "document/CLineValues.h"
 #include "document/CProgramTerminal.h"
 #include "document/CTextOwner.h"
 #include "editor/CMachineOwner.h"
 #include "text/CTextDocument.h"
+#include "text/CTextListener.h"
 #include "text/SourceEncoding.h"
 #include "vm/CVirtualMachine.h"
 
@@ -30,6 +35,8 @@ struct CProgramNews {
     bool paused = false;       // it came to a pause not shown before: its line comes into sight
     // The run-time error that ended it, to report once the rest is shown (ReportRunTimeError).
     std::optional<ERunTime> error;
+    // The background compile found another error in the text (its message), or none ("").
+    std::optional<std::string> checked;
 };
 
 class CKavroDoc : public CDocument, public CMachineOwner, public CTextOwner {
@@ -106,7 +113,47 @@ public:
     int GetChosenFrame() const { return framePause == GetPauseSerial() ? chosenFrame : -1; }
     void ChooseFrame(int frame);
 
+    // --- the debugger that teaches (ProgramDebugger.cpp) ---
+    // The values beside the lines, while Вид → "Значения на полях" is on.
+    const CLineValues* GetLineValues() const override;
+    std::optional<CLiveError> GetLiveError() const override;
+    std::optional<std::string> DescribeName(std::string_view name) const override;
+    // The choice of Вид → "Значения на полях", one for every program, kept in the settings.
+    static bool AreLineValuesShown();
+    static void ShowLineValues(bool shown);
+    // "Строка 5, столбец 3: MESSAGE", as the status bar says it (Windows-1251).
+    static std::string LiveErrorText(const CLiveError& error);
+    // A background compile of the text is due or under way.
+    bool IsLiveCheckPending() const { return liveCheck->IsPending(); }
+    bool IsLiveCheckCompiling() const { return liveCheck->IsCompiling(); }
+
 private:
+    // Follows the text's changes: the values beside it and the check of it no longer stand.
+    class CTextWatch : public CTextListener {
+    public:
+        explicit CTextWatch(CKavroDoc& doc) : doc(doc) {}
+        void OnTextChanged(const CTextChange& change) override;
+
+    private:
+        CKavroDoc& doc;
+    };
+
+    void OnViewLineValues();
+    void OnUpdateViewLineValues(CCmdUI& ui) const;
+    void OnStepBack();
+    void OnVmStepBack();
+    void OnUpdateStepBack(CCmdUI& ui) const;
+    // A step back while another one replays waits for it: both are taken, in turn.
+    void StepBackBy(int id);
+    bool IsSteppingBack() const;
+    // At a rest of the machine: the values beside the lines, the terminal's mark of where the
+    // program stands.
+    void ShowRest();
+    void OnTextEdited();
+    // The program's text to check, and whether the program runs or is paused.
+    std::optional<std::string> TextToCheck() const;
+    bool IsProgramActive() const;
+
     // A command that starts the machine: the step mode it starts in.
     struct CStartCommand {
         int id;
@@ -145,6 +192,8 @@ private:
 
     bool HasEditor() const;
     void ReleaseText();
+    // Every program document, for the choices that are all programs' at once.
+    static std::vector<CKavroDoc*>& ProgramDocuments();
 
     CProgramWindows& windows;
     CTerminalDoc& terminal;
@@ -159,4 +208,10 @@ private:
     CSourceFormat format;
     uint64_t runSerial = 0;
     int chosenFrame = -1;
+    // The debugger that teaches.
+    CLineValues lineValues;
+    CTextWatch textWatch{*this};
+    std::unique_ptr<CLiveCheck> liveCheck;
+    bool liveNews = false;            // the check found another error since the last poll
+    std::deque<int> stepsBackWaiting; // the commands of the steps back asked for during one
 };

@@ -69,6 +69,7 @@ void CMainFrame::ShowNews(CKavroDoc& program, const CProgramNews& news) {
         ShowTerminalForOutput();
     if (news.paused)
         ShowProgramPaused(&program);
+
     if (news.error)
         program.ReportRunTimeError(*news.error, ShowProgramEditor(&program));
 }
@@ -328,6 +329,8 @@ CKavroView* CMainFrame::ShowProgramEditor(const CKavroDoc* doc) {
 }
 
 void CMainFrame::CreateStatusPanes() {
+    checkPane = AddStatusPane("");
+    ShowPane(checkPane, false);
     programPane = AddStatusPane(res::kProgramStatusWidest);
     caretPane = AddStatusPane(res::kCaretPositionWidest);
     encodingPane = AddStatusPane(SourceEncodingName(SourceEncoding::Windows1251)); // the longer
@@ -342,6 +345,12 @@ void CMainFrame::UpdateStatusPanes() {
             state += std::to_string(program->GetPausedLine());
     }
     SetPaneText(programPane, state);
+    // The error the check of the text as it is typed found, while the program is not active.
+    std::optional<CLiveError> found;
+    if (const auto* program = dynamic_cast<const CKavroDoc*>(GetActiveDocument()))
+        found = program->GetLiveError();
+    SetPaneText(checkPane, found ? CKavroDoc::LiveErrorText(*found) : std::string());
+    ShowPane(checkPane, found.has_value());
     std::string caret;
     if (const auto* editor = dynamic_cast<const CKavroView*>(GetActiveView())) {
         const TextPos at = editor->GetCaret();

@@ -74,6 +74,8 @@ public:
     QString GetProgramPaneText() const { return GetPaneText(programPane); }
     QString GetCaretPaneText() const { return GetPaneText(caretPane); }
     QString GetEncodingPaneText() const { return GetPaneText(encodingPane); }
+    QString GetCheckPaneText() const { return GetPaneText(checkPane); }
+    const QLabel* GetCheckPaneLabel() const { return GetPaneLabel(checkPane); }
 
 protected:
     void OnChildActivated(CMDIChildWnd* frame) override;
@@ -109,6 +111,7 @@ private:
 
     CDocTemplate& programs;
     CTerminalDoc& terminal;
+    int checkPane = -1; // the error the check of the text as it is typed found
     int programPane = -1;
     int caretPane = -1;
     int encodingPane = -1;

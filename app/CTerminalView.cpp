@@ -20,6 +20,10 @@ const QColor kText(196, 196, 196);
 const QColor kBackground(0, 0, 0);
 // The separator line before a run: dimmer than the text, with a thin rule to the right edge.
 const QColor kSeparator(120, 120, 120);
+// After a step back: what the program printed in later states, and the mark where it stands.
+const QColor kLaterOutput(100, 100, 100);
+const QColor kMarkColour(0, 200, 0);
+constexpr int kMarkWidth = 2;
 
 int ClampedCoordinate(int64_t value) {
     return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
@@ -300,8 +304,10 @@ void CTerminalView::OnDraw(CDC& dc) {
                           std::max(screen.width(), area.right() + 1));
         else
             dc.TextOut(firstColumn * cw, y, line.piece);
-        // The selected part of the piece, drawn over it in inverted colours.
         const uint64_t absolute = dropped + uint64_t(line.index);
+        if (const std::optional<CTerminalMark>& mark = doc->GetProgramMark())
+            DrawProgramMark(dc, *mark, absolute, line.piece, line.length, firstColumn, y);
+        // The selected part of the piece, drawn over it in inverted colours.
         if (from != to && from.line <= absolute && absolute <= to.line) {
             const size_t start = absolute == from.line ? from.column : 0;
             const size_t stop = absolute == to.line ? to.column : line.length + 1;
@@ -322,6 +328,27 @@ void CTerminalView::OnDraw(CDC& dc) {
     const int bottom = int(std::min<size_t>(count, INT32_MAX / lh)) * lh;
     dc.FillRect(QRect(std::min(0, area.left()), bottom, std::max(screen.width(), area.right() + 1),
                       std::max(screen.height(), area.bottom() + 1 - bottom)));
+}
+
+void CTerminalView::DrawProgramMark(CDC& dc, const CTerminalMark& mark, uint64_t line,
+                                    std::string_view piece, size_t length, int firstColumn, int y) {
+    if (line < mark.from.line || line > mark.to.line)
+        return;
+    const int lh = std::max(1, m_tm.tmHeight);
+    const int cw = std::max(1, m_tm.tmAveCharWidth);
+    const size_t start = line == mark.from.line ? mark.from.column : 0;
+    const size_t stop = line == mark.to.line ? mark.to.column : length;
+    const size_t a = std::max(start, size_t(firstColumn));
+    const size_t b = std::min(stop, size_t(firstColumn) + piece.size());
+    const int saved = dc.SaveDC();
+    if (a < b) {
+        dc.SetTextColor(kLaterOutput);
+        dc.TextOut(int(a) * cw, y, piece.substr(a - size_t(firstColumn), b - a));
+    }
+    if (line == mark.from.line)
+        dc.FillRect(QRect(int(std::min<size_t>(start, INT32_MAX / cw)) * cw, y, kMarkWidth, lh),
+                    CBrush(kMarkColour));
+    dc.RestoreDC(saved);
 }
 
 void CTerminalView::DrawSeparator(CDC& dc, std::string_view piece, int x, int y, int textEnd,

@@ -1,10 +1,11 @@
 // The terminal's text: light grey in a fixed-pitch face on black, an underline caret after the
-// last character, typed characters to the document. Output from a running program arrives on
-// the worker thread and reaches the view merged, as one queued call at a time; the view follows
-// it while it shows the end, and stays where the user scrolled otherwise. Text selected with the
-// mouse can be copied; a paste types its text as input. The face is the editor's, at the terminal's
-// zoom. A screen reader reads the text as a terminal's, is told each line of new output as it
-// comes, and the window's name says when a program waits for a line.
+// last character, typed characters to the document; after a program stepped back, what it printed
+// in the states it came back from dimmed behind a mark of where it stands. Output from a running
+// program arrives on the worker thread and reaches the view merged, as one queued call at a time;
+// the view follows it while it shows the end, and stays where the user scrolled otherwise. Text
+// selected with the mouse can be copied; a paste types its text as input. The face is the editor's,
+// at the terminal's zoom. A screen reader reads the text as a terminal's, is told each line of new
+// output as it comes, and the window's name says when a program waits for a line.
 #pragma once
 
 #include <QFont>
@@ -88,6 +89,10 @@ private:
     void OnEditPaste();
     void OnUpdateCopy(CCmdUI& ui) const;
     CPlace PlaceAt(QPoint point) const;
+    // Where a program stands after a step back: what it printed later dimmed, from a green bar
+    // at its place; on one visible line (`line` counted as the mark's places are).
+    void DrawProgramMark(CDC& dc, const CTerminalMark& mark, uint64_t line, std::string_view piece,
+                         size_t length, int firstColumn, int y);
     // A run's separator line: its text dimmed at (x, y), then a thin rule from the text's end
     // (textEnd) to `right`.
     void DrawSeparator(CDC& dc, std::string_view piece, int x, int y, int textEnd, int right);

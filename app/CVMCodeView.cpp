@@ -4,8 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <QContextMenuEvent>
+#include <QMenu>
+
 #include "CKavroDoc.h"
+#include "document/CommandIds.h"
+#include "editor/EditorWindows.h"
 #include "platform/CDC.h"
+#include "platform/CMDIFrameWnd.h"
 #include "platform/QtText.h"
 #include "platform/ReadableColour.h"
 #include "platform/SysColor.h"
@@ -20,6 +26,8 @@ struct CRow {
     std::string operand;
 };
 } // namespace
+
+const int CVMCodeView::kMenuCommands[2] = {cmd::kVmStep, cmd::kVmStepBack};
 
 CKavroDoc* CVMCodeView::GetKavroDoc() const {
     return dynamic_cast<CKavroDoc*>(GetDocument());
@@ -100,6 +108,18 @@ void CVMCodeView::OnDraw(CDC& dc) {
         dc.TextOut(Zoomed(kNameColumn), y, row.name);
         dc.TextOut(Zoomed(kOperandColumn), y, row.operand);
     }
+}
+
+void CVMCodeView::contextMenuEvent(QContextMenuEvent* event) {
+    CMDIFrameWnd* main = MainFrameOf(this);
+    if (main == nullptr)
+        return;
+    QMenu menu(this);
+    for (const int id : kMenuCommands)
+        if (QAction* action = main->GetCommandAction(id))
+            menu.addAction(action);
+    main->UpdateMenu(&menu);
+    menu.exec(event->globalPos());
 }
 
 QString CVMCodeView::AccessibleRowText(int row) const {

@@ -1,7 +1,7 @@
 // The compiled program: one row per command with its index, source line, opcode name and
 // operand; while the program is paused the row of the next command is marked, and every update
 // scrolls that row into sight. The keys' row follows the next command at each pause, so that a
-// screen reader reads it.
+// screen reader reads it. Its menu steps one command forward or back.
 #pragma once
 
 #include "platform/CRowListView.h"
@@ -25,9 +25,13 @@ public:
     QString AccessibleRowText(int row) const override;
     bool IsAccessibleRowMarked(int row) const override;
 
+    // The commands of its menu.
+    static const int kMenuCommands[2];
+
 protected:
     int RowCount() const override;
     int RowsWidth() const override { return Zoomed(kWidth); }
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     int toldPause = -1; // the command the keys' row was last put on at a pause

@@ -112,6 +112,8 @@ constexpr CMenuItemDef kProgramMenu[] = {
     kEnd,
     Popup("&Вид"_cp),
         Item(cmd::kViewToolbar), Item(cmd::kViewStatusBar), Item(cmd::kViewLineNumbers),
+        // The debugger that teaches.
+        Item(cmd::kViewLineValues),
         Popup("&Окна"_cp),
             Item(cmd::kTerminal), Item(cmd::kCodeWindow), Item(cmd::kStackWindow),
             Item(cmd::kVariablesWindow), Item(cmd::kCallsWindow),
@@ -124,8 +126,12 @@ constexpr CMenuItemDef kProgramMenu[] = {
         Item(cmd::kCheck), Item(cmd::kStopCheck), kSeparator,
         Item(cmd::kRestart), Item(cmd::kRun), Item(cmd::kStop), Item(cmd::kPause), kSeparator,
         Item(cmd::kRunToCursor), Item(cmd::kStepInto), Item(cmd::kStepOver), Item(cmd::kStepOut),
+        // The debugger that teaches.
+        Item(cmd::kStepBack),
         Item(cmd::kToggleBreakpoint), kSeparator,
-        Item(cmd::kVmStep), kSeparator,
+        Item(cmd::kVmStep),
+        // The debugger that teaches.
+        Item(cmd::kVmStepBack), kSeparator,
         Item(cmd::kVariablesWindow), Item(cmd::kCallsWindow),
     kEnd,
     WindowPopup("&Окна"_cp),

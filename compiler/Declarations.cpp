@@ -149,7 +149,7 @@ void CCompiler::CompileRoutine(std::string_view name) {
     const bool procedure = Token() == TokenKind::Proc;
     const int32_t enclosing = currentRoutine;
     currentRoutine = static_cast<int32_t>(debugInfo.routines.size());
-    debugInfo.routines.push_back({std::string(name), 0, 0, 0, enclosing, 0});
+    debugInfo.routines.push_back({std::string(name), 0, 0, 0, enclosing, 0, !procedure});
     Next();
     scanner.Expect(TokenKind::LeftParen, grammar::kLeftParenExpected);
     int32_t count = 0;

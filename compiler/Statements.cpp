@@ -112,6 +112,7 @@ void CCompiler::CompileConditional() {
     Next();
     CompileExpression();
     Emit(Opcode::Not);
+    debugInfo.conditions.push_back(commandCount);
     int32_t toNextBranch = EmitForward(Opcode::Cond);
     const int32_t overExit = EmitForward(Opcode::Jump);
     // The jumps that leave the statement run when a branch is done: they take the line of "все".
@@ -128,6 +129,7 @@ void CCompiler::CompileConditional() {
         MarkStatementStart(); // the test of "инес" runs on its own line
         CompileExpression();
         Emit(Opcode::Not);
+        debugInfo.conditions.push_back(commandCount);
         toNextBranch = EmitForward(Opcode::Cond);
         scanner.Expect(TokenKind::Then, grammar::kThenExpected);
         CompileBody();

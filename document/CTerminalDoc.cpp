@@ -94,21 +94,47 @@ void CTerminalDoc::BeginRun(std::string_view label) {
 }
 
 void CTerminalDoc::AppendOutput(std::string_view text) {
-    {
-        std::lock_guard guard(mutex);
-        SeparateWriterLocked();
-        m_lines.Append(text);
-    }
-    RequestOutputUpdate();
+    AppendOutputAt(text);
 }
 
 void CTerminalDoc::NewOutputLine() {
+    NewOutputLineAt();
+}
+
+CTerminalPlace CTerminalDoc::AppendOutputAt(std::string_view text) {
+    CTerminalPlace place;
+    {
+        std::lock_guard guard(mutex);
+        SeparateWriterLocked();
+        const CTerminalHistory::CExtent extent = m_lines.GetExtent();
+        place = {extent.droppedLines + extent.lines - 1, extent.lastLength};
+        m_lines.Append(text);
+    }
+    RequestOutputUpdate();
+    return place;
+}
+
+CTerminalPlace CTerminalDoc::NewOutputLineAt() {
+    CTerminalPlace place;
     {
         std::lock_guard guard(mutex);
         SeparateWriterLocked();
         m_lines.NewLine();
+        const CTerminalHistory::CExtent extent = m_lines.GetExtent();
+        place = {extent.droppedLines + extent.lines - 1, 0};
     }
     RequestOutputUpdate();
+    return place;
+}
+
+void CTerminalDoc::SetProgramMark(const void* owner, std::optional<CTerminalMark> newMark) {
+    if (!newMark && owner != markOwner)
+        return; // another program's mark stays
+    if (newMark == mark && owner == markOwner)
+        return;
+    markOwner = newMark ? owner : nullptr;
+    mark = newMark;
+    UpdateAllViews(nullptr);
 }
 
 std::string CTerminalDoc::WaitForInputLine(std::stop_token release) {

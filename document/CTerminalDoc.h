@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,10 +15,11 @@
 
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
+#include "document/CProgramTerminal.h"
 #include "document/CTerminalHistory.h"
 #include "vm/CTerminalInterface.h"
 
-class CTerminalDoc : public CDocument, public CTerminalInterface {
+class CTerminalDoc : public CDocument, public CTerminalInterface, public CPlacingTerminal {
 public:
     CTerminalDoc() = default;
     ~CTerminalDoc() override = default;
@@ -42,7 +44,14 @@ public:
     void NewOutputLine() override;
     std::string WaitForInputLine(std::stop_token release) override;
 
+    CTerminalPlace AppendOutputAt(std::string_view text) override;
+    CTerminalPlace NewOutputLineAt() override;
+
     // --- user-interface thread ---
+    // The mark of where a program stands in what it printed, after a step back (`owner` the
+    // program's); none takes away the owner's own.
+    void SetProgramMark(const void* owner, std::optional<CTerminalMark> mark);
+    const std::optional<CTerminalMark>& GetProgramMark() const { return mark; }
     // A typed character; ignored unless an input is awaited. Backspace (8) takes back a character,
     // Tab (9) is ignored, Enter (13) hands the typed text to the machine that waits longest.
     // Other characters past kInputLineLimit typed bytes are refused (InputLineLimit.h).
@@ -103,4 +112,7 @@ private:
 
     std::function<void()> outputHook;
     std::atomic<bool> outputPending{false};
+
+    const void* markOwner = nullptr;
+    std::optional<CTerminalMark> mark;
 };

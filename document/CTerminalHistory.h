@@ -12,6 +12,22 @@
 #include <string_view>
 #include <utility>
 
+// A place in the terminal's text that outlives the dropping of old lines: the line counts every
+// line the history ever held.
+struct CTerminalPlace {
+    uint64_t line = 0;
+    size_t column = 0;
+    auto operator<=>(const CTerminalPlace&) const = default;
+};
+
+// Where a program stands in what it printed, after a step back: the text from `from` to `to` it
+// printed in a later state.
+struct CTerminalMark {
+    CTerminalPlace from;
+    CTerminalPlace to;
+    bool operator==(const CTerminalMark&) const = default;
+};
+
 class CTerminalHistory {
 public:
     // A full history scrolls and paints as fast as an empty one: only what shows is read.

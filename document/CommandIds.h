@@ -86,6 +86,11 @@ inline constexpr int kThemeDark = 32877;
 inline constexpr int kThemeHighContrast = 32878;
 inline constexpr int kNextWindow = 32879;
 inline constexpr int kPrevWindow = 32880;
+// The debugger that teaches: the values beside the lines, and stepping back by a step and by a
+// command.
+inline constexpr int kViewLineValues = 32885;
+inline constexpr int kStepBack = 32886;
+inline constexpr int kVmStepBack = 32887;
 // The installed examples in Файл → Примеры, one number each.
 inline constexpr int kExample1 = 32900;
 inline constexpr int kExampleCount = 64;

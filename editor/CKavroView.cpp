@@ -1,5 +1,7 @@
 #include "CKavroView.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <string_view>
 
 #include "CMachineOwner.h"
@@ -7,9 +9,12 @@
 #include "document/CBreakpoints.h"
 #include "document/CCommandTable.h"
 #include "document/CDocument.h"
+#include "document/CLineValues.h"
 #include "document/CommandIds.h"
 #include "help/WinHelp.h"
 #include "platform/CMDIFrameWnd.h"
+#include "platform/QtText.h"
+#include "platform/ReadableColour.h"
 #include "vm/CVirtualMachine.h"
 
 namespace {
@@ -19,6 +24,18 @@ constexpr std::string_view kSeparators = " %:.,-+*/=^;[]<>()";
 bool IsSeparator(char c) {
     return kSeparators.find(c) != std::string_view::npos;
 }
+
+// A name's characters: letters of either alphabet, digits, the underscore.
+bool IsWordCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= 'a' && byte <= 'z') || byte == '_' || byte >= 0xC0 || byte == 0xA8 ||
+           byte == 0xB8;
+}
+
+// The values beside the lines, out of the way of the text; the wavy line under an error.
+const QColor kValueInk(0, 110, 150);
+const QColor kErrorInk(230, 0, 0);
 } // namespace
 
 namespace {
@@ -84,4 +101,97 @@ int CKavroView::GetExecLine() const {
     if (pc < 0 || pc >= machine.GetCodeCount())
         return -1;
     return machine.GetCode()[size_t(pc)].line - 1;
+}
+
+void CKavroView::DrawOverText(CDC& dc, const QRect& area) {
+    const CMachineOwner* owner = Owner();
+    if (owner == nullptr)
+        return;
+    const int lh = std::max(1, GetLineHeight());
+    const int cw = std::max(1, GetCharWidth());
+    const int lineCount = GetBuffer().GetLineCount();
+    const int first = std::max(0, area.top() / lh);
+    const int last = std::min(lineCount - 1, area.bottom() / lh);
+    const QColor window = GetReadableSysColor(SysColor::Window);
+    if (const CLineValues* values = owner->GetLineValues();
+        values != nullptr && !values->IsEmpty()) {
+        const int saved = dc.SaveDC();
+        dc.SelectFont(GetFont());
+        dc.SetBkMode(CDC::BkMode::Transparent);
+        const QColor ink = Separated(kValueInk, window);
+        const int execLine = GetExecLine();
+        for (int line = first; line <= last; ++line) {
+            const CLineValue* value = values->At(line + 1);
+            if (value == nullptr)
+                continue;
+            // On the marked line, in the marker's text colour.
+            dc.SetTextColor(line == execLine ? window : ink);
+            const int x = (int(GetBuffer().GetLine(line).size()) + kValueGap) * cw;
+            dc.TextOut(x, line * lh, value->text);
+            if (value->count > 1)
+                dc.UnicodeTextOut(x + int(value->text.size() + 2) * cw, line * lh,
+                                  QStringLiteral("×%1").arg(value->count));
+        }
+        dc.RestoreDC(saved);
+    }
+    if (const std::optional<CLiveError> error = owner->GetLiveError();
+        error && error->line >= first && error->line <= last) {
+        const int x = error->column * cw;
+        dc.WavyLine(x, x + std::max(1, error->length) * cw, (error->line + 1) * lh - 2,
+                    Separated(kErrorInk, window));
+    }
+}
+
+CKavroView::CWordAt CKavroView::WordAt(QPoint point) const {
+    const QPoint scroll = GetScrollPosition();
+    const int lh = std::max(1, GetLineHeight());
+    const int cw = std::max(1, GetCharWidth());
+    const int line = (point.y() + scroll.y()) / lh;
+    const int column = std::max(0, point.x() + scroll.x()) / cw;
+    if (line < 0 || line >= GetBuffer().GetLineCount())
+        return {};
+    const std::string_view text = GetBuffer().GetLine(line);
+    if (size_t(column) >= text.size() || !IsWordCharacter(text[size_t(column)]))
+        return {};
+    size_t begin = size_t(column), end = size_t(column);
+    while (begin > 0 && IsWordCharacter(text[begin - 1]))
+        --begin;
+    while (end < text.size() && IsWordCharacter(text[end]))
+        ++end;
+    return {std::string(text.substr(begin, end - begin)), {line, int(begin)}};
+}
+
+QString CKavroView::TipAt(QPoint point) const {
+    const CMachineOwner* owner = Owner();
+    if (owner == nullptr)
+        return {};
+    const QPoint scroll = GetScrollPosition();
+    const int lh = std::max(1, GetLineHeight());
+    const int cw = std::max(1, GetCharWidth());
+    if (const std::optional<CLiveError> error = owner->GetLiveError()) {
+        const int line = (point.y() + scroll.y()) / lh;
+        const int column = std::max(0, point.x() + scroll.x()) / cw;
+        if (line == error->line && column >= error->column &&
+            column < error->column + std::max(1, error->length))
+            return ToQt(error->message);
+    }
+    const CWordAt word = WordAt(point);
+    if (word.word.empty())
+        return {};
+    const std::optional<std::string> value = owner->DescribeName(word.word);
+    return value ? ToQt(*value) : QString();
+}
+
+bool CKavroView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return CShlView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = TipAt(help->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, viewport());
+    }
+    return true;
 }

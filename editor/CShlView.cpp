@@ -582,6 +582,7 @@ void CShlView::OnDraw(CDC& dc) {
     const QRect area =
         dc.IsPaintRequest() ? dc.GetClipBox() : GetClientRect().translated(GetScrollPosition());
     renderer.DrawArea(dc, area, *model, GetExecLine());
+    DrawOverText(dc, area);
 }
 
 void CShlView::DrawLines(CDC& dc, int first, int last) {

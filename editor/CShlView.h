@@ -88,6 +88,8 @@ public:
     }
     // A click in the margin beside a line.
     virtual void OnMarginClick(int line) { (void)line; }
+    // Paints over the text, once the lines that `area` (logical) meets are painted.
+    virtual void DrawOverText(CDC& dc, const QRect& area) { (void)dc, (void)area; }
 
     // Finding and replacing, shown as the other edits are: a match found is selected and
     // scrolled into sight.

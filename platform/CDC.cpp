@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPaintDevice>
+#include <QPainterPath>
 #include <QScreen>
 
 #include "QtText.h"
@@ -110,6 +111,37 @@ void CDC::TextOut(int x, int y, std::string_view text) {
     painter.setFont(state.font);
     painter.setPen(state.textColor);
     painter.drawText(at + QPoint(0, metrics.ascent()), shown);
+}
+
+void CDC::UnicodeTextOut(int x, int y, const QString& text) {
+    if (recorder != nullptr)
+        recorder->push_back(
+            {x, y, {}, state.textColor, state.bkColor, state.bkMode == BkMode::Opaque, text});
+    if (text.isEmpty())
+        return;
+    const QFontMetrics metrics(state.font);
+    const QPoint at = QPoint(x, y) - origin;
+    if (state.bkMode == BkMode::Opaque)
+        painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height())),
+                         state.bkColor);
+    painter.setFont(state.font);
+    painter.setPen(state.textColor);
+    painter.drawText(at + QPoint(0, metrics.ascent()), text);
+}
+
+void CDC::WavyLine(int x1, int x2, int y, QColor colour) {
+    constexpr int kHalfWave = 2; // pixels up and across
+    QPainterPath path;
+    const QPoint from = QPoint(x1, y) - origin;
+    path.moveTo(from);
+    for (int x = 0, up = 1; from.x() + x < x2 - origin.x(); x += kHalfWave, up = -up)
+        path.lineTo(from.x() + x + kHalfWave, from.y() - up * kHalfWave);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
 }
 
 void CDC::FillRect(const QRect& rect, const CBrush& brush) {

@@ -23,6 +23,7 @@ struct CTextOutRecord {
     QColor textColor;
     QColor bkColor;
     bool opaque;
+    QString unicode = {}; // text that Windows-1251 lacks, drawn as it is
 };
 
 struct TextMetrics {
@@ -65,6 +66,10 @@ public:
 
     // Windows-1251 text with its top-left corner at (x, y), on the background colour when opaque.
     void TextOut(int x, int y, std::string_view text);
+    // Text in characters Windows-1251 lacks ("×"), drawn as TextOut draws.
+    void UnicodeTextOut(int x, int y, const QString& text);
+    // A wavy line from x1 to x2 with its middle at y, as spelling checkers underline.
+    void WavyLine(int x1, int x2, int y, QColor colour);
     // Every text drawn from now on is also appended to `records` (null: no longer).
     void SetTextRecorder(std::vector<CTextOutRecord>* records) { recorder = records; }
 

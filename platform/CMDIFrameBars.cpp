@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "CDocTemplate.h"
+#include "CFittingPane.h"
 #include "CMDIChildWnd.h"
 #include "CScrollView.h"
 #include "CWinApp.h"
@@ -70,10 +71,12 @@ bool CMDIFrameWnd::CreateStatusBar(const char* idleText) {
 }
 
 int CMDIFrameWnd::AddStatusPane(const char* widest) {
-    auto* label = new QLabel(statusBar());
+    // Without a widest text, as wide as its text where the bar has the room.
+    QLabel* label = widest[0] == '\0' ? new CFittingPane(statusBar()) : new QLabel(statusBar());
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(ToQt(widest)) + 8);
+    if (widest[0] != '\0')
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(ToQt(widest)) + 8);
     // Before the indicators, after the panes already there: the indicators go to the end again.
     for (QLabel* indicator : indicatorLabels)
         statusBar()->removeWidget(indicator);
@@ -86,17 +89,29 @@ int CMDIFrameWnd::AddStatusPane(const char* widest) {
     return int(paneLabels.size()) - 1;
 }
 
+void CMDIFrameWnd::ShowPane(int pane, bool shown) {
+    if (pane >= 0 && pane < int(paneLabels.size()) && paneLabels[size_t(pane)]->isHidden() == shown)
+        paneLabels[size_t(pane)]->setVisible(shown);
+}
+
 void CMDIFrameWnd::SetPaneText(int pane, std::string_view text) {
     if (pane < 0 || pane >= int(paneLabels.size()))
         return;
     const QString shown = ToQt(text);
-    if (paneLabels[size_t(pane)]->text() != shown)
-        paneLabels[size_t(pane)]->setText(shown);
+    QLabel* label = paneLabels[size_t(pane)];
+    if (auto* fitting = dynamic_cast<CFittingPane*>(label))
+        fitting->SetWholeText(shown);
+    else if (label->text() != shown)
+        label->setText(shown);
 }
 
 QString CMDIFrameWnd::GetPaneText(int pane) const {
-    return pane >= 0 && pane < int(paneLabels.size()) ? paneLabels[size_t(pane)]->text()
-                                                      : QString();
+    if (pane < 0 || pane >= int(paneLabels.size()))
+        return {};
+    const QLabel* label = paneLabels[size_t(pane)];
+    if (const auto* fitting = dynamic_cast<const CFittingPane*>(label))
+        return fitting->GetWholeText();
+    return label->text();
 }
 
 void CMDIFrameWnd::SetStatusMessage(const std::string& text) {

@@ -99,10 +99,16 @@ public:
     QLabel* GetIndicator(int index) const;
     // A pane of the status bar between the message and the key-state indicators, wide enough
     // for `widest` (Windows-1251); returns its number, from 0, for the two below.
+    // A pane as wide as `widest` says; with an empty one, as wide as its text.
     int AddStatusPane(const char* widest);
+    // A pane shows or is left out; it is shown when added.
+    void ShowPane(int pane, bool shown);
     // Windows-1251; the pane is redrawn only when its text changes.
     void SetPaneText(int pane, std::string_view text);
     QString GetPaneText(int pane) const;
+    const QLabel* GetPaneLabel(int pane) const {
+        return pane >= 0 && pane < int(paneLabels.size()) ? paneLabels[size_t(pane)] : nullptr;
+    }
     // A command's message (Windows-1251) in the status bar for a few seconds, until the next
     // command or prompt replaces it; an empty one brings back the idle text.
     void SetStatusMessage(const std::string& text);

@@ -28,6 +28,16 @@ std::atomic<uint64_t> randomState{0};
 constexpr uint64_t kRandomStart = 28395423107;
 constexpr uint64_t kRandomModulus = uint64_t{1} << 35;
 
+// The generator's next number, in [0, 1).
+double DrawRandom() {
+    uint64_t x = randomState.load();
+    uint64_t next;
+    do {
+        next = ((x == 0 ? kRandomStart : x) * 5) % kRandomModulus;
+    } while (!randomState.compare_exchange_weak(x, next));
+    return static_cast<double>(next) / static_cast<double>(kRandomModulus);
+}
+
 } // namespace
 
 namespace sysfuncs {
@@ -78,12 +88,8 @@ void ArcTan2(CVirtualMachine& machine) {
 void Random(CVirtualMachine& machine) {
     CVMStack& stack = machine.Stack();
     ExpectArgumentCount(stack, 0, msg::kTakesNoParameters);
-    uint64_t x = randomState.load();
-    uint64_t next;
-    do {
-        next = ((x == 0 ? kRandomStart : x) * 5) % kRandomModulus;
-    } while (!randomState.compare_exchange_weak(x, next));
-    PushReal(stack, static_cast<double>(next) / static_cast<double>(kRandomModulus));
+    // A replay of the run takes the number it drew here before.
+    PushReal(stack, machine.RandomNumber(&DrawRandom));
 }
 
 } // namespace sysfuncs

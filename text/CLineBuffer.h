@@ -42,6 +42,8 @@ public:
     // a visit that returns a bool stops the walk with false.
     template <typename Visit>
     void ForEachLine(int32_t first, int32_t last, Visit&& visit) const;
+    // The bytes of every line, their line ends left out.
+    std::size_t GetByteCount() const noexcept { return bytes.size(); }
     // The length of the longest line, kept as the text changes.
     int32_t GetLongestLineLength() const;
     // Changes with every edit. A value stands for one text only, in whichever buffer holds it,

@@ -17,6 +17,7 @@ struct CDebugRoutine {
     int32_t parameterCount = 0; // the declared count, which Assert checks
     int32_t enclosing = -1;     // the routine it is declared in, -1 for the program
     int32_t line = 0;           // the 1-based line of its entry
+    bool function = false;      // a function, whose Ret returns its expression's value
 
     bool Holds(int32_t pc) const noexcept { return entry <= pc && pc < end; }
 };
@@ -40,6 +41,9 @@ struct CDebugInfo {
     // is set, a counted loop's next pass is stepped and tested, an "инес" is tested, a function's
     // expression begins. The jumps over a routine and those that close a construct are none.
     std::vector<int32_t> statementStarts;
+    // The Cond of each test of "если" and "инес", ascending: it goes to the next branch when the
+    // condition written does not hold.
+    std::vector<int32_t> conditions;
     // The names of the declared situations, by their number from kFirstDeclaredSituation.
     std::vector<std::string> situations;
 
@@ -48,6 +52,10 @@ struct CDebugInfo {
     bool BeginsStatement(int32_t pc) const noexcept {
         return statementStarts.empty() ||
                std::binary_search(statementStarts.begin(), statementStarts.end(), pc);
+    }
+
+    bool IsCondition(int32_t pc) const noexcept {
+        return std::binary_search(conditions.begin(), conditions.end(), pc);
     }
 
     // The innermost routine whose commands hold `pc`, or -1 outside every routine.

@@ -6,6 +6,7 @@
 #include "CMachineDriver.h"
 #include "ESituation.h"
 #include "Interpreter.h"
+#include "Recording.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -125,6 +126,7 @@ void CVirtualMachine::ResetLocked() {
     ++epoch;
     if (driver)
         driver->RenewInputRelease();
+    BeginHistoryLocked();
 }
 
 void CVirtualMachine::Start(StepMode mode, int32_t line) {
@@ -149,6 +151,7 @@ void CVirtualMachine::Start(StepMode mode, int32_t line) {
         return;
     }
     case VMState::Paused:
+        NotePendingRestLocked();
         targetLine = mode == StepMode::StepInto || mode == StepMode::StepOver ? LineAt(pc) : line;
         if (mode == StepMode::StepOver || mode == StepMode::StepOut)
             targetDepth = CallDepth();
@@ -169,6 +172,10 @@ void CVirtualMachine::Pause() {
 
 void CVirtualMachine::Stop() {
     ReleaseInput();
+    // The user ends the run: there is nothing to step back into. A run that ended by itself
+    // keeps its history until the next one begins.
+    if (const VMState s = GetState(); s == VMState::Running || s == VMState::Paused)
+        historyOpen = false;
     SetState(VMState::Stopped);
 }
 
@@ -196,6 +203,10 @@ void CVirtualMachine::InstallCode(std::vector<CVMCommand> commands, CDebugInfo d
         codeCount = static_cast<int32_t>(commands.size());
         debugInfo = std::move(debug);
         pc = 0;
+        record.Prepare(GetCode(), debugInfo);
+        history.Clear();
+        historyOpen = false;
+        position = 0;
         ++codeVersion;
         ++epoch; // a step waiting for input ends without touching the new run
     }
@@ -209,11 +220,26 @@ void CVirtualMachine::WaitWhileRunning(std::chrono::milliseconds timeout) {
 void CVirtualMachine::Step() {
     if (!InBounds(pc, codeCount))
         ThrowRunTime(msg::kOutsideProgram);
+    const int32_t at = pc;
     current = code[pc];
     ++pc;
+    ++position;
+    CValueEvent* event =
+        recordValues.load(std::memory_order_relaxed) ? record.EventOf(at) : nullptr;
     CRegisters r(*this);
     try {
+        std::optional<recording::CElementStore> element;
+        if (event != nullptr) {
+            if (event->kind == CValueEvent::Kind::StoreElement)
+                element.emplace(r);
+            else if (event->kind != CValueEvent::Kind::Store)
+                recording::Before(r, record, *event);
+        }
         const bool more = semantics::Execute(r, current); // what CVMCommand::Execute does
+        if (element)
+            element->Stored(record, *event);
+        else if (event != nullptr && event->kind == CValueEvent::Kind::Store)
+            recording::AfterStore(r, record, *event, current.operand);
         r.Save();
         if (!more) {
             SetStateFromStep(VMState::Stopped);
@@ -222,21 +248,23 @@ void CVirtualMachine::Step() {
     } catch (const ENoInputYet&) {
         r.SaveAfterError();
         --pc; // the input function changed nothing: its call runs again
+        --position;
         throw;
     } catch (const ESituation& raised) {
         r.SaveAfterError();
         SearchSituation(raised.situation);
         // A caught situation skips the pause checks of the step modes; a breakpoint at the
-        // handler stops all the same, as control entered its line.
-        if (GetStepMode() != StepMode::StepCommand && BreaksEntering(current.line, pc))
+        // handler stops all the same, as control entered its line, and a replay at its place.
+        if ((BreakpointsStop() && BreaksEntering(current.line, pc)) ||
+            (GetStepMode() == StepMode::Replay && position == replayTarget))
             SetStateFromStep(VMState::Paused);
         return;
     } catch (...) {
         r.SaveAfterError();
         throw;
     }
-    const bool stops = StepModeStops(current) || (GetStepMode() != StepMode::StepCommand &&
-                                                  BreaksEntering(FromLine(current, pc), pc));
+    const bool stops =
+        StepModeStops(current) || (BreakpointsStop() && BreaksEntering(FromLine(current, pc), pc));
     if (stops)
         SetStateFromStep(VMState::Paused);
 }
@@ -255,17 +283,46 @@ CVirtualMachine::SliceEnd CVirtualMachine::RunSlice(int64_t budget) {
         ~CSliceEnd() { slicing = false; }
     } end{slicing};
     sliceLeft = budget;
+    if (GetState() != VMState::Running) {
+        NotePendingRestLocked(); // paused between two slices
+        return SliceEnd::Rest;
+    }
+    workerIdle = false;
+    const auto began = std::chrono::steady_clock::now();
+    const SliceEnd ended = RunSliceLocked(budget);
+    workSinceCheckpoint += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now() - began)
+                               .count();
+    // At rest: a pause is a place a step back goes to. Still running: a pause may come before
+    // the next slice, which notes it, or whatever takes the lock first (a start, a step back).
+    restPending = GetState() == VMState::Running;
+    if (!restPending)
+        NoteRestLocked();
+    workerIdle = true;
+    return ended;
+}
+
+CVirtualMachine::SliceEnd CVirtualMachine::RunSliceLocked(int64_t budget) {
     try {
         while (state.load(std::memory_order_relaxed) == static_cast<int32_t>(VMState::Running)) {
+            const StepMode mode = GetStepMode();
             if (readersWaiting.load(std::memory_order_relaxed) != 0)
                 return SliceEnd::Readers;
             if (sliceLeft <= 0)
                 return SliceEnd::Budget;
-            if (const StepMode mode = GetStepMode();
-                (mode == StepMode::Run || mode == StepMode::RunToLine) && engine != Engine::Step) {
-                // The native code knows no breakpoints and no budget: the run loop does.
+            if (historyOpen.load(std::memory_order_relaxed) && history.CheckpointDue(position))
+                TakeCheckpointLocked();
+            else if (mode == StepMode::Replay && position + ReplayMargin() >= replayTarget) {
+                Step(); // the last stretch of a replay, up to its place
+                --sliceLeft;
+            } else if ((mode == StepMode::Run || mode == StepMode::RunToLine ||
+                        mode == StepMode::Replay) &&
+                       engine != Engine::Step) {
+                // The native code knows no breakpoints, no budget and records nothing: the run
+                // loop does.
                 if (engine == Engine::Loop || mode != StepMode::Run || !breakpoints.empty() ||
-                    budget != kUnbounded || !RunNative()) {
+                    budget != kUnbounded || recordValues.load(std::memory_order_relaxed) ||
+                    !RunNativeUncounted()) {
                     if (budget == kUnbounded)
                         RunFast<false>();
                     else
@@ -305,6 +362,9 @@ void CVirtualMachine::EndRunLocked() {
 }
 
 std::string CVirtualMachine::WaitForInputLine() {
+    // A replay reads what the run read here before, without waiting.
+    if (std::optional<std::string> replayed = journal.ReplayedInput())
+        return std::move(*replayed);
     if (!terminal.InputReady())
         throw ENoInputYet{};
     const uint64_t startEpoch = epoch;
@@ -314,6 +374,7 @@ std::string CVirtualMachine::WaitForInputLine() {
     if (holdsLock)
         lock.unlock();
     std::string line;
+    const auto waitBegan = std::chrono::steady_clock::now();
     try {
         line = terminal.WaitForInputLine(release);
     } catch (...) {
@@ -323,7 +384,12 @@ std::string CVirtualMachine::WaitForInputLine() {
     }
     if (holdsLock)
         lock.lock();
+    // The user's time is no work of the machine's.
+    workSinceCheckpoint -= std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now() - waitBegan)
+                               .count();
     if (epoch != startEpoch)
         throw ECancelledStep{};
+    journal.NoteInput(line);
     return line;
 }

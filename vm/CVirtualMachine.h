@@ -14,14 +14,18 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CAutoResetEvent.h"
 #include "CDebugInfo.h"
+#include "CMachineHistory.h"
+#include "CRunJournal.h"
 #include "CTerminalInterface.h"
 #include "CVMArrayHeap.h"
 #include "CVMCommand.h"
 #include "CVMStack.h"
+#include "CValueRecord.h"
 #include "ERunTime.h"
 #if KAVRO_NATIVE
 #include "vm/native/CNativeCode.h"
@@ -35,6 +39,8 @@ enum class StepMode : int32_t {
     StepCommand = 3,
     StepOver = 4, // as StepInto, at the same call depth or shallower
     StepOut = 5,  // until the current routine has returned to its caller
+    // A step back's replay: on to the position it goes back to, past every breakpoint.
+    Replay = 6,
 };
 
 // One routine call of the chain a paused program stands in.
@@ -123,6 +129,33 @@ public:
     // machine stands in (last), found from the frames on the stack and the debugger's table.
     std::vector<CCallFrame> GetCallChain() const;
 
+    // --- the debugger's record of a run (vm/History.cpp) ----------------------------------------
+
+    // Whether the runs from now on keep what a step back needs: checkpoints of the machine, the
+    // places it paused at, and the journal of what the program read and drew.
+    void KeepHistory(bool on) { keepHistory = on; }
+    // Whether runs record what each line stores, answers and returns (GetValueRecord); a run
+    // that records goes through the run loop, never the native code. Taken between two steps.
+    void RecordValues(bool on);
+    bool IsRecordingValues() const noexcept { return recordValues.load(); }
+    // Whether a step back has somewhere to go: the machine is paused, or its run ended by itself,
+    // no slice running it, and a place it paused at before is within reach.
+    bool CanStepBack() const;
+    // Back to the state before the last step: the place the machine paused at before this one
+    // (after the run ended, its last pause). False when there is none.
+    bool StepBack();
+    // Back to the state before the last command executed.
+    bool StepBackCommand();
+    // Whether the machine is not running and no slice is running it.
+    bool IsAtRest() const noexcept { return workerIdle.load() && GetState() != VMState::Running; }
+    // The commands the run has executed (a stretch of native code counts as one).
+    uint64_t GetPosition() const noexcept { return position; }
+    // Under the view lock: the values the lines stored, answered and returned.
+    const CValueRecord& GetValueRecord() const noexcept { return record; }
+    // Under the view lock: the checkpoints and the journal, and where the run stands in it.
+    const CMachineHistory& GetHistory() const noexcept { return history; }
+    const CRunJournal& GetJournal() const noexcept { return journal; }
+
     // --- whatever drives the machine: its worker thread, or the caller -------------------------
 
     // Why a slice ended: the machine no longer runs (it came to rest, or was stopped); its budget
@@ -186,9 +219,13 @@ public:
 
     // --- for the system functions (sysfuncs/), while they execute ------------------------------
 
+    // The terminal for output: what a replay prints again was shown already and goes nowhere.
     CTerminalInterface& Terminal() noexcept {
-        return terminal;
+        return output;
     }
+    // A number for "случ": the one drawn at this place of the run before, when a replay comes
+    // by again; else `draw`'s, kept in the journal.
+    double RandomNumber(double (*draw)());
     // Waits for a terminal line without holding the lock; a step whose run was reset meanwhile
     // ends without effect. An input function calls it before it changes anything: when the
     // terminal has no line to give yet, the call is undone and the slice ends (SliceEnd::Input).
@@ -211,8 +248,10 @@ private:
     // cell, a jump target); one more at the end catches a program that runs off its last command.
     struct CDecodedCommand {
         const void* handler;
-        const void* plain; // the handler without a breakpoint's check
+        const void* plain;    // the handler without a breakpoint's check
+        const void* recorded; // after the value record's look, the command's own handler
         const CVMCommand* command;
+        CValueEvent* event; // what the value record keeps of it, when it records
         union {
             CValue* cell;
             const CValue* value;
@@ -229,6 +268,8 @@ private:
     // pause from the user wins only over the step's own pause.
     void SetStateFromStep(VMState s);
     void ReleaseInput();
+    // RunSlice's executing part, under the lock.
+    SliceEnd RunSliceLocked(int64_t budget);
     // Under the lock: once a run has ended (by End, an error or a stop), what it no longer refers
     // to goes, the arrays in cycles too; nothing while it runs or is paused.
     void EndRunLocked();
@@ -265,6 +306,33 @@ private:
     }
     // The step mode's own pause condition after a step that executed `executed`.
     bool StepModeStops(const CVMCommand& executed);
+    // Whether the breakpoints stop the mode the machine runs in.
+    bool BreakpointsStop() const noexcept {
+        const StepMode mode = GetStepMode();
+        return mode != StepMode::StepCommand && mode != StepMode::Replay;
+    }
+    // --- the history (vm/History.cpp) ---
+    // A new run: the journal, the record and the history begin, and the start is a place.
+    void BeginHistoryLocked();
+    // The worker comes to rest: a pause is a place a step back goes to.
+    void NoteRestLocked();
+    // A pause that came between two slices, noted by the first to hold the lock after it.
+    void NotePendingRestLocked() {
+        if (std::exchange(restPending, false))
+            NoteRestLocked();
+    }
+    void TakeCheckpointLocked();
+    // Puts the machine back at `target`: the checkpoint before it, then a replay (on the worker)
+    // when it lies further.
+    bool GoBackLocked(uint64_t target);
+    // Runs the native code, which counts no commands: the stretch is a gap in the history.
+    bool RunNativeUncounted();
+    // How near the run loop takes a replay to its place: the rest goes one step at a time.
+    uint64_t ReplayMargin() const noexcept {
+        return uint64_t(codeCount) + 1;
+    }
+    // The position at which the run loop leaves to take a checkpoint or to end a replay.
+    uint64_t CountLimit() const noexcept;
     int32_t LineAt(int32_t index) const noexcept {
         return static_cast<uint32_t>(index) < static_cast<uint32_t>(codeCount) ? code[index].line
                                                                                : -1;
@@ -298,6 +366,34 @@ private:
     // A run began whose end has not yet been seen to (EndRun).
     bool runToEnd = false;
 
+    // The output through the journal (Terminal()).
+    class COutput : public CTerminalInterface {
+    public:
+        explicit COutput(CVirtualMachine& machine) : machine(machine) {}
+        void AppendOutput(std::string_view text) override;
+        void NewOutputLine() override;
+        std::string WaitForInputLine(CInputRelease release) override;
+        bool InputReady() const override;
+
+    private:
+        CVirtualMachine& machine;
+    };
+    COutput output{*this};
+    CRunJournal journal;
+    CValueRecord record;
+    CMachineHistory history;
+    uint64_t position = 0;     // commands executed in the run
+    uint64_t replayTarget = 0; // the position a replay pauses at
+    // The worker's time on the run since the last checkpoint, waits for input left out.
+    int64_t workSinceCheckpoint = 0; // nanoseconds
+    bool keepHistory = false;        // set between runs
+    // The run keeps its history: from its start until the user stops it or new code comes.
+    std::atomic<bool> historyOpen{false};
+    std::atomic<bool> recordValues{false};
+    // No slice runs the machine.
+    std::atomic<bool> workerIdle{true};
+    bool restPending = false; // the last slice ended running: its pause is not noted yet
+
     CTerminalInterface& terminal;
     // The thread that runs the machine, or null when its caller does; it keeps what ends a wait
     // for input (requested by Stop and destruction, a fresh one for every run).
@@ -313,6 +409,8 @@ private:
     uint64_t decodedVersion = ~uint64_t{0};
     uint64_t decodedBreakpoints = ~uint64_t{0};
     int32_t decodedTarget = -1;                   // the RunToLine line the decoded commands stop at
+    bool decodedStops = false;                    // they stop at the breakpoints (not a replay)
+    bool decodedRecording = false;                // they record values
     const void* const* decodedHandlers = nullptr; // the run loop's labels they jump to
     std::vector<CDecodedCommand> decoded;
 #if KAVRO_NATIVE

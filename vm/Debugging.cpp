@@ -80,6 +80,7 @@ bool CVirtualMachine::StepModeStops(const CVMCommand& executed) {
     // A return, or a situation caught in a caller and the statement after its handler; a caught
     // situation is looked at after the handler's first command, like every other pause condition.
     case StepMode::StepOut: return place() && CallDepth() < targetDepth;
+    case StepMode::Replay: return position == replayTarget;
     case StepMode::Run: return false;
     }
     return false;

@@ -2,10 +2,12 @@
 // of handlers, with pc and the stack's state in locals. The semantics are those of Interpreter.h;
 // what the loop adds is resolving operands in advance and looking at the machine's state only at
 // control transfers, which every loop of a program passes through.
+#include <algorithm>
 #include <utility>
 
 #include "ESituation.h"
 #include "Interpreter.h"
+#include "Recording.h"
 
 namespace {
 
@@ -37,7 +39,13 @@ namespace {
     X(kCallBreak, callBreak)                                                                       \
     /* A transfer within such a line, which does not enter it. */                                  \
     X(kJumpPlain, jumpPlain)                                                                       \
-    X(kCondPlain, condPlain)
+    X(kCondPlain, condPlain)                                                                       \
+    /* While the values are recorded: the stores that keep what they stored, and the look at */    \
+    /* the top before a test or a return, which then goes on to its own handler. */                \
+    X(kStoreCellRecorded, storeCellRecorded)                                                       \
+    X(kStoreParameterRecorded, storeParameterRecorded)                                             \
+    X(kStoreArrRecorded, storeArrRecorded)                                                         \
+    X(kRecordFirst, recordFirst)
 
 enum Handler {
 #define KAVRO_HANDLER(enumerator, label) enumerator,
@@ -97,18 +105,24 @@ void CVirtualMachine::RunFast() {
     };
 
     // The lines this run stops at when control enters them: the breakpoints, and the line a run
-    // to the cursor goes to.
+    // to the cursor goes to; a replay goes past them all.
     const int32_t runToLine = GetStepMode() == StepMode::RunToLine ? targetLine : -1;
-    const auto stopsAt = [&](int32_t line) { return line == runToLine || IsBreakpoint(line); };
+    const bool stops = GetStepMode() != StepMode::Replay;
+    const bool recording = recordValues.load(std::memory_order_relaxed);
+    const auto stopsAt = [&](int32_t line) {
+        return stops && (line == runToLine || IsBreakpoint(line));
+    };
     // Each instantiation of the loop has labels of its own: the decoded commands belong to one.
     if (decodedVersion != codeVersion || decodedBreakpoints != breakpointVersion ||
-        decodedTarget != runToLine || decodedHandlers != kHandlers) {
+        decodedTarget != runToLine || decodedStops != stops || decodedRecording != recording ||
+        decodedHandlers != kHandlers) {
         decoded.assign(static_cast<size_t>(codeCount) + 1, CDecodedCommand{});
         for (int32_t i = 0; i < codeCount; ++i) {
             const CVMCommand& c = code[i];
             const ValueType tag = c.operand.GetType();
             CDecodedCommand& d = decoded[i];
             d.command = &c;
+            d.event = recording ? record.EventOf(i) : nullptr;
             Handler h = kGeneric;
             switch (c.opcode) {
             case Opcode::End: h = kEnd; break;
@@ -154,14 +168,30 @@ void CVirtualMachine::RunFast() {
             case Opcode::StoreArr: h = kStoreArr; break;
             default: break;
             }
+            if (d.event != nullptr && d.event->kind == CValueEvent::Kind::Store)
+                h = h == kStoreCell        ? kStoreCellRecorded
+                    : h == kStoreParameter ? kStoreParameterRecorded
+                                           : h;
+            if (d.event != nullptr && d.event->kind == CValueEvent::Kind::StoreElement)
+                h = kStoreArrRecorded;
             d.plain = kHandlers[TransferHandler(h, code.get(), codeCount, i, stopsAt)];
             d.handler =
                 stopsAt(c.line) && EnteredInOrder(code.get(), i) ? kHandlers[kBreakHere] : d.plain;
+            d.recorded = d.plain;
+            // A test or a return is looked at first, then goes on to its own handler.
+            if (d.event != nullptr && (d.event->kind == CValueEvent::Kind::Condition ||
+                                       d.event->kind == CValueEvent::Kind::Return)) {
+                if (d.handler == d.plain)
+                    d.handler = kHandlers[kRecordFirst];
+                d.plain = kHandlers[kRecordFirst];
+            }
         }
         decoded[codeCount].handler = decoded[codeCount].plain = kHandlers[kFellOff];
         decodedVersion = codeVersion;
         decodedBreakpoints = breakpointVersion;
         decodedTarget = runToLine;
+        decodedStops = stops;
+        decodedRecording = recording;
         decodedHandlers = kHandlers;
     }
 
@@ -174,24 +204,37 @@ void CVirtualMachine::RunFast() {
     // Whether r.pc holds the pc already; otherwise it is the one after the executing command.
     bool pcLive = false;
     const auto index = [base](const CDecodedCommand* c) { return static_cast<int32_t>(c - base); };
-    // The slice's budget, spent at the transfers by the commands run since control last landed.
-    int64_t left = sliceLeft;
-    const CDecodedCommand* landed = base;
-    const auto spend = [&](const CDecodedCommand* from, const CDecodedCommand* to) {
-        if constexpr (kBounded) {
-            left -= from - landed + 1;
-            landed = to;
-            return left <= 0;
-        } else {
-            return false; // a budget of 2^63 commands is not spent
-        }
+    // The commands executed are counted a straight stretch at a time: `counted` before the
+    // stretch that began at `stretch`. The state is looked at, and the count, at transfers: the
+    // run leaves for a checkpoint, the end of a replay or the end of the slice's budget.
+    const uint64_t began = position;
+    uint64_t counted = position;
+    const CDecodedCommand* stretch = base;
+    uint64_t limit = CountLimit();
+    if constexpr (kBounded)
+        limit = std::min(limit, position + uint64_t(std::max<int64_t>(sliceLeft, 0)));
+    const auto executedTo = [&](const CDecodedCommand* last) {
+        return counted + uint64_t(last - stretch) + 1;
     };
-    // Whether the run leaves at a transfer from `from` to `to`.
-    const auto attention = [&](const CDecodedCommand* from, const CDecodedCommand* to) {
-        const bool spent = spend(from, to); // whatever else holds, the stretch is counted
-        return spent ||
+    const auto transferred = [&](const CDecodedCommand* from, const CDecodedCommand* to) {
+        counted = executedTo(from);
+        stretch = to;
+    };
+    const auto leaves = [&] {
+        return counted >= limit ||
                state.load(std::memory_order_relaxed) != static_cast<int32_t>(VMState::Running) ||
                readersWaiting.load(std::memory_order_relaxed) != 0;
+    };
+    // Whether the run leaves at a transfer from `from` to `to`; the stretch is counted whatever
+    // else holds.
+    const auto attention = [&](const CDecodedCommand* from, const CDecodedCommand* to) {
+        transferred(from, to);
+        return leaves();
+    };
+    // The run leaves having executed up to `at`: the slice's budget is spent by as many.
+    const auto leaveAt = [&](uint64_t at) {
+        position = at;
+        sliceLeft -= int64_t(at - began);
     };
 
 #define NEXT()                                                                                     \
@@ -230,6 +273,7 @@ void CVirtualMachine::RunFast() {
 #define PAUSE_AT(to)                                                                               \
     do {                                                                                           \
         r.pc = (to);                                                                               \
+        transferred(op, base + r.pc);                                                              \
         goto pauseAfter;                                                                           \
     } while (0)
 #define SET_PC()                                                                                   \
@@ -244,7 +288,7 @@ void CVirtualMachine::RunFast() {
     for (;;) {
         try {
             op = base + r.pc;
-            landed = op;
+            stretch = op;
             if (checkLanding)
                 goto * op->handler;
             goto * op->plain;
@@ -253,24 +297,24 @@ void CVirtualMachine::RunFast() {
             current = *op->command;
             r.pc = index(op) + 1;
             r.Save();
-            sliceLeft = left;
+            leaveAt(executedTo(op));
             SetStateFromStep(VMState::Stopped);
             return;
         leave:
             current = *op->command;
             r.Save();
-            sliceLeft = left;
+            leaveAt(counted);
             return;
         pauseAfter:
             current = *op->command;
             r.Save();
-            sliceLeft = left;
+            leaveAt(counted);
             SetStateFromStep(VMState::Paused);
             return;
         breakHere:
             r.pc = index(op); // nothing of this command has run
             r.Save();
-            sliceLeft = left;
+            leaveAt(executedTo(op) - 1);
             SetStateFromStep(VMState::Paused);
             return;
 
@@ -292,6 +336,26 @@ void CVirtualMachine::RunFast() {
             semantics::StoreInto(r.FrameAt(op->argument.index), std::move(value));
         } // the value's scope ends before the dispatch jumps out of it
             NEXT();
+        storeCellRecorded:
+            semantics::StoreInto(*op->argument.cell, r.Pop());
+            record.Stored(*op->event, *op->argument.cell);
+            NEXT();
+        storeParameterRecorded : {
+            CValue value = r.Pop();
+            CValue& parameter = r.FrameAt(op->argument.index);
+            semantics::StoreInto(parameter, std::move(value));
+            record.Stored(*op->event, parameter);
+        }
+            NEXT();
+        storeArrRecorded : {
+            const recording::CElementStore element(r);
+            semantics::StoreArr(r);
+            element.Stored(record, *op->event);
+        }
+            NEXT();
+        recordFirst:
+            recording::Before(r, record, *op->event);
+            goto * op->recorded;
         drop:
             r.Pop();
             NEXT();
@@ -349,9 +413,10 @@ void CVirtualMachine::RunFast() {
                 pcLive = false;
                 if (!InBounds(r.pc, codeCount))
                     ThrowRunTime(msg::kOutsideProgram);
-                if (BreaksEntering(op->command->line, r.pc))
+                transferred(op, base + r.pc);
+                if (stops && BreaksEntering(op->command->line, r.pc))
                     goto pauseAfter;
-                if (attention(op, base + r.pc))
+                if (leaves())
                     goto leave;
                 op = base + r.pc;
                 goto * op->plain;
@@ -369,14 +434,17 @@ void CVirtualMachine::RunFast() {
                 r.pc = index(op) + 1;
             pcLive = false;
             r.SaveAfterError();
+            // The command that raised it ran; the handler begins a stretch.
+            counted = executedTo(op);
+            position = counted;
             SearchSituation(raised.situation); // none left: the run-time error leaves from here
             r.Load();
             if (!InBounds(r.pc, codeCount))
                 ThrowRunTime(msg::kOutsideProgram);
-            if (BreaksEntering(current.line, r.pc))
+            if (stops && BreaksEntering(current.line, r.pc))
                 SetStateFromStep(VMState::Paused);
-            if (attention(op, base + r.pc)) {
-                sliceLeft = left;
+            if (leaves()) {
+                leaveAt(counted);
                 return;
             }
             checkLanding = false;
@@ -388,17 +456,19 @@ void CVirtualMachine::RunFast() {
             current = *op->command;
             r.SaveAfterError();
             pc = index(op);
-            sliceLeft = left;
+            leaveAt(counted + uint64_t(op - stretch));
             throw;
         } catch (...) {
             if (op->command != nullptr) {
                 current = *op->command;
                 if (!pcLive)
                     r.pc = index(op) + 1;
+                position = executedTo(op);
             } else { // ran off the end: reported at the last command, like a step would
                 if (codeCount > 0)
                     current = code[codeCount - 1];
                 r.pc = codeCount;
+                position = counted + uint64_t(op - stretch);
             }
             r.SaveAfterError();
             throw;

@@ -263,6 +263,34 @@ TEST_P(Stepping, ABreakpointOnAConditionalsLineStopsOnceAPass) {
     EXPECT_EQ(terminal.Text(), "12 ");
 }
 
+// A branch that is done goes on after the conditional: no stop on its "иначе", "все" or on the
+// "если" of a conditional nested at its end.
+TEST_P(Stepping, ABranchEndsWithoutAStopOnTheConditionalsLines) {
+    Load("программа\n"               // 1
+         "ф32 i, s := 0;\n"          // 2
+         "для i от 1 до 2 цикл\n"    // 3
+         "    если i = 1 то\n"       // 4
+         "        s := s + 1;\n"     // 5
+         "        если s > 0 то\n"   // 6
+         "            s := s + 10\n" // 7
+         "        все\n"             // 8
+         "    иначе\n"               // 9
+         "        s := s + 100\n"    // 10
+         "    все\n"                 // 11
+         "повторить;\n"              // 12
+         "печать(s)\n"               // 13
+         "конец");                   // 14
+    for (const StepMode mode : {StepMode::StepOver, StepMode::StepInto}) {
+        SCOPED_TRACE(int(mode));
+        machine.Stop();
+        std::vector<int32_t> lines;
+        for (const CPause& pause : Pauses(mode))
+            lines.push_back(pause.line);
+        EXPECT_EQ(lines, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 3, 4, 10, 3, 13}));
+    }
+    EXPECT_EQ(terminal.Text(), "111 111 ");
+}
+
 TEST_P(Stepping, ARunTimeErrorNamesTheLineOfItsStatement) {
     const struct {
         const char* source;

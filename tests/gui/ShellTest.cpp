@@ -159,8 +159,8 @@ void ShellTest::programMenus_data() {
                                         "Пере&йти к строке...\tCtrl+G"});
     QTest::newRow("view") << QString::fromUtf8("Вид")
                           << Utf8Lines({"&Панель инструментов", "&Строка состояния",
-                                        "&Номера строк", "&Окна >", "-", "&Масштаб >", "&Шрифт...",
-                                        "О&формление >"});
+                                        "&Номера строк", "&Значения на полях", "&Окна >", "-",
+                                        "&Масштаб >", "&Шрифт...", "О&формление >"});
     QTest::newRow("program") << QString::fromUtf8("Программа")
                              << Utf8Lines({"&Компилировать\tF7",
                                            "-",
@@ -176,9 +176,11 @@ void ShellTest::programMenus_data() {
                                            "&Шаг в\tF11",
                                            "Шаг &через\tF10",
                                            "Шаг &из\tShift+F11",
+                                           "Шаг на&зад\tCtrl+F11",
                                            "&Точка останова\tF9",
                                            "-",
                                            "Шаг виртуальной &машины\tF8",
+                                           "Шаг ВМ &назад\tShift+F8",
                                            "-",
                                            "П&еременные",
                                            "В&ызовы"});
@@ -797,6 +799,8 @@ void ShellTest::acceleratorTable_data() {
         {Qt::Key_F10, 0, cmd::kStepOver, "F10"},
         {Qt::Key_F10, ctrl, cmd::kRunToCursor, "Ctrl+F10"},
         {Qt::Key_F11, 0, cmd::kStepInto, "F11"},
+        {Qt::Key_F11, ctrl, cmd::kStepBack, "Ctrl+F11"},
+        {Qt::Key_F8, shift, cmd::kVmStepBack, "Shift+F8"},
         {Qt::Key_F6, 0, cmd::kNextPane, "F6"},
         {Qt::Key_F6, shift, cmd::kPrevPane, "Shift+F6"},
         {Qt::Key_Plus, ctrl, cmd::kZoomIn, "Ctrl++"},
