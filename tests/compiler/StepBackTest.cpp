@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <tuple>
 
@@ -365,11 +367,32 @@ INSTANTIATE_TEST_SUITE_P(Engines, StepBack, ::testing::ValuesIn(kEngines),
 
 namespace {
 
+// A program that runs to the arrays' cap makes a GiB of arrays four times over here: a minute
+// of the suite, far more under the sanitizers. What a step back does with arrays near the cap is
+// the heap's and the checkpoints' own tests' concern.
+bool RunsToTheArraysCap(std::filesystem::path program) {
+    std::ifstream expected(program.replace_extension(".err"));
+    const std::string errors{std::istreambuf_iterator<char>(expected), {}};
+    return errors.find("Недостаточно памяти") != std::string::npos;
+}
+
+// Programs that make millions of array elements with a step back's history on: seconds here, a
+// minute and more each under the sanitizers, which check the same paths on the shorter programs.
+bool IsLongUnderTheSanitizers([[maybe_unused]] const std::filesystem::path& program) {
+#ifdef KAVRO_CHECK_INVARIANTS
+    for (const char* name : {"array_assigned_to_itself.kvr", "arrays_in_cycles_are_freed.kvr"})
+        if (program.filename() == name)
+            return true;
+#endif
+    return false;
+}
+
 std::vector<std::string> CorpusPrograms() {
     std::vector<std::string> paths;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(KAVRO_SOURCE_DIR "/tests/programs"))
-        if (entry.path().extension() == ".kvr")
+        if (entry.path().extension() == ".kvr" && !RunsToTheArraysCap(entry.path()) &&
+            !IsLongUnderTheSanitizers(entry.path()))
             paths.push_back(entry.path().string());
     std::sort(paths.begin(), paths.end());
     return paths;
