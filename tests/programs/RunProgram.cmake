@@ -2,11 +2,14 @@
 # KAVRO_ENGINE), with CASE.in as standard input when it exists, and compares standard output with
 # CASE.out, the exit status with CASE.status (0 when absent) and standard error with CASE.err
 # (empty when absent).
-# Usage: cmake -DRUNNER=... -DCASE=/path/to/case.kvr -DENGINE=native -P RunProgram.cmake
+# Usage: cmake -DRUNNER=... -DCASE=/path/to/case.kvr -DENGINE=native -DSECONDS=20 -P RunProgram.cmake
 get_filename_component(dir "${CASE}" DIRECTORY)
 get_filename_component(name "${CASE}" NAME_WE)
 get_filename_component(file "${CASE}" NAME)
 
+if(NOT SECONDS)
+    set(SECONDS 20)
+endif()
 set(input /dev/null)
 if(EXISTS "${dir}/${name}.in")
     set(input "${dir}/${name}.in")
@@ -18,7 +21,7 @@ execute_process(
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err
     RESULT_VARIABLE status
-    TIMEOUT 20)
+    TIMEOUT ${SECONDS})
 
 set(expected_out "")
 if(EXISTS "${dir}/${name}.out")
