@@ -87,14 +87,14 @@ function keepsOnly(allowed, onDropped) {
     if (!changed) return tr;
     if (dropped) onDropped();
     const last = changes[changes.length - 1];
-    const spec = { changes, userEvent: tr.annotation(Transaction.userEvent), scrollIntoView: true };
+    const replacement = { changes, userEvent: tr.annotation(Transaction.userEvent), scrollIntoView: true };
     if (tr.selection) {
       // Where the caret would be after the last change, counted in the new text.
       let shift = 0;
       for (const c of changes) shift += c.insert.length - (c.to - c.from);
-      spec.selection = { anchor: last.to + shift };
+      replacement.selection = { anchor: last.to + shift };
     }
-    return spec;
+    return replacement;
   });
 }
 
