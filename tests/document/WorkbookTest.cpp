@@ -125,7 +125,8 @@ TEST(Workbook, LivesInTheUsersDataFolder) {
     const std::string before = saved != nullptr ? saved : "";
     setenv("XDG_DATA_HOME", "/srv/data", 1);
     EXPECT_EQ(CWorkbook::DefaultFolder(), "/srv/data/kavro/workbook");
-    setenv("XDG_DATA_HOME", "relative", 1); // not absolute: ignored, as the XDG base directory rules say
+    setenv("XDG_DATA_HOME", "relative",
+           1); // not absolute: ignored, as the XDG base directory rules say
     EXPECT_TRUE(CWorkbook::DefaultFolder().ends_with("/.local/share/kavro/workbook"));
     if (saved != nullptr)
         setenv("XDG_DATA_HOME", before.c_str(), 1);
